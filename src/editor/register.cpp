@@ -1,0 +1,7 @@
+#include "state/subsystems.h"
+
+namespace zt {
+
+void register_editor_kinds() {}
+
+}  // namespace zt

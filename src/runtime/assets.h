@@ -1,0 +1,62 @@
+// Catalogues of sprites and sounds. Game code names assets; the catalogue gives
+// the facts the simulation needs (sizes, origins, masks, lengths) and the
+// painter or synthesiser that the platform uses to make them.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zt {
+
+// An RGBA pixel buffer a painter draws one sprite frame into.
+struct Canvas {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;  // 0xAABBGGRR
+  Canvas(int w_, int h_) : w(w_), h(h_), px(static_cast<size_t>(w_) * h_, 0) {}
+  void set(int x, int y, uint32_t c) {
+    if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y) * w + x] = c;
+  }
+};
+
+using SpritePainter = std::function<void(Canvas&, int frame)>;
+
+struct SpriteDef {
+  std::string name;
+  int width = 32, height = 32;
+  double origin_x = 0, origin_y = 0;
+  int frames = 1;
+  // Collision box relative to the top-left of the image, inclusive-exclusive.
+  double bbox_left = 0, bbox_top = 0, bbox_right = 32, bbox_bottom = 32;
+  SpritePainter painter;  // empty: the platform draws a generic glow
+};
+
+// Registers or replaces a sprite by name; returns its index.
+int add_sprite(SpriteDef def);
+// Index of a sprite by name, -1 if none.
+int sprite_index(std::string_view name);
+const SpriteDef* sprite_def(int index);
+const std::vector<SpriteDef>& all_sprites();
+// Sets the painter of an already registered sprite (the art catalogue paints
+// sprites that game code declared); returns false if the name is unknown.
+bool set_sprite_painter(std::string_view name, SpritePainter p);
+
+// Mono float samples at 44100 Hz.
+using SoundSynth = std::function<std::vector<float>()>;
+
+struct SoundDef {
+  std::string name;
+  int number = -1;        // sound number (tracks: 23, 24, 25)
+  double seconds = 0.5;   // length, for the frame-based playing model
+  bool music = false;
+  SoundSynth synth;
+};
+
+int add_sound(SoundDef def);
+int sound_index(std::string_view name);
+const SoundDef* sound_def(int index);
+const SoundDef* sound_by_number(int number);
+const std::vector<SoundDef>& all_sounds();
+
+}  // namespace zt

@@ -1,0 +1,43 @@
+// INI files: "[section]" lines open sections, "key=value" lines follow.
+// Section and key names may hold spaces and colons; a key ends at the first
+// equals sign. Numbers are written in shortest round-trip form so they read
+// back as the same double. Writes go through a temporary file and a rename.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zt {
+
+class IniFile {
+ public:
+  struct Entry { std::string key, value; };
+  struct Section { std::string name; std::vector<Entry> entries; };
+
+  static IniFile parse(std::string_view text);
+  std::string serialise() const;
+
+  bool section_exists(std::string_view section) const;
+  bool key_exists(std::string_view section, std::string_view key) const;
+  std::string read_text(std::string_view section, std::string_view key, std::string_view def) const;
+  // A value that does not read as a number yields the default.
+  double read_number(std::string_view section, std::string_view key, double def) const;
+  // Line breaks are stripped from names and values so a write can never add
+  // a line, a section or a key.
+  void write_text(std::string_view section, std::string_view key, std::string_view value);
+  void write_number(std::string_view section, std::string_view key, double value);
+
+  const std::vector<Section>& sections() const { return sections_; }
+
+ private:
+  const Entry* find(std::string_view section, std::string_view key) const;
+  std::vector<Section> sections_;
+};
+
+std::string format_number(double v);
+std::optional<double> parse_number(std::string_view s);
+std::string strip_line_breaks(std::string_view s);
+
+}  // namespace zt

@@ -1,0 +1,91 @@
+// Input as the simulation sees it: keys, the typed-text buffer, the pointer
+// (mouse or touch), gamepad and on-screen virtual keys. Live events from the
+// platform and scripted events from an input script both land here.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zt {
+
+// Key codes: letters and digits are their lower-case ASCII codes.
+enum Key : int {
+  K_NONE = 0,
+  K_BACKSPACE = 8,
+  K_ENTER = 13,
+  K_ESCAPE = 27,
+  K_SPACE = 32,
+  K_0 = '0', K_1, K_2, K_3, K_4, K_5, K_6, K_7, K_8, K_9,
+  K_A = 'a', K_B, K_C, K_D, K_E, K_F, K_G, K_H, K_I, K_J, K_K, K_L, K_M,
+  K_N, K_O, K_P, K_Q, K_R, K_S, K_T, K_U, K_V, K_W, K_X, K_Y, K_Z,
+  K_LEFT = 256, K_RIGHT, K_UP, K_DOWN, K_SHIFT,
+  K_F1, K_F2, K_F3, K_F4, K_F5, K_F6, K_F7, K_F8, K_F9, K_F10, K_F11, K_F12,
+  K_COUNT
+};
+
+// "a", "enter", "f5" ... as used by input scripts. Returns K_NONE if unknown.
+Key key_from_name(std::string_view name);
+std::string key_name(Key k);
+
+enum MouseButton : int { MB_LEFT = 0, MB_RIGHT = 1, MB_COUNT = 2 };
+inline constexpr int kPadButtons = 16;
+
+struct VirtualKey {
+  Key key;
+  double x, y, w, h;  // overlay (screen) rectangle
+};
+
+struct InputState {
+  std::array<bool, K_COUNT> held{}, pressed{}, released{};
+  bool any_pressed = false;
+
+  // Pointer, as a fraction of the view port (0..1 each way), so it maps both
+  // to scene points (through the view) and to overlay points (through the
+  // overlay's logical size).
+  double ptr_u = 0.5, ptr_v = 0.5;
+  std::array<bool, MB_COUNT> mb_held{}, mb_pressed{}, mb_released{};
+
+  std::array<bool, kPadButtons> pad_held{}, pad_pressed{}, pad_released{};
+  bool stick_left = false, stick_right = false;         // event this frame
+  bool stick_left_held = false, stick_right_held = false;
+  // Characters typed this frame (UTF-8); the world appends them to its
+  // typed-text buffer. Backspace arrives as K_BACKSPACE.
+  std::string typed;
+
+  // Start a new frame: pressed/released flags and events clear.
+  void begin_frame();
+  void key_down(Key k);
+  void key_up(Key k);
+  void mouse_down(int b);
+  void mouse_up(int b);
+  void pad_down(int b);
+  void pad_up(int b);
+  void stick(bool left, bool down);
+};
+
+// One event of an input script, at an absolute frame of the run.
+struct ScriptEvent {
+  enum Type { Press, Release, Tap, Type_, Pointer, PointerGui, Button, Click, Pad };
+  int64_t frame = 0;
+  Type type = Press;
+  Key key = K_NONE;
+  std::string text;
+  double x = 0, y = 0;
+  int button = 0;      // mouse button, or pad button number, or -1 / -2 for sticks left / right
+  bool down = true;
+};
+
+struct InputScript {
+  std::vector<ScriptEvent> events;  // sorted by frame, stable
+};
+
+// Parses a script. On error returns nullopt and sets `error` to a one-line
+// message naming the line.
+std::optional<InputScript> parse_input_script(std::string_view text, std::string& error);
+std::string format_script_event(const ScriptEvent& e);
+
+}  // namespace zt

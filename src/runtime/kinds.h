@@ -1,0 +1,67 @@
+// The registry of kinds: one entry per kind with its defaults and the partner
+// kinds it has touch handlers for.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+#include "runtime/entity.h"
+
+namespace zt {
+
+struct KindInfo {
+  std::string name;
+  std::vector<std::string> families;  // e.g. "master", "time_back_parent"
+  bool solid = false;
+  bool persistent = false;
+  std::string sprite;  // default sprite name ("" none)
+  double depth = 0;
+  std::vector<std::string> touches;  // partner kinds or families
+  std::function<std::unique_ptr<Entity>()> make;
+
+  // Filled by the registry.
+  int index = -1;
+  std::vector<int> touch_kinds;  // resolved partner kind indices
+  std::vector<int> family_ids;
+};
+
+class Kinds {
+ public:
+  static Kinds& get();
+
+  template <class T>
+  const KindInfo& add(KindInfo info) {
+    info.make = [] { return std::make_unique<T>(); };
+    const KindInfo& k = add_info(std::move(info));
+    by_type_[std::type_index(typeid(T))] = k.index;
+    return k;
+  }
+  const KindInfo& add_info(KindInfo info);
+
+  const KindInfo* find(std::string_view name) const;
+  template <class T>
+  const KindInfo* of() const {
+    auto it = by_type_.find(std::type_index(typeid(T)));
+    return it == by_type_.end() ? nullptr : &kinds_[it->second];
+  }
+  int family_id(std::string_view name) const;  // -1 if no kind has it
+  // Kind indices matching a kind or family name.
+  const std::vector<int>& matching(std::string_view name) const;
+  size_t size() const { return kinds_.size(); }
+  const KindInfo& at(int i) const { return kinds_[static_cast<size_t>(i)]; }
+  // Resolves touch partners; call after every kind is registered.
+  void finalise();
+  void clear();
+
+ private:
+  std::vector<KindInfo> kinds_;  // reserve()d, so references stay valid
+  std::unordered_map<std::string, int> by_name_;
+  std::unordered_map<std::type_index, int> by_type_;
+  std::vector<std::string> families_;
+  mutable std::unordered_map<std::string, std::vector<int>> matching_;
+};
+
+}  // namespace zt

@@ -1,0 +1,201 @@
+#include "runtime/scene.h"
+#include <cmath>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include "runtime/files.h"
+
+namespace zt {
+
+using nlohmann::json;
+
+double Path::length() const {
+  double len = 0;
+  for (size_t i = 1; i < points.size(); ++i)
+    len += point_distance(points[i - 1].first, points[i - 1].second, points[i].first, points[i].second);
+  if (closed && points.size() > 1)
+    len += point_distance(points.back().first, points.back().second, points[0].first, points[0].second);
+  return len;
+}
+
+std::pair<double, double> Path::at(double t) const {
+  if (points.empty()) return {0, 0};
+  if (points.size() == 1) return points[0];
+  t = std::clamp(t, 0.0, 1.0);
+  double target = t * length();
+  size_t n = points.size() + (closed ? 1 : 0);
+  for (size_t i = 1; i < n; ++i) {
+    const auto& a = points[i - 1];
+    const auto& b = points[i % points.size()];
+    double seg = point_distance(a.first, a.second, b.first, b.second);
+    if (target <= seg || i == n - 1) {
+      double f = seg > 0 ? std::min(1.0, target / seg) : 0;
+      return {a.first + (b.first - a.first) * f, a.second + (b.second - a.second) * f};
+    }
+    target -= seg;
+  }
+  return points.back();
+}
+
+namespace {
+
+bool prop_number(const json& props, const char* name, double& out) {
+  if (!props.is_array()) return false;
+  for (const auto& p : props) {
+    if (!p.is_object() || p.value("name", "") != name || !p.contains("value")) continue;
+    const json& v = p["value"];
+    if (v.is_number()) { out = v.get<double>(); return true; }
+    if (v.is_boolean()) { out = v.get<bool>() ? 1 : 0; return true; }
+    if (v.is_string()) {
+      try { out = std::stod(v.get<std::string>()); return true; } catch (...) { return false; }
+    }
+  }
+  return false;
+}
+
+bool prop_text(const json& props, const char* name, std::string& out) {
+  if (!props.is_array()) return false;
+  for (const auto& p : props)
+    if (p.is_object() && p.value("name", "") == name && p.contains("value") && p["value"].is_string()) {
+      out = p["value"].get<std::string>();
+      return true;
+    }
+  return false;
+}
+
+void read_objects(const json& layer, SceneDef& def, std::map<int, std::string>& tile_kinds) {
+  (void)tile_kinds;
+  if (!layer.contains("objects") || !layer["objects"].is_array()) return;
+  for (const auto& o : layer["objects"]) {
+    if (!o.is_object()) continue;
+    double ox = o.value("x", 0.0), oy = o.value("y", 0.0);
+    // Tile objects stand on their bottom-left corner; the entity's point is the top-left.
+    if (o.contains("gid")) oy -= o.value("height", 0.0);
+    if (o.contains("polyline") && o["polyline"].is_array()) {
+      Path p;
+      for (const auto& pt : o["polyline"])
+        if (pt.is_object()) p.points.emplace_back(ox + pt.value("x", 0.0), oy + pt.value("y", 0.0));
+      def.paths[o.value("name", std::string("path"))] = std::move(p);
+      continue;
+    }
+    if (o.contains("polygon") && o["polygon"].is_array()) {
+      Path p;
+      p.closed = true;
+      for (const auto& pt : o["polygon"])
+        if (pt.is_object()) p.points.emplace_back(ox + pt.value("x", 0.0), oy + pt.value("y", 0.0));
+      def.paths[o.value("name", std::string("path"))] = std::move(p);
+      continue;
+    }
+    std::string kind = o.value("class", std::string());
+    if (kind.empty()) kind = o.value("type", std::string());
+    if (kind.empty()) continue;
+    Placed pl;
+    pl.kind = kind;
+    pl.x = ox;
+    pl.y = oy;
+    if (o.contains("properties") && o["properties"].is_array()) {
+      for (const auto& p : o["properties"]) {
+        if (!p.is_object() || !p.contains("name") || !p.contains("value")) continue;
+        std::string name = p["name"].is_string() ? p["name"].get<std::string>() : "";
+        const json& v = p["value"];
+        if (v.is_number()) pl.props[name] = v.get<double>();
+        else if (v.is_boolean()) pl.props[name] = v.get<bool>() ? 1.0 : 0.0;
+        else if (v.is_string()) pl.props[name] = v.get<std::string>();
+      }
+    }
+    def.layout.push_back(std::move(pl));
+  }
+}
+
+}  // namespace
+
+std::optional<SceneDef> parse_tiled_scene(const std::string& text, const std::string& stem, std::string& error) {
+  json j = json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    error = "scene '" + stem + "': not a JSON map";
+    return std::nullopt;
+  }
+  SceneDef def;
+  def.name = stem;
+  const json props = j.value("properties", json::array());
+  prop_text(props, "name", def.name);
+  double tw = j.value("tilewidth", 32.0), th = j.value("tileheight", 32.0);
+  if (!(tw > 0) || !(th > 0) || tw > 4096 || th > 4096) {
+    error = "scene '" + stem + "': bad tile size";
+    return std::nullopt;
+  }
+  def.width = j.value("width", 20.0) * tw;
+  def.height = j.value("height", 15.0) * th;
+  prop_number(props, "scene_width", def.width);
+  prop_number(props, "scene_height", def.height);
+  if (!(def.width > 0) || !(def.height > 0) || def.width > 1e7 || def.height > 1e7) {
+    error = "scene '" + stem + "': bad size";
+    return std::nullopt;
+  }
+  prop_number(props, "view_x", def.view0.x);
+  prop_number(props, "view_y", def.view0.y);
+  prop_number(props, "view_width", def.view0.width);
+  prop_number(props, "view_height", def.view0.height);
+  if (!(def.view0.width > 0) || !(def.view0.height > 0)) {
+    error = "scene '" + stem + "': bad view size";
+    return std::nullopt;
+  }
+  double bg = 0;
+  if (prop_number(props, "background", bg)) def.background = static_cast<Colour>(bg);
+
+  // Tilesets whose tiles carry a "kind" property place entities from tile layers.
+  std::map<int, std::string> tile_kinds;
+  if (j.contains("tilesets") && j["tilesets"].is_array()) {
+    for (const auto& ts : j["tilesets"]) {
+      if (!ts.is_object()) continue;
+      int firstgid = ts.value("firstgid", 1);
+      if (!ts.contains("tiles") || !ts["tiles"].is_array()) continue;
+      for (const auto& t : ts["tiles"]) {
+        if (!t.is_object()) continue;
+        std::string kind;
+        if (prop_text(t.value("properties", json::array()), "kind", kind))
+          tile_kinds[firstgid + t.value("id", 0)] = kind;
+      }
+    }
+  }
+  std::function<void(const json&)> walk = [&](const json& layers) {
+    if (!layers.is_array()) return;
+    for (const auto& layer : layers) {
+      if (!layer.is_object()) continue;
+      std::string type = layer.value("type", std::string());
+      if (type == "objectgroup") {
+        read_objects(layer, def, tile_kinds);
+      } else if (type == "group") {
+        walk(layer.value("layers", json::array()));
+      } else if (type == "tilelayer" && layer.contains("data") && layer["data"].is_array()) {
+        int lw = layer.value("width", 0);
+        int i = 0;
+        for (const auto& cell : layer["data"]) {
+          if (cell.is_number_unsigned()) {
+            // Strip Tiled's flip flags.
+            int gid = static_cast<int>(cell.get<uint64_t>() & 0x0FFFFFFFu);
+            auto it = tile_kinds.find(gid);
+            if (it != tile_kinds.end() && lw > 0)
+              def.layout.push_back({it->second, (i % lw) * tw, (i / lw) * th, {}});
+          }
+          ++i;
+        }
+      }
+    }
+  };
+  walk(j.value("layers", json::array()));
+  return def;
+}
+
+std::optional<SceneDef> load_tiled_scene(const std::string& path, std::string& error) {
+  auto text = read_file(path, 32u << 20);
+  std::string stem = std::filesystem::path(path).stem().string();
+  if (!text) {
+    error = "cannot read scene file '" + path + "'";
+    return std::nullopt;
+  }
+  auto def = parse_tiled_scene(*text, stem, error);
+  if (def) def->source = path;
+  return def;
+}
+
+}  // namespace zt

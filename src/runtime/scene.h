@@ -1,0 +1,53 @@
+// Scenes: an entry of the ordered scene list, loaded from a Tiled map.
+#pragma once
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+#include "runtime/num.h"
+
+namespace zt {
+
+class World;
+
+struct View {
+  double x = 0, y = 0, width = 640, height = 480, angle = 0;
+};
+
+struct Path {
+  std::vector<std::pair<double, double>> points;
+  bool closed = false;
+  double length() const;
+  // The point at fraction t (0..1) of the length.
+  std::pair<double, double> at(double t) const;
+};
+
+using PropValue = std::variant<double, std::string>;
+
+struct Placed {
+  std::string kind;
+  double x = 0, y = 0;
+  std::map<std::string, PropValue> props;
+};
+
+struct SceneDef {
+  std::string name;
+  double width = 640, height = 480;
+  View view0;
+  Colour background = 0;
+  std::vector<Placed> layout;
+  std::map<std::string, Path> paths;  // polylines of the layout, by name
+  std::string source;  // file it came from
+};
+
+using CreationCode = std::function<void(World&)>;
+
+// Loads a Tiled JSON map (.tmj). On failure returns nullopt with a one-line
+// error. The scene name is the map property "name", else the file's stem.
+std::optional<SceneDef> load_tiled_scene(const std::string& path, std::string& error);
+std::optional<SceneDef> parse_tiled_scene(const std::string& json_text, const std::string& stem,
+                                          std::string& error);
+
+}  // namespace zt

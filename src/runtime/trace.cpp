@@ -1,0 +1,31 @@
+#include "runtime/trace.h"
+#include <nlohmann/json.hpp>
+
+namespace zt {
+
+bool Trace::open(const std::string& path) {
+  auto f = std::make_unique<std::ofstream>(path, std::ios::trunc);
+  if (!*f) return false;
+  out_ = std::move(f);
+  return true;
+}
+
+void Trace::event(int64_t frame, const std::string& name, const TraceFields& fields) {
+  nlohmann::ordered_json j;
+  j["frame"] = frame;
+  j["event"] = name;
+  for (const auto& [k, v] : fields) {
+    if (auto* d = std::get_if<double>(&v)) j[k] = *d;
+    else if (auto* s = std::get_if<std::string>(&v)) j[k] = *s;
+    else j[k] = std::get<bool>(v);
+  }
+  std::string line = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (out_) *out_ << line << '\n';
+  if (keep_) lines_.push_back(std::move(line));
+}
+
+void Trace::flush() {
+  if (out_) out_->flush();
+}
+
+}  // namespace zt

@@ -1,0 +1,312 @@
+// The world: the running scene, its entities, the frame of nine phases, and
+// the runtime services every kind uses (collision tests, view, drawing,
+// particles, sound, input, INI files, snapshots, scene changes).
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+#include "runtime/assets.h"
+#include "runtime/draw.h"
+#include "runtime/entity.h"
+#include "runtime/fields.h"
+#include "runtime/ini.h"
+#include "runtime/input.h"
+#include "runtime/kinds.h"
+#include "runtime/particles.h"
+#include "runtime/platform.h"
+#include "runtime/random.h"
+#include "runtime/scene.h"
+#include "runtime/trace.h"
+
+namespace zt {
+
+class World;
+
+// An INI file opened for one handler: reads come from the file as it is, writes
+// are kept and written (crash-safe) when it is closed or goes out of scope.
+class IniHandle {
+ public:
+  IniHandle(World& w, std::string file);
+  ~IniHandle();
+  IniHandle(const IniHandle&) = delete;
+  IniHandle& operator=(const IniHandle&) = delete;
+  bool section_exists(std::string_view s) const { return ini_.section_exists(s); }
+  bool key_exists(std::string_view s, std::string_view k) const { return ini_.key_exists(s, k); }
+  std::string read_text(std::string_view s, std::string_view k, std::string_view def) const {
+    return ini_.read_text(s, k, def);
+  }
+  double read_number(std::string_view s, std::string_view k, double def) const {
+    return ini_.read_number(s, k, def);
+  }
+  void write_text(std::string_view s, std::string_view k, std::string_view v);
+  void write_number(std::string_view s, std::string_view k, double v);
+  // Writes if anything changed; returns false if the write failed.
+  bool close();
+
+ private:
+  World& w_;
+  std::string file_;
+  IniFile ini_;
+  bool dirty_ = false, open_ = true, readable_ = true;
+};
+
+// Sound numbers of the three music tracks.
+inline constexpr int track_a = 23, track_b = 24, track_c = 25;
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // ---- Set-up ------------------------------------------------------------
+  Platform* platform = nullptr;  // never null once running (NullPlatform by default)
+  FieldHost* game_state = nullptr;  // the game's global variables, for snapshots and dumps
+  std::string save_dir = ".";
+  Trace trace;
+  Random rng{1};
+
+  void add_scene(SceneDef def);  // appended to the scene list
+  // Appends creation code to a scene; several run in the order added.
+  void add_creation_code(const std::string& scene, CreationCode fn);
+  int scene_count() const { return static_cast<int>(scenes_.size()); }
+  const SceneDef* scene_def(std::string_view name) const;
+  int scene_index(std::string_view name) const;
+  const std::vector<SceneDef>& scenes() const { return scenes_; }
+  // Starts scene `index` at once (the start of a run or a test).
+  void start(int index = 0);
+
+  // ---- The frame ---------------------------------------------------------
+  // One frame of the nine phases.
+  void step();
+  int64_t frame_count = 0;   // frames of the run
+  int64_t scene_frame = 0;   // frames since the current scene started
+  double frame_rate = 50;    // game-wide: stays until creation code sets it
+  bool quit_requested = false;
+
+  // ---- Entities ----------------------------------------------------------
+  Entity* create(std::string_view kind, double x, double y);
+  template <class T>
+  T* create(double x, double y) {
+    return static_cast<T*>(create_of(Kinds::get().of<T>(), x, y));
+  }
+  void destroy(Entity* e);
+  Entity* find(EntityId id) const;  // alive entity by id, active or not
+  // First active entity of a kind or family.
+  Entity* first(std::string_view kind) const;
+  template <class T>
+  T* first() const {
+    const KindInfo* k = Kinds::get().of<T>();
+    return k ? static_cast<T*>(first(k->name)) : nullptr;
+  }
+  // Active entities of a kind or family, in creation order (a copy: safe to
+  // destroy or create while walking it).
+  std::vector<Entity*> all(std::string_view kind) const;
+  template <class T>
+  std::vector<T*> all() const {
+    std::vector<T*> out;
+    const KindInfo* k = Kinds::get().of<T>();
+    if (!k) return out;
+    for (Entity* e : all(k->name)) out.push_back(static_cast<T*>(e));
+    return out;
+  }
+  int count(std::string_view kind) const;
+  bool exists(std::string_view kind) const { return first(kind) != nullptr; }
+  void destroy_all(std::string_view kind);
+  // Every entity, in creation order, active or not (alive only).
+  const std::vector<Entity*>& entities() const { return order_; }
+
+  // ---- Collision tests (active entities only) ----------------------------
+  bool is_free(const Entity& e, double x, double y) const;
+  Entity* meets(const Entity& e, double x, double y, std::string_view kind) const;
+  Entity* entity_at(double px, double py, std::string_view kind) const;
+  double distance_to(const Entity& e, std::string_view kind) const;  // huge when none
+  static constexpr double kFar = 1e9;
+
+  // ---- Region sleep ------------------------------------------------------
+  // Deactivates every entity whose box misses the rectangle, except `keep`.
+  void deactivate_outside(double x, double y, double w, double h, const Entity* keep);
+  void activate_all();
+  void activate_kind(std::string_view kind);
+
+  // ---- Motion helpers ----------------------------------------------------
+  void path_start(Entity& e, const std::string& path, double speed, PathEnd end, bool absolute);
+  void path_stop(Entity& e);
+  const Path* find_path(std::string_view name) const;
+  void add_path(const std::string& name, Path p) { paths_[name] = std::move(p); }
+  void move_wrap(Entity& e, bool hor, bool vert, double margin);
+  void move_bounce_solid(Entity& e);
+  void move_random(Entity& e, double hsnap, double vsnap);  // jump to a random free spot
+
+  // ---- Scenes ------------------------------------------------------------
+  const std::string& scene_name() const { return scene_name_; }
+  double scene_width() const { return scene_w_; }
+  double scene_height() const { return scene_h_; }
+  Colour background = 0;
+  View view;
+  // Deferred: the change happens at the end of the current phase.
+  void goto_scene(std::string_view name);
+  void next_scene();
+  void restart_scene();
+  void end_game() { quit_requested = true; }
+  bool scene_change_pending() const { return pending_.kind != Pending::None; }
+
+  // ---- Snapshots ---------------------------------------------------------
+  // Saves the whole running game. Returns false if the write failed; the old
+  // file, if any, stays whole.
+  bool save_snapshot(const std::string& file);
+  // Checks the file fully; only a sound file is scheduled to load at the end
+  // of the phase. A missing, truncated, foreign or corrupt file is refused and
+  // nothing changes.
+  bool load_snapshot(const std::string& file);
+  std::string snapshot_bytes();               // the whole game, serialised
+  bool restore_snapshot_bytes(const std::string& bytes, std::string* error = nullptr);
+
+  // ---- Overlay and drawing -----------------------------------------------
+  double gui_width = 0, gui_height = 0;  // overlay logical size (0: the view's port, 640x480)
+  void set_gui_size(double w, double h) { gui_width = w; gui_height = h; }
+  double gui_w() const { return gui_width > 0 ? gui_width : 640; }
+  double gui_h() const { return gui_height > 0 ? gui_height : 480; }
+  DrawState draw;
+  void draw_sprite(int sprite, double frame, double x, double y, double sx = 1, double sy = 1,
+                   double angle = 0, Colour colour = c_white, double alpha = 1);
+  void draw_sprite(std::string_view sprite, double frame, double x, double y, double sx = 1,
+                   double sy = 1, double angle = 0, Colour colour = c_white, double alpha = 1);
+  void draw_text(double x, double y, const std::string& text);
+  // Wrapped at `width` (-1 none) with line separation `sep` (-1 font default).
+  void draw_text_ext(double x, double y, const std::string& text, double sep, double width);
+  void draw_text_transformed(double x, double y, const std::string& text, double sx, double sy,
+                             double angle);
+  void draw_rect(double x1, double y1, double x2, double y2, bool outline = false);
+  void draw_line(double x1, double y1, double x2, double y2, double width = 1);
+  void draw_particles(int system);
+  void set_font(std::string_view f) { draw.font = std::string(f); }
+  void set_halign(HAlign a) { draw.halign = a; }
+  void set_valign(VAlign a) { draw.valign = a; }
+  void set_colour(Colour c) { draw.colour = c; }
+  void set_alpha(double a) { draw.alpha = a; }
+  double text_width(const std::string& text);
+  bool in_overlay() const { return drawing_overlay_; }
+  const DrawList& scene_draw_list() const { return scene_list_; }
+  const DrawList& overlay_draw_list() const { return overlay_list_; }
+  // Builds the frame's draw lists without simulating (phase 9 only).
+  void draw_frame();
+
+  // ---- Particles ---------------------------------------------------------
+  Particles particles;
+
+  // ---- Sound (frame-based model; the platform only makes it audible) ------
+  void sound_play(std::string_view name, bool loop = false);
+  void sound_play(int number, bool loop = false);
+  void sound_stop(std::string_view name);
+  void sound_stop(int number);
+  void sound_stop_all();
+  bool sound_playing(std::string_view name) const;
+  bool sound_playing(int number) const;
+  std::vector<std::string> sounds_playing() const;
+
+  // ---- Input -------------------------------------------------------------
+  InputState input;
+  std::string typed_text;  // runtime-wide typed-text buffer
+  std::vector<VirtualKey> virtual_keys;
+  void add_virtual_key(Key k, double x, double y, double w, double h);
+  bool key_held(Key k) const { return input.held[k]; }
+  bool key_pressed(Key k) const { return input.pressed[k]; }
+  bool key_released(Key k) const { return input.released[k]; }
+  double pointer_x() const { return view.x + input.ptr_u * view.width; }
+  double pointer_y() const { return view.y + input.ptr_v * view.height; }
+  double pointer_gui_x() const { return input.ptr_u * gui_w(); }
+  double pointer_gui_y() const { return input.ptr_v * gui_h(); }
+  void set_pointer_scene(double x, double y);
+  void set_pointer_gui(double x, double y);
+  bool mouse_held(int b = MB_LEFT) const { return input.mb_held[b]; }
+  bool mouse_pressed(int b = MB_LEFT) const { return input.mb_pressed[b]; }
+  bool mouse_released(int b = MB_LEFT) const { return input.mb_released[b]; }
+  // The pointer lies on the entity's mask (scene coordinates), visible or not.
+  bool pointer_on(const Entity& e) const;
+  bool pointer_pressed_on(const Entity& e, int b = MB_LEFT) const { return mouse_pressed(b) && pointer_on(e); }
+  bool pointer_released_on(const Entity& e, int b = MB_LEFT) const { return mouse_released(b) && pointer_on(e); }
+  bool pad_pressed(int b) const { return b >= 0 && b < kPadButtons && input.pad_pressed[b]; }
+  bool pad_held(int b) const { return b >= 0 && b < kPadButtons && input.pad_held[b]; }
+  bool pad_released(int b) const { return b >= 0 && b < kPadButtons && input.pad_released[b]; }
+  bool stick_left() const { return input.stick_left; }
+  bool stick_right() const { return input.stick_right; }
+  // Scripted input events to apply at their frames.
+  void set_script(InputScript s) { script_ = std::move(s); script_pos_ = 0; }
+  // Input recording (every event applied, live or scripted).
+  std::vector<ScriptEvent>* recording = nullptr;
+  // Live input from the platform is pumped here once per frame.
+  bool pump_platform_input = true;
+
+  // ---- Files -------------------------------------------------------------
+  std::string save_path(std::string_view file) const;  // refuses to leave the save area
+  bool save_file_exists(std::string_view file) const;
+
+  // ---- System ------------------------------------------------------------
+  void set_fullscreen(bool on);
+  bool fullscreen() const;
+  bool open_url(const std::string& url);
+
+  // ---- Trace -------------------------------------------------------------
+  void trace_event(const std::string& name, const TraceFields& f) {
+    if (trace.enabled()) trace.event(frame_count, name, f);
+  }
+
+  // Hooks for the game: run after a scene's creation code / once per frame.
+  std::function<void(World&)> on_scene_started;
+
+  // ---- Internals shared with the runtime's own files -----------------------
+  struct Pending {
+    enum Kind { None, Goto, Next, Restart, Load } kind = None;
+    int index = -1;
+    std::string bytes;
+  };
+  Entity* create_of(const KindInfo* k, double x, double y, bool run_create = true);
+  void apply_pending();
+  void clear_scene(bool run_scene_end);
+  void enter_scene(int index, const char* how);
+  void rebuild_index() const;
+  void index_add(Entity* e) const;
+  void compact();
+  void motion(Entity& e);
+  void apply_script_events();
+  void apply_virtual_keys();
+
+  std::vector<SceneDef> scenes_;
+  std::unordered_map<std::string, std::vector<CreationCode>> creation_;
+  std::map<std::string, Path> paths_;
+  std::vector<std::unique_ptr<Entity>> owned_;
+  std::vector<Entity*> order_;  // alive, creation order
+  std::unordered_map<EntityId, Entity*> by_id_;
+  EntityId next_id_ = 1;
+  int scene_index_ = -1;
+  std::string scene_name_;
+  double scene_w_ = 640, scene_h_ = 480;
+  Pending pending_;
+  DrawList scene_list_, overlay_list_;
+  bool drawing_overlay_ = false;
+  InputScript script_;
+  size_t script_pos_ = 0;
+  std::vector<std::pair<int64_t, int>> releases_due_;  // scripted taps and clicks
+  struct Playing { int sound; int64_t until; bool loop; };
+  std::vector<Playing> playing_;
+  int64_t sound_frame(int sound) const;
+  bool fullscreen_ = false;
+
+  // Spatial index: a uniform grid of cells holding active entities with masks.
+  struct Grid;
+  std::unique_ptr<Grid> grid_;
+  mutable bool index_dirty_ = true;
+};
+
+// The world the running handlers belong to (tests may run several in turn).
+World& W();
+void set_current_world(World* w);
+
+}  // namespace zt

@@ -1,0 +1,7 @@
+#include "state/subsystems.h"
+
+namespace zt {
+
+void register_services_kinds() {}
+
+}  // namespace zt

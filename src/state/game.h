@@ -1,0 +1,35 @@
+// Setting up a world as the game: kinds, sprites, sounds, the scene list with
+// its layouts and creation code, and GameState.
+#pragma once
+#include <string>
+#include "runtime/world.h"
+
+namespace zt {
+
+// The scene list in order. Layouts come from assets/scenes/<name>.tmj; a scene
+// without a file gets an empty placeholder layout.
+const std::vector<std::string>& scene_order();
+
+// The folder holding scene layouts and asset overrides.
+std::string asset_dir();
+
+struct GameSetup {
+  std::string save_dir = ".";
+  std::string asset_dir;  // empty: the built-in default
+  std::string extra_scene_file;  // --scene-file
+};
+
+// Makes `w` the game: registers every kind, loads the scene list, attaches
+// creation code and GameState. Returns false with a one-line error (for
+// example an unreadable --scene-file).
+bool setup_game(World& w, const GameSetup& s, std::string& error);
+
+// Adds creation code to a scene, run after the scene table's own row (the
+// portal tables of level_four and level_six, for example). Call it from a
+// subsystem's register function.
+void add_scene_code(const std::string& scene, CreationCode fn);
+
+// Resets GameState to its values at the very start of a run (tests).
+void reset_game_state();
+
+}  // namespace zt

@@ -1,0 +1,69 @@
+#include "state/init.h"
+#include "runtime/world.h"
+#include "state/game_state.h"
+
+namespace zt {
+
+void text_defaults() {
+  World& w = W();
+  w.set_halign(HAlign::Centre);
+  w.set_valign(VAlign::Middle);
+  w.set_font("fnt_title");
+  w.set_colour(16777215);
+}
+
+void init::on_create() {
+  World& w = W();
+  GameState& g = G();
+  g.verso = 0;
+  g.wtp = 0;
+  g.Which = 0;
+  g.talking = 0;
+  text_defaults();
+  // Takes effect once this handler has finished: the reads below come first.
+  w.next_scene();
+
+  IniHandle save(w, "Save.ini");
+  g.Music = 23;  // track_a; nothing reads a stored track back
+
+  static const char* coins[] = {"Coins One", "Coins Two",  "Coins Three", "Coins Four",
+                                "Coins Five", "Coins Six", "Coins Seven"};
+  if (save.section_exists("Coins")) {
+    for (const char* k : coins) (void)save.read_text("Coins", k, "");
+  } else {
+    for (const char* k : coins) save.write_text("Coins", k, "0");
+  }
+
+  static const char* levels[] = {"Level One:",  "Level Two:",   "Level Three:",
+                                 "Level Four:", "Level Five:",  "Level Six:",
+                                 "Level Seven:", "Level Eight:", "Level Nine:"};
+  (void)save.read_text("Unlocked", levels[0], "");  // level one is always open
+  for (int i = 2; i <= 9; ++i) g.L(i) = save.read_text("Unlocked", levels[i - 1], "");
+
+  auto colour = [&](const char* section, double def) {
+    return save.key_exists(section, "Choosen") ? save.read_number(section, "Choosen", def) : def;
+  };
+  g.c1 = colour("Color", 255);
+  g.c2 = colour("Color2", 32768);
+  g.c3 = colour("Color3", 16711680);
+  g.shape = save.read_number("Choose", "Shape", 8);
+  g.size = save.read_number("Size", "Numb", 0.7);
+  g.BG = save.read_number("BG", "color", 0);
+  g.can_LC1 = save.read_number("can_LC1", "color", 0);
+  g.can_LC2 = save.read_number("can_LC2", "color", 0);
+  g.can_LC3 = save.read_number("can_LC3", "color", 0);
+  g.LC1 = save.section_exists("LC1") ? save.read_text("LC1", "name", "") : "Empty";
+  g.LC2 = save.section_exists("LC2") ? save.read_text("LC2", "name", "") : "Empty";
+  g.LC3 = save.section_exists("LC3") ? save.read_text("LC3", "name", "") : "Empty";
+  save.close();
+
+  if (w.save_file_exists("score.ini")) {
+    IniHandle score(w, "score.ini");
+    g.voto = score.read_number("score", "highscore", 0);
+    score.close();
+  } else {
+    g.voto = 0;
+  }
+}
+
+}  // namespace zt
