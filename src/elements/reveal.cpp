@@ -39,7 +39,7 @@ void reveal_step(Entity& e, const RevealProfile& p, int& appear, int& image_choo
   }
 
   if (image_choose == 1) {
-    if (p.picks_frame()) e.frame = static_cast<double>(W().rng.integer_range(p.frame_lo, p.frame_hi));
+    if (p.picks_frame()) e.frame = static_cast<double>(e.world->rng.integer_range(p.frame_lo, p.frame_hi));
     image_choose = 0;
   }
 }
@@ -71,7 +71,7 @@ void frame_swap_step(Entity& e, const RevealProfile& p, int& appear) {
 
 void near_effect_step(Entity& e, const RevealProfile& p, int& appear) {
   near_test(e, p, appear);
-  if (appear == 1) W().particles.effect(Effect::Flare, e.x, e.y, EffectSize::Small, c_white, true);
+  if (appear == 1) e.world->particles.effect(Effect::Flare, e.x, e.y, EffectSize::Small, c_white, true);
 }
 
 }  // namespace zt

@@ -1,7 +1,106 @@
+#include <string>
+#include <vector>
+#include "progression/level_select.h"
+#include "progression/win.h"
+#include "runtime/assets.h"
+#include "runtime/kinds.h"
+#include "state/roles.h"
 #include "state/subsystems.h"
 
 namespace zt {
 
-void register_progression_kinds() {}
+namespace {
+
+// The win screen sits over the double's trail (depth -9); the count over its panel.
+constexpr double kWinDepth = -10;
+constexpr double kCountDepth = -11;
+
+// A sprite standing on its top-left corner, one frame, masked by its whole image.
+void corner_sprite(const char* name, int w, int h) {
+  SpriteDef d;
+  d.name = name;
+  d.width = w;
+  d.height = h;
+  d.bbox_right = w;
+  d.bbox_bottom = h;
+  add_sprite(d);
+}
+
+KindInfo kind(const char* name, const char* sprite = "", double depth = 0,
+              std::vector<std::string> touches = {}) {
+  KindInfo k;
+  k.name = name;
+  k.sprite = sprite;
+  k.depth = depth;
+  k.touches = std::move(touches);
+  return k;
+}
+
+void declare_sprites() {
+  // Win screen pieces stand on their top-left corner: the view offsets of the
+  // win sequence place their corners.
+  corner_sprite("spr_win_title", 640, 96);
+  // The count is drawn centred 32 pixels in from the panel's corner; the
+  // panel's label runs to the right of it.
+  corner_sprite("spr_deaths_panel", 180, 64);
+  corner_sprite("spr_next", 80, 64);
+  corner_sprite("spr_win_menu", 80, 64);
+  // The pointer entity's mask: a small square around the pointer's point.
+  SpriteDef cur;
+  cur.name = "spr_cursor";
+  cur.width = cur.height = 4;
+  cur.origin_x = cur.origin_y = 2;
+  cur.bbox_right = cur.bbox_bottom = 4;
+  add_sprite(cur);
+  // Level buttons, centred on their point. spr_level holds the pictures of
+  // levels one to nine in frames 0 to 8 (frame 0 is unused: level one has its
+  // own sprite).
+  SpriteDef level;
+  level.name = "spr_level";
+  level.width = level.bbox_right = 112;
+  level.height = level.bbox_bottom = 84;
+  level.origin_x = 56;
+  level.origin_y = 42;
+  level.frames = 9;
+  add_sprite(level);
+  SpriteDef one = level;
+  one.name = "spr_level_one";
+  one.frames = 1;
+  add_sprite(one);
+  SpriteDef locked = level;
+  locked.name = "spr_level_locked";
+  locked.frames = 1;
+  add_sprite(locked);
+}
+
+}  // namespace
+
+void register_progression_kinds() {
+  if (Kinds::get().find("player_win")) return;
+  declare_sprites();
+  Kinds& k = Kinds::get();
+
+  // The win sequence.
+  k.add<player_win>(kind("player_win"));
+  k.add<win_follow>(kind("win_follow"));
+  k.add<win_title>(kind("win_title", "spr_win_title", kWinDepth));
+  k.add<deaths_panel>(kind("deaths_panel", "spr_deaths_panel", kWinDepth));
+  k.add<deaths_count>(kind("deaths_count", "", kCountDepth));
+  k.add<next>(kind("next", "spr_next", kWinDepth, {roles::pointer}));
+  k.add<win_menu>(kind("win_menu", "spr_win_menu", kWinDepth, {roles::pointer}));
+  k.add<cursor>(kind("cursor", "", -20));
+
+  // The level select.
+  k.add<level_please>(kind("level_please"));
+  k.add<level_one_button>(kind("level_one_button", "spr_level_one"));
+  k.add<level_two_button>(kind("level_two_button", "spr_level_locked"));
+  k.add<level_three_button>(kind("level_three_button", "spr_level_locked"));
+  k.add<level_four_button>(kind("level_four_button", "spr_level_locked"));
+  k.add<level_five_button>(kind("level_five_button", "spr_level_locked"));
+  k.add<level_six_button>(kind("level_six_button", "spr_level_locked"));
+  k.add<level_seven_button>(kind("level_seven_button", "spr_level_locked"));
+  k.add<level_eight_button>(kind("level_eight_button", "spr_level_locked"));
+  k.add<level_nine_button>(kind("level_nine_button", "spr_level_locked"));
+}
 
 }  // namespace zt

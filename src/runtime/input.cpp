@@ -1,3 +1,4 @@
+#include <cmath>
 #include "runtime/input.h"
 #include <cctype>
 #include <charconv>

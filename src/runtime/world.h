@@ -298,6 +298,12 @@ class World {
   std::vector<Playing> playing_;
   int64_t sound_frame(int sound) const;
   bool fullscreen_ = false;
+  std::vector<char> vk_down_;  // which virtual keys the pointer holds down
+  std::vector<std::vector<Entity*>> by_kind_;  // alive entities per kind, creation order
+  bool scene_changed_this_frame_ = false;
+  bool quiet_create_ = false;  // restoring a snapshot: no create events
+  double rec_ptr_u_ = -1, rec_ptr_v_ = -1;  // last recorded pointer
+  void record_input();
 
   // Spatial index: a uniform grid of cells holding active entities with masks.
   struct Grid;

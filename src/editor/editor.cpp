@@ -1,0 +1,198 @@
+#include "editor/editor.h"
+#include <cmath>
+#include <vector>
+#include "editor/level_kinds.h"
+#include "player/player.h"
+#include "runtime/world.h"
+#include "state/game_state.h"
+
+namespace zt {
+
+namespace editor {
+
+double snap(double v) { return std::round(v / kGrid) * kGrid; }
+
+namespace {
+
+const MarkerRole* role_of(const Entity& e) {
+  for (const MarkerRole& r : kMarkerRoles)
+    if (e.kind_name() == r.marker) return &r;
+  return nullptr;
+}
+
+}  // namespace
+
+void start_level(bool stored) {
+  World& w = W();
+  w.destroy_all("level_creator");
+  w.destroy_all("level_creator_camera");
+  w.destroy_all("place");
+  // Each marker runs its destroy handler, then its level kind is made where
+  // it stood. Walk a copy: the new kinds join the list as they are made.
+  const std::vector<Entity*> list = w.entities();
+  for (Entity* e : list) {
+    if (!e->alive || !e->active) continue;
+    const MarkerRole* r = role_of(*e);
+    if (!r) continue;
+    const double x = e->x, y = e->y;
+    e->destroy();
+    w.create(stored ? r->stored : r->test, x, y);
+  }
+}
+
+bool return_to_editor() {
+  // A snapshot that cannot be read leaves the level playing: switching the
+  // autosave on over a running level would overwrite the editor's last save.
+  if (!W().load_snapshot(kSnapshotFile)) return false;
+  W().background = kEditBackground;
+  return true;
+}
+
+}  // namespace editor
+
+using namespace editor;
+
+// ---- The tool panel ------------------------------------------------------------
+
+void level_creator::on_create() {
+  G().wtp = 0;
+  frame = 0;
+  anim_speed = 0;
+}
+
+void level_creator::on_input() {
+  if (!W().key_pressed(K_A)) return;
+  // The panel shows its frames in cycle order, so the picture follows the
+  // tool while the frame count keeps rising.
+  frame += 1;
+  G().wtp = next_tool(G().wtp);
+}
+
+void level_creator::on_end_frame() {
+  x = W().view.x;
+  y = W().view.y;
+}
+
+// ---- The camera carrier ----------------------------------------------------------
+
+void level_creator_camera::on_create() { friction = 0.4; }
+
+void level_creator_camera::on_input() {
+  // In this order, so that with several arrows held the last one wins.
+  struct Arrow { Key key; double dir; };
+  static constexpr Arrow arrows[] = {{K_DOWN, 270}, {K_RIGHT, 0}, {K_UP, 90}, {K_LEFT, 180}};
+  for (const Arrow& a : arrows)
+    if (W().key_held(a.key)) motion_set(a.dir, 4);
+}
+
+void level_creator_camera::on_frame() { Cameras(*this); }
+
+// ---- The placement cursor ----------------------------------------------------------
+
+void place::on_create() {
+  can = 1;
+  visible = false;
+}
+
+void place::on_input() {
+  World& w = W();
+  if (!w.pointer_on(*this)) return;
+  if (w.mouse_held(MB_LEFT) && can == 0) visible = true;
+  if (w.mouse_released(MB_LEFT)) {
+    // Placed wherever the cursor is, over the panel too: the panel only
+    // decides whether the picture shows while the button is held.
+    if (const Tool* t = tool_for(G().wtp)) w.create(t->marker, x, y);
+    visible = false;
+  }
+}
+
+void place::on_frame() {
+  x = snap(x);
+  y = snap(y);
+  can = meets(x, y, "level_creator") ? 1 : 0;
+  if (const Tool* t = tool_for(G().wtp)) set_sprite(t->cursor_sprite);
+}
+
+void place::on_end_frame() {
+  x = W().pointer_x();
+  y = W().pointer_y();
+}
+
+// ---- The markers ---------------------------------------------------------------------
+
+void editor_marker::on_create() {
+  x = snap(x);
+  y = snap(y);
+  frame = 0;
+  anim_speed = 0;
+}
+
+void editor_marker::on_input() {
+  if (W().mouse_held(MB_RIGHT) && W().pointer_on(*this)) destroy();
+}
+
+void editor_marker::on_leave_scene() { destroy(); }
+
+void put_player::on_frame() {
+  // Frame handlers run in creation order, so the older start goes and the
+  // one placed last stays.
+  if (W().count("put_player") > 1) destroy();
+}
+
+// ---- The controller --------------------------------------------------------------------
+
+void level_creator_main::on_create() {
+  timer[0] = kAutosaveFrames;
+  W().background = kEditBackground;
+  can = 1;
+}
+
+void level_creator_main::on_timer(int n) {
+  if (n != 0) return;
+  timer[0] = kAutosaveFrames;
+  if (can == 1) W().save_snapshot(kSnapshotFile);
+}
+
+void level_creator_main::on_input() {
+  World& w = W();
+  if (w.key_pressed(K_ENTER)) {
+    if (w.count("put_player") == 1) {
+      can = 0;
+      w.background = kPlayBackground;
+      start_level(false);
+    } else if (w.count("player") == 1 || w.count("player_start") == 1) {
+      if (return_to_editor()) can = 1;
+    }
+  }
+  if (w.key_pressed(K_X)) w.goto_scene("room_title_screen");
+}
+
+void level_creator_main::on_frame() {
+  // A slot whose stored flag is set plays its level without the editor.
+  if (G().can_LC1 != 1) return;
+  can = 0;
+  W().background = kPlayBackground;
+  start_level(true);
+  destroy();
+}
+
+void level_creator_main::on_draw() {
+  if (can != 1) return;
+  // A faint grid over the view while editing, behind the blocks.
+  World& w = W();
+  const View& v = w.view;
+  const DrawState before = w.draw;
+  w.set_colour(16777215);
+  w.set_alpha(0.12);
+  for (double gx = std::floor(v.x / kGrid) * kGrid; gx <= v.x + v.width; gx += kGrid)
+    w.draw_line(gx, v.y, gx, v.y + v.height, 1);
+  for (double gy = std::floor(v.y / kGrid) * kGrid; gy <= v.y + v.height; gy += kGrid)
+    w.draw_line(v.x, gy, v.x + v.width, gy, 1);
+  w.draw = before;
+}
+
+// ---- The play-test goal -------------------------------------------------------------------
+
+void win_LC::on_touch(Entity&) { return_to_editor(); }
+
+}  // namespace zt

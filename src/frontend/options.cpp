@@ -1,0 +1,121 @@
+#include "frontend/options.h"
+#include <array>
+#include "runtime/world.h"
+#include "state/game_state.h"
+
+namespace zt {
+
+namespace {
+struct Named {
+  double value;
+  const char* caption;
+};
+constexpr std::array<Named, 5> kBackgrounds = {
+    {{0, "Black"}, {16776960, "AQUA"}, {16711935, "Fuchsia"}, {4210752, "Gray"}, {128, "Maroon"}}};
+
+int background_index(double c) {
+  for (size_t i = 0; i < kBackgrounds.size(); ++i)
+    if (feq(kBackgrounds[i].value, c)) return static_cast<int>(i);
+  return -1;
+}
+}  // namespace
+
+const char* const kHowToText =
+    "Arrow keys: move#"
+    "WASD keys: move#"
+    "Joystick: move#"
+    "Enter: change texts#"
+    "Escape: pause#"
+    "Shift: go back in time#"
+    "#"
+    "        Press Enter to go back";
+
+const char* background_caption(double c) {
+  const int i = background_index(c);
+  return i < 0 ? nullptr : kBackgrounds[static_cast<size_t>(i)].caption;
+}
+
+double next_background(double c) {
+  const int i = background_index(c);
+  return i < 0 ? c : kBackgrounds[static_cast<size_t>(i + 1) % kBackgrounds.size()].value;
+}
+
+void create_options_grid() {
+  World& w = W();
+  w.create("title_screen_full", 1952, 704);
+  w.create("how_to_play", 1952, 768);
+  w.create("title_change_music", 1952, 832);
+  w.create("BG_choose", 1952, 896);
+  w.create("title_press_full", 2176, 704);
+  w.create("title_press_2", 2176, 768);
+  w.create("music_choose", 2176, 832);
+  w.create("bg_color", 2176, 896);
+}
+
+void fading_label::on_create() {
+  anim_speed = 0;
+  frame = 0;
+  fade_in_begin(*this, 12);
+}
+
+void fading_label::on_timer(int n) {
+  if (n != 0) return;
+  if (fle(alpha, 1)) fade_in_tick(*this, n);
+}
+
+void title_press_full::on_press() { world->set_fullscreen(!world->fullscreen()); }
+
+void title_press_2::on_press() {
+  World& w = *world;
+  w.create("titlle_how_play", 1888, 672);
+  for (const char* k : {"title_screen_full", "how_to_play", "title_press_full", "title_press_2",
+                        "title_change_music", "music_choose", "BG_choose", "bg_color"})
+    w.destroy_all(k);
+}
+
+void bg_color::on_frame() {
+  world->background = static_cast<Colour>(G().BG);
+  HoverButton::on_frame();
+  if (const char* c = background_caption(G().BG)) color_choose = c;
+}
+
+void bg_color::on_input() {
+  if (!world->pointer_pressed_on(*this)) return;
+  GameState& g = G();
+  IniHandle ini(*world, "Save.ini");
+  press_sound();
+  if (background_caption(g.BG)) {
+    g.BG = next_background(g.BG);
+    ini.write_number("BG", "color", g.BG);
+  }
+  ini.close();
+}
+
+void bg_color::on_draw() {
+  World& w = *world;
+  w.set_alpha(1);
+  w.set_colour(c_white);
+  w.set_halign(HAlign::Centre);
+  w.set_valign(VAlign::Middle);
+  w.set_font("fnt_title");  // fixed, whatever font was set last
+  w.draw_text(x + 32, y + 16, color_choose);
+}
+
+void titlle_how_play::on_create() {
+  tw.text_alpha = 1;
+  tw.print.clear();
+  tw.time = 0;
+  color = c_white;
+  title_text(tw, kHowToText, 1.8);
+}
+
+void titlle_how_play::on_draw() { typewriter_draw(tw, x, y, static_cast<Colour>(color)); }
+
+// Enter brings the grid back wherever the camera is.
+void titlle_how_play::on_input() {
+  if (!world->key_pressed(K_ENTER)) return;
+  create_options_grid();
+  destroy();
+}
+
+}  // namespace zt

@@ -1,0 +1,210 @@
+// The zantrel program: command line, set-up, and the frame loop for windowed
+// and headless runs.
+#include <SDL.h>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+#include "runtime/dump.h"
+#include "runtime/files.h"
+#include "runtime/sdl/sdl_platform.h"
+#include "state/game.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: zantrel [options]\n"
+    "  --headless          no window and no sound device; frames run as fast as possible\n"
+    "  --frames N          stop after N frames\n"
+    "  --scene NAME        after the start-up scene, go to scene NAME instead of the next one\n"
+    "  --scene-file FILE   load one extra scene layout from FILE and go there as --scene would\n"
+    "  --save-dir DIR      the save area\n"
+    "  --seed N            seed of the random generator (default: taken from the clock)\n"
+    "  --input FILE        scripted input, on top of live input\n"
+    "  --record FILE       write the input of this run as a script\n"
+    "  --screenshot FILE   PNG of the last frame\n"
+    "  --dump FILE         JSON of the world after the last frame\n"
+    "  --trace FILE        JSON lines of events while running\n"
+    "  --help, --version\n";
+
+struct Options {
+  bool headless = false;
+  long long frames = -1;
+  std::string scene, scene_file, save_dir, input, record, screenshot, dump, trace;
+  bool have_seed = false;
+  uint64_t seed = 0;
+};
+
+int usage_error(const std::string& msg) {
+  std::cerr << "zantrel: " << msg << " (see --help)\n";
+  return 2;
+}
+
+bool parse_count(const std::string& s, long long& out) {
+  if (s.empty() || s.size() > 18) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  out = std::stoll(s);
+  return true;
+}
+
+// Returns -1 to go on, else the exit code.
+int parse_args(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help") {
+      std::cout << kUsage;
+      return 0;
+    } else if (a == "--version") {
+      std::cout << "zantrel " << ZANTREL_VERSION << "\n";
+      return 0;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--frames") {
+      if (!value(v) || !parse_count(v, o.frames)) return usage_error("--frames needs a whole number of frames");
+    } else if (a == "--seed") {
+      long long s = 0;
+      if (!value(v) || !parse_count(v, s)) return usage_error("--seed needs a whole number");
+      o.seed = static_cast<uint64_t>(s);
+      o.have_seed = true;
+    } else if (a == "--scene") {
+      if (!value(o.scene)) return usage_error("--scene needs a scene name");
+    } else if (a == "--scene-file") {
+      if (!value(o.scene_file)) return usage_error("--scene-file needs a file");
+    } else if (a == "--save-dir") {
+      if (!value(o.save_dir)) return usage_error("--save-dir needs a folder");
+    } else if (a == "--input") {
+      if (!value(o.input)) return usage_error("--input needs a file");
+    } else if (a == "--record") {
+      if (!value(o.record)) return usage_error("--record needs a file");
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return usage_error("--screenshot needs a file");
+    } else if (a == "--dump") {
+      if (!value(o.dump)) return usage_error("--dump needs a file");
+    } else if (a == "--trace") {
+      if (!value(o.trace)) return usage_error("--trace needs a file");
+    } else {
+      return usage_error("unknown option " + a);
+    }
+  }
+  return -1;
+}
+
+std::string default_save_dir() {
+  char* p = SDL_GetPrefPath("Zantrel", "zantrel");
+  std::string dir = p ? p : ".";
+  SDL_free(p);
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+bool write_text_file(const std::string& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+  return static_cast<bool>(f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (int rc = parse_args(argc, argv, o); rc >= 0) return rc;
+
+  zt::InputScript script;
+  if (!o.input.empty()) {
+    auto text = zt::read_file(o.input, 16u << 20);
+    if (!text) {
+      std::cerr << "zantrel: cannot read input script " << o.input << "\n";
+      return 2;
+    }
+    std::string err;
+    auto parsed = zt::parse_input_script(*text, err);
+    if (!parsed) {
+      std::cerr << "zantrel: " << o.input << ": " << err << "\n";
+      return 2;
+    }
+    script = std::move(*parsed);
+  }
+
+  zt::World world;
+  zt::GameSetup setup;
+  setup.save_dir = o.save_dir.empty() ? default_save_dir() : o.save_dir;
+  setup.extra_scene_file = o.scene_file;
+  if (!zt::ensure_dir(setup.save_dir))
+    std::cerr << "zantrel: cannot create the save folder " << setup.save_dir << "; progress will not be kept\n";
+  std::string err;
+  if (!zt::setup_game(world, setup, err)) {
+    std::cerr << "zantrel: " << err << "\n";
+    return 2;
+  }
+  std::string target = o.scene;
+  if (!o.scene_file.empty()) target = world.scenes().back().name;
+  if (!target.empty() && world.scene_index(target) < 0) {
+    std::cerr << "zantrel: no scene named " << target << "\n";
+    return 2;
+  }
+
+  zt::SdlOptions popts;
+  popts.headless = o.headless;
+  popts.override_dir = zt::asset_dir() + "/overrides";
+  auto platform = zt::make_sdl_platform(popts, err);
+  if (!platform) {
+    std::cerr << "zantrel: " << err << "\n";
+    return 1;
+  }
+  world.platform = platform.get();
+
+  if (!o.trace.empty() && !world.trace.open(o.trace)) {
+    std::cerr << "zantrel: cannot write the trace " << o.trace << "\n";
+    return 2;
+  }
+  uint64_t seed = o.have_seed ? o.seed
+                              : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+                                    std::random_device{}();
+  seed &= (uint64_t{1} << 53) - 1;  // exact in the JSON trace
+  world.rng.reseed(seed);
+  world.trace_event("seed", {{"seed", static_cast<double>(seed)}});
+  world.set_script(std::move(script));
+  std::vector<zt::ScriptEvent> recorded;
+  if (!o.record.empty()) world.recording = &recorded;
+
+  world.start(0);
+  if (!target.empty()) world.goto_scene(target);
+
+  for (long long n = 0; o.frames < 0 || n < o.frames; ++n) {
+    world.step();
+    if (world.quit_requested) break;
+    if (!o.headless) platform->pace(world.frame_rate);
+  }
+
+  int rc = 0;
+  if (!o.screenshot.empty() && !platform->screenshot(o.screenshot)) {
+    std::cerr << "zantrel: cannot write the screenshot " << o.screenshot << "\n";
+    rc = 1;
+  }
+  if (!o.dump.empty()) {
+    std::string text = zt::dump_world(world).dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    if (!write_text_file(o.dump, text + "\n")) {
+      std::cerr << "zantrel: cannot write the dump " << o.dump << "\n";
+      rc = 1;
+    }
+  }
+  if (!o.record.empty()) {
+    std::string text = "# recorded by zantrel\n";
+    for (const auto& e : recorded) text += zt::format_script_event(e) + "\n";
+    if (!write_text_file(o.record, text)) {
+      std::cerr << "zantrel: cannot write the recording " << o.record << "\n";
+      rc = 1;
+    }
+  }
+  world.trace.flush();
+  return rc;
+}

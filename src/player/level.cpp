@@ -1,0 +1,90 @@
+// The level controller (background, tilt straightening during dialogues, the
+// pause, rating and restart keys) and the pause scene with its buttons.
+#include "player/player.h"
+#include "runtime/files.h"
+#include "runtime/world.h"
+#include "state/game_state.h"
+
+namespace zt {
+
+std::string pause_snapshot_file() { return safe_file_stem(G().player_name) + ".bin"; }
+
+// ---- go -------------------------------------------------------------------------
+
+void go::visit_fields(FieldVisitor& v) { v.field("can_rotate", can_rotate); }
+
+void go::on_create() { can_rotate = 0; }
+
+void go::on_scene_start() { G().deaths = 0; }
+
+void go::on_frame() {
+  World& w = W();
+  w.background = static_cast<Colour>(G().BG);
+  double& angle = w.view.angle;
+  can_rotate = feq(G().talking, 1) && fne(angle, 0) ? 1 : 0;
+  if (can_rotate == 1) {
+    // Both steps run: a tilt between -0.5 and 0 stays where it is.
+    if (flt(angle, 0)) angle += 0.5;
+    if (fgt(angle, 0)) angle -= 0.5;
+  }
+}
+
+void go::on_input() {
+  World& w = W();
+  // Leaving for the pause or rating scene first stores the whole game so that
+  // the way back is loading it. If the store fails the level keeps running:
+  // leaving would lose it.
+  if ((w.key_pressed(K_ESCAPE) || w.pad_pressed(1)) && w.scene_name() != "rm_paused") {
+    if (w.save_snapshot(pause_snapshot_file())) w.goto_scene("rm_paused");
+  }
+  if (w.key_pressed(K_V) && feq(G().voto, 0) && w.scene_name() != "rate") {
+    if (w.save_snapshot(pause_snapshot_file())) w.goto_scene("rate");
+  }
+  if (w.key_pressed(K_R)) w.restart_scene();
+}
+
+// ---- paused ---------------------------------------------------------------------
+
+void paused::visit_fields(FieldVisitor& v) {
+  v.field("gui_width", gui_width);
+  v.field("gui_height", gui_height);
+}
+
+void paused::on_create() {
+  World& w = W();
+  w.set_gui_size(gui_width, gui_height);
+  w.add_virtual_key(K_Z, gui_width - 470, gui_height - 880, 250, 60);
+  w.add_virtual_key(K_X, gui_width - 470, gui_height - 780, 250, 60);
+}
+
+void pause_quit() {
+  World& w = W();
+  w.destroy_all("music_player");
+  w.destroy_all("go");
+  w.sound_stop_all();
+  w.goto_scene("room_title_screen");
+}
+
+void paused::on_input() {
+  World& w = W();
+  if (w.key_pressed(K_Z)) w.load_snapshot(pause_snapshot_file());
+  if (w.key_pressed(K_X)) pause_quit();
+}
+
+// ---- buttons ----------------------------------------------------------------------
+
+void object163::on_create() { anim_speed = 0.7; }
+void object163::on_input() {
+  if (W().pointer_pressed_on(*this)) pause_quit();
+}
+
+void object164::on_create() { anim_speed = 0.7; }
+void object164::on_input() {
+  if (W().pointer_pressed_on(*this)) W().load_snapshot(pause_snapshot_file());
+}
+
+void object165::on_input() {
+  if (W().pointer_pressed_on(*this)) W().next_scene();
+}
+
+}  // namespace zt

@@ -1,0 +1,168 @@
+#include "progression/win.h"
+#include <cmath>
+#include <string>
+#include "player/player.h"
+#include "progression/unlock.h"
+#include "runtime/ini.h"
+#include "runtime/world.h"
+#include "state/game_state.h"
+#include "state/roles.h"
+
+namespace zt {
+
+namespace {
+
+// Frames before the win screen comes up, and between two fade steps.
+constexpr int kScreenDelay = 32;
+constexpr int kFadeStep = 3;
+// The double's flying speed toward win_follow, pixels per frame.
+constexpr double kDoubleSpeed = 10;
+// Degrees per frame by which the caption straightens the view.
+constexpr double kStraighten = 0.5;
+
+}  // namespace
+
+// ---- player_win ----------------------------------------------------------------
+
+void player_win::on_create() {
+  World& w = W();
+  const GameState& g = G();
+  w.view.angle = 0;
+  Sname = w.particles.system_create(-9);
+  tail = w.particles.type_create();
+  w.particles.type(tail) = ParticleType::trail(static_cast<int>(g.shape), g.size,
+                                               static_cast<Colour>(g.c1), static_cast<Colour>(g.c2),
+                                               static_cast<Colour>(g.c3));
+}
+
+void player_win::on_frame() {
+  World& w = W();
+  if (Entity* f = w.first("win_follow")) motion_set(point_direction(x, y, f->x, f->y), kDoubleSpeed);
+  w.particles.emit(Sname, tail, x, y, 3);
+  Cameras(*this);
+}
+
+void player_win::on_scene_end() { W().particles.system_destroy(Sname); }
+
+// ---- win_follow ------------------------------------------------------------------
+
+void win_follow::on_create() {
+  timer[0] = kScreenDelay;
+  // The win buttons answer a touch by the pointer entity; a level that does
+  // not place one gets one here, so mouse and touch players can always leave.
+  if (!W().exists(roles::pointer)) W().create(roles::pointer, 0, 0);
+}
+
+void win_follow::on_timer(int n) {
+  if (n != 0) return;
+  World& w = W();
+  w.create<win_title>(0, 0);
+  w.create<next>(0, 0);
+  w.create<win_menu>(0, 0);
+  w.create<deaths_panel>(0, 0);
+}
+
+void win_follow::on_end_frame() {
+  x = W().view.x + 350;
+  y = W().view.y + 224;
+}
+
+// ---- the pieces of the win screen --------------------------------------------------
+
+void win_piece::on_create() {
+  alpha = 0;
+  timer[0] = kScreenDelay;
+}
+
+void win_piece::on_timer(int n) {
+  if (n != 0) return;
+  alpha += 0.1;  // not capped: above 1 draws fully opaque
+  timer[0] = kFadeStep;
+}
+
+void win_piece::on_end_frame() {
+  x = W().view.x + dx_;
+  y = W().view.y + dy_;
+}
+
+void win_title::on_create() {
+  win_piece::on_create();
+  // Reaching the goal removed the player, which counted as one death: take
+  // it back so the panel shows the deaths of play only.
+  GameState& g = G();
+  if (fne(g.deaths, 0)) g.deaths -= 1;
+}
+
+void win_title::on_frame() {
+  double& angle = W().view.angle;
+  if (flt(angle, 0)) {
+    angle += kStraighten;
+  } else if (fgt(angle, 0)) {
+    angle -= kStraighten;
+  }
+}
+
+void deaths_panel::on_frame() {
+  if (fge(alpha, 1) && !W().exists("deaths_count")) W().create<deaths_count>(x, y);
+}
+
+void deaths_count::on_end_frame() {
+  if (Entity* p = W().first("deaths_panel")) {
+    x = p->x + 32;
+    y = p->y + 32;
+  }
+}
+
+void deaths_count::on_draw() {
+  World& w = W();
+  w.set_font("fnt_text");
+  w.set_colour(c_red);
+  w.set_alpha(1);
+  w.set_halign(HAlign::Centre);
+  w.draw_text(x, y, format_number(G().deaths));
+}
+
+// ---- the buttons --------------------------------------------------------------------
+
+bool unlock_next_level() {
+  const double which = G().Which;
+  const long level = std::lround(which);
+  if (!feq(which, static_cast<double>(level)) || !has_unlock_marker(static_cast<int>(level))) return false;
+  World& w = W();
+  IniHandle save(w, "Save.ini");
+  save.write_text(unlock_section, unlock_key_of(static_cast<int>(level)), marker_of(static_cast<int>(level)));
+  save.close();
+  w.goto_scene("room_level_choose");
+  return true;
+}
+
+void next::on_input() {
+  if (W().pointer_pressed_on(*this)) unlock_next_level();
+}
+
+void next::on_touch(Entity& other) {
+  if (other.is(roles::pointer)) unlock_next_level();
+}
+
+void win_menu::on_touch(Entity& other) {
+  if (other.is(roles::pointer)) W().goto_scene("room_title_screen");
+}
+
+// ---- cursor ------------------------------------------------------------------------
+
+void cursor::on_create() {
+  visible = false;
+  x = W().pointer_x();
+  y = W().pointer_y();
+}
+
+void cursor::on_input() {
+  World& w = W();
+  x = w.pointer_x();
+  y = w.pointer_y();
+  down = w.mouse_held(MB_LEFT) || w.mouse_pressed(MB_LEFT) ? 1 : 0;
+  // Without a mask it touches nothing.
+  set_sprite(down ? "spr_cursor" : "");
+}
+
+}  // namespace zt

@@ -1,0 +1,47 @@
+// Sound through SDL2_mixer. The world's frame-based model decides what is
+// playing; the mixer only makes it audible. Sounds are synthesised on a
+// background thread (music takes longest) or loaded from WAV overrides.
+#pragma once
+#include <SDL_mixer.h>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zt {
+
+class Mixer {
+ public:
+  // Opens the audio device; on failure the game runs silent (noted once).
+  Mixer(bool open_device, std::string override_dir);
+  ~Mixer();
+  Mixer(const Mixer&) = delete;
+  Mixer& operator=(const Mixer&) = delete;
+
+  void play(int sound, bool loop);
+  void stop(int sound);
+  void stop_all();
+  // Starts sounds whose samples were not ready when asked for.
+  void update();
+  bool active() const { return open_; }
+
+ private:
+  struct Slot {
+    Mix_Chunk* chunk = nullptr;
+    std::vector<float> samples;  // filled by the worker
+    bool ready = false;          // samples (or an override) are there
+    bool pending = false, pending_loop = false;
+  };
+  Mix_Chunk* chunk_of(int sound);  // nullptr while not ready
+  void worker();
+
+  bool open_ = false;
+  std::string override_dir_;
+  std::vector<Slot> slots_;
+  std::mutex mu_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace zt

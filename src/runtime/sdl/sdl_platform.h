@@ -1,0 +1,58 @@
+// The SDL2 platform: window (or a software surface when headless), renderer,
+// fonts, mixer, keyboard, mouse, touch and game controllers.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+#include "runtime/platform.h"
+
+namespace zt {
+
+struct SdlOptions {
+  bool headless = false;
+  int window_width = 960, window_height = 720;
+  std::string title = "Zantrel";
+  std::string font_path;     // a TrueType file used for every font instead of DejaVu
+  std::string override_dir;  // PNG / WAV files named after sprites and sounds replace ours
+  bool vsync = true;
+};
+
+// nullptr and a one-line `error` when SDL cannot start.
+std::unique_ptr<Platform> make_sdl_platform(const SdlOptions& opts, std::string& error);
+
+// ---- Pieces of the platform with no SDL state, shared with tools and tests ----
+
+// Where a view of aspect view_w:view_h lands inside an out_w x out_h window,
+// centred, as large as fits, with bars on the two other sides.
+struct Rect4 {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+Rect4 letterbox(double out_w, double out_h, double view_w, double view_h);
+
+// Splits text into the lines to draw: '#' and '\n' break lines; with
+// width > 0 words wrap at spaces so no line is wider than `width` unless one
+// word alone is.
+std::vector<std::string> break_lines(const std::string& text, double width,
+                                     const std::function<double(const std::string&)>& measure);
+
+// Fixed-step pacing: returns the seconds to wait before the frame due after
+// `now`. Frames keep a steady grid (no drift); after a stall longer than a few
+// frames the grid restarts from `now` instead of rushing to catch up.
+class Pacer {
+ public:
+  double wait(double now, double fps);
+
+ private:
+  double next_ = -1;
+};
+
+// Mono float samples (44100 Hz) as a 16-bit PCM WAV file image.
+std::vector<uint8_t> wav_bytes(const std::vector<float>& samples, int rate = 44100);
+
+// Game-controller buttons as the game numbers them (face buttons 1 to 4 first).
+// 1 A, 2 B, 3 X, 4 Y, 5 left shoulder, 6 right shoulder, 7 back, 8 start,
+// 9 left stick, 10 right stick, 11 to 14 pad up, down, left, right, 15 guide.
+int pad_button_number(int sdl_controller_button);
+
+}  // namespace zt

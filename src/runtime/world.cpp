@@ -1,0 +1,487 @@
+// The world's core: entities, scenes and the frame of nine phases.
+#include "runtime/world.h"
+#include <algorithm>
+#include <cmath>
+#include "runtime/files.h"
+#include "runtime/world_internal.h"
+
+namespace zt {
+
+namespace {
+World* g_current = nullptr;
+NullPlatform g_null_platform;
+}  // namespace
+
+World& W() { return *g_current; }
+void set_current_world(World* w) { g_current = w; }
+
+World::World() : grid_(make_grid()) {
+  platform = &g_null_platform;
+  g_current = this;
+}
+
+World::~World() {
+  if (g_current == this) g_current = nullptr;
+}
+
+// ---- Scene list --------------------------------------------------------------
+
+void World::add_scene(SceneDef def) {
+  for (auto& s : scenes_)
+    if (s.name == def.name) {
+      s = std::move(def);
+      return;
+    }
+  scenes_.push_back(std::move(def));
+}
+
+void World::add_creation_code(const std::string& scene, CreationCode fn) {
+  creation_[scene].push_back(std::move(fn));
+}
+
+const SceneDef* World::scene_def(std::string_view name) const {
+  int i = scene_index(name);
+  return i < 0 ? nullptr : &scenes_[static_cast<size_t>(i)];
+}
+
+int World::scene_index(std::string_view name) const {
+  for (size_t i = 0; i < scenes_.size(); ++i)
+    if (scenes_[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+void World::start(int index) {
+  if (index < 0 || index >= scene_count()) return;
+  clear_scene(false);
+  enter_scene(index, "start");
+}
+
+// ---- Entities ------------------------------------------------------------------
+
+Entity* World::create_of(const KindInfo* k, double x, double y, bool run_create) {
+  if (!k || !k->make) return nullptr;
+  std::unique_ptr<Entity> up = k->make();
+  Entity* e = up.get();
+  e->id = next_id_++;
+  e->kind = k;
+  e->world = this;
+  e->persistent = k->persistent;
+  e->sprite = k->sprite.empty() ? -1 : sprite_index(k->sprite);
+  e->depth = k->depth;
+  e->x = e->start_x = e->prev_x = x;
+  e->y = e->start_y = e->prev_y = y;
+  owned_.push_back(std::move(up));
+  order_.push_back(e);
+  by_id_[e->id] = e;
+  if (by_kind_.size() < Kinds::get().size()) by_kind_.resize(Kinds::get().size());
+  by_kind_[static_cast<size_t>(k->index)].push_back(e);
+  index_add(e);
+  if (!quiet_create_) trace_event("create", {{"kind", k->name}, {"id", static_cast<double>(e->id)}});
+  if (run_create) e->on_create();
+  return e;
+}
+
+Entity* World::create(std::string_view kind, double x, double y) {
+  return create_of(Kinds::get().find(kind), x, y);
+}
+
+void World::destroy(Entity* e) {
+  if (!e || !e->alive) return;
+  e->alive = false;
+  by_id_.erase(e->id);
+  index_dirty_ = true;
+  trace_event("destroy", {{"kind", e->kind_name()}, {"id", static_cast<double>(e->id)}});
+  e->on_destroy();
+}
+
+Entity* World::find(EntityId id) const {
+  auto it = by_id_.find(id);
+  return it == by_id_.end() ? nullptr : it->second;
+}
+
+Entity* World::first(std::string_view kind) const {
+  Entity* best = nullptr;
+  for (int k : Kinds::get().matching(kind)) {
+    if (static_cast<size_t>(k) >= by_kind_.size()) continue;
+    for (Entity* e : by_kind_[static_cast<size_t>(k)])
+      if (e->alive && e->active) {
+        if (!best || e->id < best->id) best = e;
+        break;
+      }
+  }
+  return best;
+}
+
+std::vector<Entity*> World::all(std::string_view kind) const {
+  std::vector<Entity*> out;
+  const auto& ks = Kinds::get().matching(kind);
+  for (int k : ks) {
+    if (static_cast<size_t>(k) >= by_kind_.size()) continue;
+    for (Entity* e : by_kind_[static_cast<size_t>(k)])
+      if (e->alive && e->active) out.push_back(e);
+  }
+  if (ks.size() > 1)
+    std::sort(out.begin(), out.end(), [](const Entity* a, const Entity* b) { return a->id < b->id; });
+  return out;
+}
+
+int World::count(std::string_view kind) const {
+  int n = 0;
+  for (int k : Kinds::get().matching(kind)) {
+    if (static_cast<size_t>(k) >= by_kind_.size()) continue;
+    for (Entity* e : by_kind_[static_cast<size_t>(k)]) n += e->alive && e->active;
+  }
+  return n;
+}
+
+void World::destroy_all(std::string_view kind) {
+  for (Entity* e : all(kind)) destroy(e);
+}
+
+// Frees destroyed entities. Only between phases: a phase walks a copy of the
+// entity list and must not see freed memory.
+void World::compact() {
+  bool any = false;
+  for (Entity* e : order_)
+    if (!e->alive) {
+      any = true;
+      break;
+    }
+  if (!any) return;
+  std::erase_if(order_, [](Entity* e) { return !e->alive; });
+  for (auto& list : by_kind_) std::erase_if(list, [](Entity* e) { return !e->alive; });
+  std::erase_if(owned_, [](const std::unique_ptr<Entity>& e) { return !e->alive; });
+  index_dirty_ = true;
+}
+
+// ---- Scenes --------------------------------------------------------------------
+
+void World::goto_scene(std::string_view name) {
+  int i = scene_index(name);
+  if (i < 0) return;  // an unknown scene name does nothing
+  pending_ = {Pending::Goto, i, {}};
+}
+
+void World::next_scene() { pending_ = {Pending::Next, -1, {}}; }
+void World::restart_scene() { pending_ = {Pending::Restart, scene_index_, {}}; }
+
+void World::clear_scene(bool run_scene_end) {
+  if (run_scene_end)
+    for (Entity* e : std::vector<Entity*>(order_))
+      if (e->alive && e->active) e->on_scene_end();
+  // Removed without their destroy handlers; persistent entities stay.
+  for (Entity* e : order_)
+    if (e->alive && !e->persistent) {
+      e->alive = false;
+      by_id_.erase(e->id);
+    }
+  compact();
+  particles.clear(particles.effect_above);
+  particles.clear(particles.effect_below);
+  virtual_keys.clear();
+  vk_down_.clear();
+  index_dirty_ = true;
+}
+
+namespace {
+
+// Sets one named field from a layout property.
+class SetProp : public FieldVisitor {
+ public:
+  SetProp(const std::string& name, const PropValue& v) : name_(name), v_(v) {}
+  bool found = false;
+  void field(const char* name, double& v) override {
+    if (name_ != name) return;
+    found = true;
+    if (auto* d = std::get_if<double>(&v_)) v = *d;
+    else if (auto n = parse_number(std::get<std::string>(v_))) v = *n;
+  }
+  void field(const char* name, std::string& v) override {
+    if (name_ != name) return;
+    found = true;
+    if (auto* s = std::get_if<std::string>(&v_)) v = *s;
+    else v = format_number(std::get<double>(v_));
+  }
+  void field(const char* name, std::vector<double>&) override {
+    if (name_ == name) found = true;
+  }
+
+ private:
+  const std::string& name_;
+  const PropValue& v_;
+};
+
+bool is_placement_field(const std::string& n) {
+  return n == "scale_x" || n == "scale_y" || n == "angle" || n == "alpha" || n == "frame" ||
+         n == "depth" || n == "visible";
+}
+
+}  // namespace
+
+void World::enter_scene(int index, const char* how) {
+  const SceneDef& def = scenes_[static_cast<size_t>(index)];
+  const std::string from = scene_name_;
+  scene_index_ = index;
+  scene_name_ = def.name;
+  scene_w_ = def.width;
+  scene_h_ = def.height;
+  background = def.background;
+  view = def.view0;
+  paths_ = def.paths;
+  scene_frame = 0;
+  scene_changed_this_frame_ = true;
+  trace_event("scene", {{"from", from}, {"to", scene_name_}, {"how", std::string(how)}});
+
+  std::vector<Entity*> placed;
+  for (const Placed& p : def.layout) {
+    const KindInfo* k = Kinds::get().find(p.kind);
+    if (!k) continue;
+    Entity* e = create_of(k, p.x, p.y, false);
+    for (const auto& [name, value] : p.props)
+      if (is_placement_field(name)) {
+        SetProp s(name, value);
+        e->visit_shared(s);
+      }
+    e->on_create();
+    if (!e->alive) continue;
+    for (const auto& [name, value] : p.props) {
+      if (is_placement_field(name)) continue;
+      SetProp s(name, value);
+      e->visit_fields(s);
+      if (!s.found) e->visit_shared(s);
+    }
+  }
+  auto it = creation_.find(scene_name_);
+  if (it != creation_.end())
+    for (auto& fn : it->second) fn(*this);
+  for (Entity* e : std::vector<Entity*>(order_))
+    if (e->alive && e->active) e->on_scene_start();
+  if (on_scene_started) on_scene_started(*this);
+}
+
+void World::apply_pending() {
+  // A scene's create or start handlers may ask for another change at once;
+  // follow such chains, but never forever.
+  for (int guard = 0; guard < 32 && pending_.kind != Pending::None; ++guard) {
+    Pending p = std::move(pending_);
+    pending_ = {};
+    switch (p.kind) {
+      case Pending::Goto:
+        clear_scene(true);
+        enter_scene(p.index, "goto");
+        break;
+      case Pending::Next:
+        // The last scene of the list has no next one: stay.
+        if (scene_index_ + 1 >= scene_count()) break;
+        clear_scene(true);
+        enter_scene(scene_index_ + 1, "next");
+        break;
+      case Pending::Restart:
+        clear_scene(true);
+        enter_scene(scene_index_, "restart");
+        break;
+      case Pending::Load: {
+        std::string err;
+        restore_snapshot_bytes(p.bytes, &err);
+        break;
+      }
+      case Pending::None:
+        break;
+    }
+  }
+  compact();
+}
+
+// ---- The frame -----------------------------------------------------------------
+
+void World::motion(Entity& e) {
+  if (e.friction != 0) {
+    double s = e.speed();
+    if (s > 0) {
+      double ns = std::max(0.0, s - e.friction);
+      e.vel_x *= ns / s;
+      e.vel_y *= ns / s;
+    }
+  }
+  if (e.gravity != 0) e.motion_add(e.gravity_dir, e.gravity);
+  if (!e.path.empty()) follow_path(*this, e);
+  e.x += e.vel_x;
+  e.y += e.vel_y;
+}
+
+void World::step() {
+  set_current_world(this);
+  if (pending_.kind != Pending::None) apply_pending();
+  scene_changed_this_frame_ = false;
+
+  // Sounds that have run their length stop.
+  std::erase_if(playing_, [&](const Playing& p) { return !p.loop && p.until <= frame_count; });
+
+  input.begin_frame();
+  if (pump_platform_input && !platform->poll(input, view, gui_w(), gui_h())) quit_requested = true;
+  apply_script_events();
+  if (recording) record_input();
+  apply_virtual_keys();
+  if (input.pressed[K_BACKSPACE] && !typed_text.empty()) {
+    size_t n = typed_text.size() - 1;
+    while (n > 0 && (static_cast<unsigned char>(typed_text[n]) & 0xC0) == 0x80) --n;
+    typed_text.erase(n);
+  }
+  typed_text += input.typed;
+  if (typed_text.size() > 1024) typed_text.erase(0, typed_text.size() - 1024);
+
+  for (Entity* e : order_) {
+    e->prev_x = e->x;
+    e->prev_y = e->y;
+  }
+
+  auto phase = [&](auto&& body) {
+    index_dirty_ = true;
+    for (Entity* e : std::vector<Entity*>(order_))
+      if (e->alive && e->active) body(*e);
+    compact();
+    if (pending_.kind != Pending::None) {
+      apply_pending();
+      return false;
+    }
+    return true;
+  };
+
+  bool go = phase([](Entity& e) {
+    for (int i = 0; i < kTimers && e.alive; ++i) {
+      if (e.timer[static_cast<size_t>(i)] <= 0) continue;
+      if (--e.timer[static_cast<size_t>(i)] == 0) {
+        e.timer[static_cast<size_t>(i)] = -1;
+        e.on_timer(i);
+      }
+    }
+  });
+  go = go && phase([](Entity& e) { e.on_input(); });
+  go = go && phase([](Entity& e) { e.on_frame(); });
+  go = go && phase([this](Entity& e) { motion(e); });
+  go = go && phase([this](Entity& e) {
+    Entity::Box b = e.box();
+    bool outside = b.r < 0 || b.l > scene_w_ || b.b < 0 || b.t > scene_h_;
+    bool was = e.outside_;
+    e.outside_ = outside;
+    if (outside && !was) e.on_leave_scene();
+  });
+  go = go && phase([this](Entity& e) { touch_phase(*this, e); });
+  go = go && phase([](Entity& e) { e.on_end_frame(); });
+  go = go && phase([](Entity& e) {
+    const SpriteDef* d = sprite_def(e.sprite);
+    if (!d || e.anim_speed == 0) return;
+    double n = std::max(1, d->frames);
+    e.frame += e.anim_speed;
+    if (e.frame >= n) {
+      e.frame -= n;
+      if (e.frame >= n) e.frame = std::fmod(e.frame, n);
+      e.on_animation_end();
+    } else if (e.frame < 0) {
+      e.frame += n;
+      if (e.frame < 0) e.frame = std::fmod(e.frame, n) + n;
+      e.on_animation_end();
+    }
+  });
+  (void)go;
+  particles.step();
+
+  draw_frame();
+  platform->render(FrameInfo{background, view, gui_w(), gui_h(), &scene_list_, &overlay_list_, this});
+  ++frame_count;
+  if (!scene_changed_this_frame_) ++scene_frame;
+}
+
+// ---- Region sleep ----------------------------------------------------------------
+
+void World::deactivate_outside(double x, double y, double w, double h, const Entity* keep) {
+  for (Entity* e : order_) {
+    if (!e->alive || e == keep) continue;
+    Entity::Box b = e->box();
+    bool inside = b.r >= x && b.l <= x + w && b.b >= y && b.t <= y + h;
+    if (!inside) e->active = false;
+  }
+  index_dirty_ = true;
+}
+
+void World::activate_all() {
+  for (Entity* e : order_) e->active = true;
+  index_dirty_ = true;
+}
+
+void World::activate_kind(std::string_view kind) {
+  for (int k : Kinds::get().matching(kind)) {
+    if (static_cast<size_t>(k) >= by_kind_.size()) continue;
+    for (Entity* e : by_kind_[static_cast<size_t>(k)]) e->active = true;
+  }
+  index_dirty_ = true;
+}
+
+// ---- Files and system ---------------------------------------------------------------
+
+std::string World::save_path(std::string_view file) const {
+  if (!is_plain_file_name(file)) return {};
+  return save_dir + "/" + std::string(file);
+}
+
+bool World::save_file_exists(std::string_view file) const {
+  std::string p = save_path(file);
+  return !p.empty() && file_exists(p);
+}
+
+void World::set_fullscreen(bool on) {
+  fullscreen_ = on;
+  platform->set_fullscreen(on);
+}
+
+bool World::fullscreen() const { return fullscreen_; }
+
+bool World::open_url(const std::string& url) {
+  trace_event("service", {{"call", std::string("open_url")}, {"url", url}});
+  return platform->open_url(url);
+}
+
+// ---- INI files --------------------------------------------------------------------
+
+IniHandle::IniHandle(World& w, std::string file) : w_(w), file_(std::move(file)) {
+  std::string path = w_.save_path(file_);
+  if (path.empty()) {
+    readable_ = false;
+    return;
+  }
+  if (!file_exists(path)) return;
+  // A file we cannot read whole is never written over: its contents may
+  // still matter to the player.
+  auto text = read_file(path, 4u << 20);
+  if (!text) {
+    readable_ = false;
+    return;
+  }
+  ini_ = IniFile::parse(*text);
+}
+
+IniHandle::~IniHandle() { close(); }
+
+void IniHandle::write_text(std::string_view s, std::string_view k, std::string_view v) {
+  ini_.write_text(s, k, v);
+  dirty_ = true;
+  w_.trace_event("ini", {{"file", file_}, {"section", std::string(s)}, {"key", std::string(k)},
+                         {"value", std::string(v)}});
+}
+
+void IniHandle::write_number(std::string_view s, std::string_view k, double v) {
+  ini_.write_number(s, k, v);
+  dirty_ = true;
+  w_.trace_event("ini", {{"file", file_}, {"section", std::string(s)}, {"key", std::string(k)}, {"value", v}});
+}
+
+bool IniHandle::close() {
+  if (!open_) return true;
+  open_ = false;
+  if (!dirty_) return true;
+  if (!readable_) return false;
+  ensure_dir(w_.save_dir);
+  return write_file_atomic(w_.save_path(file_), ini_.serialise());
+}
+
+}  // namespace zt

@@ -1,0 +1,529 @@
+// Whole-game snapshots: a versioned binary file with a checksum. Loading
+// parses and checks the whole file before anything changes, so a truncated,
+// foreign or corrupt file is refused and the running game stays as it was.
+#include <cstring>
+#include <map>
+#include "runtime/files.h"
+#include "runtime/world_internal.h"
+
+namespace zt {
+
+namespace {
+
+constexpr char kMagic[4] = {'Z', 'N', 'T', 'S'};
+constexpr uint32_t kVersion = 1;
+constexpr size_t kMaxSnapshot = 256u << 20;
+
+uint64_t fnv1a(std::string_view s) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : s) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+class Writer {
+ public:
+  std::string out;
+  template <class T>
+  void raw(const T& v) {
+    char b[sizeof(T)];
+    std::memcpy(b, &v, sizeof(T));
+    out.append(b, sizeof(T));
+  }
+  void u8(uint8_t v) { raw(v); }
+  void u32(uint32_t v) { raw(v); }
+  void i64(int64_t v) { raw(v); }
+  void f64(double v) { raw(v); }
+  void str(std::string_view s) {
+    u32(static_cast<uint32_t>(s.size()));
+    out.append(s);
+  }
+};
+
+class Reader {
+ public:
+  explicit Reader(std::string_view d) : d_(d) {}
+  bool ok = true;
+  template <class T>
+  T raw() {
+    T v{};
+    if (!ok || d_.size() - pos_ < sizeof(T)) {
+      ok = false;
+      return v;
+    }
+    std::memcpy(&v, d_.data() + pos_, sizeof(T));
+    pos_ += sizeof(T);
+    return v;
+  }
+  uint8_t u8() { return raw<uint8_t>(); }
+  uint32_t u32() { return raw<uint32_t>(); }
+  int64_t i64() { return raw<int64_t>(); }
+  double f64() { return raw<double>(); }
+  std::string str() {
+    uint32_t n = u32();
+    if (!ok || d_.size() - pos_ < n) {
+      ok = false;
+      return {};
+    }
+    std::string s(d_.substr(pos_, n));
+    pos_ += n;
+    return s;
+  }
+  // A count of items each at least `min_size` bytes long; refuses counts the
+  // rest of the data cannot hold.
+  uint32_t count(size_t min_size) {
+    uint32_t n = u32();
+    if (ok && static_cast<size_t>(n) * min_size > d_.size() - pos_) ok = false;
+    return ok ? n : 0;
+  }
+  bool done() const { return pos_ == d_.size(); }
+
+ private:
+  std::string_view d_;
+  size_t pos_ = 0;
+};
+
+// Fields by name, as stored.
+struct FieldValue {
+  uint8_t tag = 0;  // 0 number, 1 text, 2 list
+  double num = 0;
+  std::string text;
+  std::vector<double> list;
+};
+using FieldMap = std::map<std::string, FieldValue, std::less<>>;
+
+class SaveFields : public FieldVisitor {
+ public:
+  explicit SaveFields(Writer& w) : w_(w) {}
+  uint32_t n = 0;
+  void field(const char* name, double& v) override {
+    w_.str(name);
+    w_.u8(0);
+    w_.f64(v);
+    ++n;
+  }
+  void field(const char* name, std::string& v) override {
+    w_.str(name);
+    w_.u8(1);
+    w_.str(v);
+    ++n;
+  }
+  void field(const char* name, std::vector<double>& v) override {
+    w_.str(name);
+    w_.u8(2);
+    w_.u32(static_cast<uint32_t>(v.size()));
+    for (double d : v) w_.f64(d);
+    ++n;
+  }
+
+ private:
+  Writer& w_;
+};
+
+void write_fields(Writer& w, FieldHost* host, Entity* e, bool shared) {
+  // The count goes first: write the fields into a side buffer.
+  Writer side;
+  SaveFields s(side);
+  if (host) host->visit_fields(s);
+  if (e) {
+    if (shared) e->visit_shared(s);
+    else e->visit_fields(s);
+  }
+  w.u32(s.n);
+  w.out += side.out;
+}
+
+bool read_fields(Reader& r, FieldMap& out) {
+  uint32_t n = r.count(6);
+  for (uint32_t i = 0; i < n && r.ok; ++i) {
+    std::string name = r.str();
+    FieldValue v;
+    v.tag = r.u8();
+    if (v.tag == 0) v.num = r.f64();
+    else if (v.tag == 1) v.text = r.str();
+    else if (v.tag == 2) {
+      uint32_t m = r.count(8);
+      v.list.reserve(m);
+      for (uint32_t j = 0; j < m; ++j) v.list.push_back(r.f64());
+    } else {
+      r.ok = false;
+    }
+    out[std::move(name)] = std::move(v);
+  }
+  return r.ok;
+}
+
+class LoadFields : public FieldVisitor {
+ public:
+  explicit LoadFields(const FieldMap& m) : m_(m) {}
+  void field(const char* name, double& v) override {
+    auto it = m_.find(name);
+    if (it != m_.end() && it->second.tag == 0) v = it->second.num;
+  }
+  void field(const char* name, std::string& v) override {
+    auto it = m_.find(name);
+    if (it != m_.end() && it->second.tag == 1) v = it->second.text;
+  }
+  void field(const char* name, std::vector<double>& v) override {
+    auto it = m_.find(name);
+    if (it != m_.end() && it->second.tag == 2) v = it->second.list;
+  }
+
+ private:
+  const FieldMap& m_;
+};
+
+void write_type(Writer& w, const ParticleType& t) {
+  w.u32(static_cast<uint32_t>(t.shape));
+  for (double d : {t.size_min, t.size_max, t.size_incr, t.size_wiggle, t.scale_x, t.scale_y}) w.f64(d);
+  for (Colour c : t.colour) w.f64(static_cast<double>(c));
+  for (double a : t.alpha) w.f64(a);
+  for (double d : {t.speed_min, t.speed_max, t.speed_incr, t.dir_min, t.dir_max, t.dir_incr, t.orient_min,
+                   t.orient_max, t.gravity, t.gravity_dir})
+    w.f64(d);
+  w.u8(t.orient_relative);
+  w.u8(t.additive);
+  w.i64(t.life_min);
+  w.i64(t.life_max);
+}
+
+ParticleType read_type(Reader& r) {
+  ParticleType t;
+  t.shape = static_cast<int>(r.u32());
+  for (double* d : {&t.size_min, &t.size_max, &t.size_incr, &t.size_wiggle, &t.scale_x, &t.scale_y}) *d = r.f64();
+  for (Colour& c : t.colour) c = static_cast<Colour>(r.f64());
+  for (double& a : t.alpha) a = r.f64();
+  for (double* d : {&t.speed_min, &t.speed_max, &t.speed_incr, &t.dir_min, &t.dir_max, &t.dir_incr, &t.orient_min,
+                    &t.orient_max, &t.gravity, &t.gravity_dir})
+    *d = r.f64();
+  t.orient_relative = r.u8() != 0;
+  t.additive = r.u8() != 0;
+  t.life_min = static_cast<int>(r.i64());
+  t.life_max = static_cast<int>(r.i64());
+  if (t.shape < 0 || t.shape >= PS_COUNT) r.ok = false;
+  return t;
+}
+
+struct SavedEntity {
+  const KindInfo* kind = nullptr;
+  int64_t id = 0;
+  bool active = true;
+  FieldMap shared, own;
+};
+
+struct SavedSound {
+  std::string name;
+  int64_t remaining = 0;
+  bool loop = false;
+};
+
+struct Parsed {
+  int scene = -1;
+  double scene_w = 0, scene_h = 0, frame_rate = 50, background = 0, gui_w = 0, gui_h = 0;
+  int64_t scene_frame = 0, next_id = 1;
+  View view;
+  uint64_t rng[2] = {0, 0};
+  FieldMap state;
+  std::map<std::string, Path> paths;
+  std::vector<SavedEntity> entities;
+  std::vector<ParticleType> types;
+  std::vector<ParticleSystem> systems;
+  int effect_above = -1, effect_below = -1;
+  uint64_t prng[2] = {0, 0};
+  std::vector<SavedSound> sounds;
+  std::vector<VirtualKey> vkeys;
+};
+
+bool parse(const World& w, std::string_view bytes, Parsed& p, std::string& error) {
+  if (bytes.size() < 24 || std::memcmp(bytes.data(), kMagic, 4) != 0) {
+    error = "not a snapshot file";
+    return false;
+  }
+  Reader head(bytes.substr(4, 12));
+  uint32_t version = head.u32();
+  uint64_t len = head.raw<uint64_t>();
+  if (version != kVersion) {
+    error = "snapshot version " + std::to_string(version) + " is not supported";
+    return false;
+  }
+  if (len != bytes.size() - 24) {
+    error = "snapshot is truncated";
+    return false;
+  }
+  std::string_view payload = bytes.substr(16, len);
+  Reader tail(bytes.substr(16 + len));
+  if (tail.raw<uint64_t>() != fnv1a(payload)) {
+    error = "snapshot checksum does not match";
+    return false;
+  }
+  Reader r(payload);
+  std::string scene = r.str();
+  p.scene = w.scene_index(scene);
+  if (r.ok && p.scene < 0) {
+    error = "snapshot names an unknown scene: " + scene;
+    return false;
+  }
+  p.scene_w = r.f64();
+  p.scene_h = r.f64();
+  p.scene_frame = r.i64();
+  p.frame_rate = r.f64();
+  p.background = r.f64();
+  p.view.x = r.f64();
+  p.view.y = r.f64();
+  p.view.width = r.f64();
+  p.view.height = r.f64();
+  p.view.angle = r.f64();
+  p.gui_w = r.f64();
+  p.gui_h = r.f64();
+  p.rng[0] = r.raw<uint64_t>();
+  p.rng[1] = r.raw<uint64_t>();
+  read_fields(r, p.state);
+  uint32_t npaths = r.count(9);
+  for (uint32_t i = 0; i < npaths && r.ok; ++i) {
+    std::string name = r.str();
+    Path path;
+    path.closed = r.u8() != 0;
+    uint32_t n = r.count(16);
+    for (uint32_t j = 0; j < n; ++j) {
+      double x = r.f64(), y = r.f64();
+      path.points.push_back({x, y});
+    }
+    p.paths[name] = std::move(path);
+  }
+  p.next_id = r.i64();
+  uint32_t nent = r.count(17);
+  for (uint32_t i = 0; i < nent && r.ok; ++i) {
+    SavedEntity e;
+    std::string kind = r.str();
+    e.kind = Kinds::get().find(kind);
+    if (r.ok && !e.kind) {
+      error = "snapshot holds an unknown kind: " + kind;
+      return false;
+    }
+    e.id = r.i64();
+    e.active = r.u8() != 0;
+    read_fields(r, e.shared);
+    read_fields(r, e.own);
+    if (e.id <= 0 || e.id >= p.next_id) r.ok = false;
+    p.entities.push_back(std::move(e));
+  }
+  uint32_t ntypes = r.count(100);
+  for (uint32_t i = 0; i < ntypes && r.ok; ++i) p.types.push_back(read_type(r));
+  uint32_t nsys = r.count(14);
+  for (uint32_t i = 0; i < nsys && r.ok; ++i) {
+    ParticleSystem s;
+    s.in_use = r.u8() != 0;
+    s.depth = r.f64();
+    s.draw_below = r.u8() != 0;
+    uint32_t n = r.count(9 * 8 + 3 * 8);
+    s.particles.reserve(n);
+    for (uint32_t j = 0; j < n && r.ok; ++j) {
+      Particle q{};
+      for (double* d : {&q.x, &q.y, &q.speed, &q.dir, &q.size, &q.orient, &q.gravity_speed_x, &q.gravity_speed_y,
+                        &q.wiggle_phase})
+        *d = r.f64();
+      q.type = static_cast<int>(r.i64());
+      q.life = static_cast<int>(r.i64());
+      q.age = static_cast<int>(r.i64());
+      if (q.type < 0 || q.type >= static_cast<int>(p.types.size())) r.ok = false;
+      s.particles.push_back(q);
+    }
+    p.systems.push_back(std::move(s));
+  }
+  p.effect_above = static_cast<int>(r.i64());
+  p.effect_below = static_cast<int>(r.i64());
+  p.prng[0] = r.raw<uint64_t>();
+  p.prng[1] = r.raw<uint64_t>();
+  uint32_t nsnd = r.count(13);
+  for (uint32_t i = 0; i < nsnd && r.ok; ++i) {
+    SavedSound s;
+    s.name = r.str();
+    s.remaining = r.i64();
+    s.loop = r.u8() != 0;
+    p.sounds.push_back(std::move(s));
+  }
+  uint32_t nvk = r.count(36);
+  for (uint32_t i = 0; i < nvk && r.ok; ++i) {
+    VirtualKey k{};
+    k.key = static_cast<Key>(r.u32());
+    k.x = r.f64();
+    k.y = r.f64();
+    k.w = r.f64();
+    k.h = r.f64();
+    p.vkeys.push_back(k);
+  }
+  if (!r.ok || !r.done()) {
+    error = "snapshot is damaged";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string World::snapshot_bytes() {
+  Writer w;
+  w.str(scene_name_);
+  w.f64(scene_w_);
+  w.f64(scene_h_);
+  w.i64(scene_frame);
+  w.f64(frame_rate);
+  w.f64(static_cast<double>(background));
+  for (double d : {view.x, view.y, view.width, view.height, view.angle, gui_width, gui_height}) w.f64(d);
+  w.raw(rng.state[0]);
+  w.raw(rng.state[1]);
+  write_fields(w, game_state, nullptr, false);
+  w.u32(static_cast<uint32_t>(paths_.size()));
+  for (const auto& [name, path] : paths_) {
+    w.str(name);
+    w.u8(path.closed);
+    w.u32(static_cast<uint32_t>(path.points.size()));
+    for (auto [x, y] : path.points) {
+      w.f64(x);
+      w.f64(y);
+    }
+  }
+  w.i64(next_id_);
+  uint32_t alive = 0;
+  for (Entity* e : order_) alive += e->alive;
+  w.u32(alive);
+  for (Entity* e : order_) {
+    if (!e->alive) continue;
+    w.str(e->kind_name());
+    w.i64(e->id);
+    w.u8(e->active);
+    write_fields(w, nullptr, e, true);
+    write_fields(w, nullptr, e, false);
+  }
+  w.u32(static_cast<uint32_t>(particles.types_.size()));
+  for (const auto& t : particles.types_) write_type(w, t);
+  w.u32(static_cast<uint32_t>(particles.systems_.size()));
+  for (const auto& s : particles.systems_) {
+    w.u8(s.in_use);
+    w.f64(s.depth);
+    w.u8(s.draw_below);
+    w.u32(static_cast<uint32_t>(s.particles.size()));
+    for (const Particle& q : s.particles) {
+      for (double d : {q.x, q.y, q.speed, q.dir, q.size, q.orient, q.gravity_speed_x, q.gravity_speed_y,
+                       q.wiggle_phase})
+        w.f64(d);
+      w.i64(q.type);
+      w.i64(q.life);
+      w.i64(q.age);
+    }
+  }
+  w.i64(particles.effect_above);
+  w.i64(particles.effect_below);
+  w.raw(particles.rng.state[0]);
+  w.raw(particles.rng.state[1]);
+  w.u32(static_cast<uint32_t>(playing_.size()));
+  for (const Playing& p : playing_) {
+    const SoundDef* d = sound_def(p.sound);
+    w.str(d ? d->name : "");
+    w.i64(p.until - frame_count);
+    w.u8(p.loop);
+  }
+  w.u32(static_cast<uint32_t>(virtual_keys.size()));
+  for (const VirtualKey& k : virtual_keys) {
+    w.u32(static_cast<uint32_t>(k.key));
+    for (double d : {k.x, k.y, k.w, k.h}) w.f64(d);
+  }
+  Writer file;
+  file.out.append(kMagic, 4);
+  file.u32(kVersion);
+  file.raw(static_cast<uint64_t>(w.out.size()));
+  file.out += w.out;
+  file.raw(fnv1a(w.out));
+  return file.out;
+}
+
+bool World::restore_snapshot_bytes(const std::string& bytes, std::string* error) {
+  Parsed p;
+  std::string err;
+  if (!parse(*this, bytes, p, err)) {
+    if (error) *error = err;
+    return false;
+  }
+  // Everything now goes, persistent entities too: the snapshot holds them.
+  for (Entity* e : order_) {
+    e->alive = false;
+    by_id_.erase(e->id);
+  }
+  compact();
+  const SceneDef& def = scenes_[static_cast<size_t>(p.scene)];
+  const std::string from = scene_name_;
+  scene_index_ = p.scene;
+  scene_name_ = def.name;
+  scene_w_ = p.scene_w;
+  scene_h_ = p.scene_h;
+  scene_frame = p.scene_frame;
+  scene_changed_this_frame_ = true;
+  frame_rate = p.frame_rate;
+  background = static_cast<Colour>(p.background);
+  view = p.view;
+  gui_width = p.gui_w;
+  gui_height = p.gui_h;
+  rng.state[0] = p.rng[0];
+  rng.state[1] = p.rng[1];
+  if (game_state) {
+    LoadFields lf(p.state);
+    game_state->visit_fields(lf);
+  }
+  paths_ = p.paths;
+  quiet_create_ = true;
+  for (SavedEntity& s : p.entities) {
+    Entity* e = create_of(s.kind, 0, 0, false);
+    by_id_.erase(e->id);
+    e->id = s.id;
+    by_id_[e->id] = e;
+    e->active = s.active;
+    LoadFields shared(s.shared), own(s.own);
+    e->visit_shared(shared);
+    e->visit_fields(own);
+  }
+  quiet_create_ = false;
+  next_id_ = p.next_id;
+  particles.types_ = std::move(p.types);
+  particles.systems_ = std::move(p.systems);
+  particles.effect_above = p.effect_above;
+  particles.effect_below = p.effect_below;
+  particles.rng.state[0] = p.prng[0];
+  particles.rng.state[1] = p.prng[1];
+  playing_.clear();
+  platform->sound_stop_all();
+  for (const SavedSound& s : p.sounds) {
+    int idx = sound_index(s.name);
+    if (idx < 0) continue;
+    playing_.push_back({idx, frame_count + s.remaining, s.loop});
+    platform->sound_play(idx, s.loop);
+  }
+  virtual_keys = std::move(p.vkeys);
+  vk_down_.clear();
+  pending_ = {};
+  index_dirty_ = true;
+  trace_event("scene", {{"from", from}, {"to", scene_name_}, {"how", std::string("load")}});
+  return true;
+}
+
+bool World::save_snapshot(const std::string& file) {
+  std::string path = save_path(file);
+  bool ok = !path.empty() && ensure_dir(save_dir) && write_file_atomic(path, snapshot_bytes());
+  trace_event("snapshot", {{"action", std::string("save")}, {"file", file}, {"ok", ok}});
+  return ok;
+}
+
+bool World::load_snapshot(const std::string& file) {
+  std::string path = save_path(file);
+  std::optional<std::string> bytes;
+  if (!path.empty()) bytes = read_file(path, kMaxSnapshot);
+  Parsed p;
+  std::string err;
+  bool ok = bytes && parse(*this, *bytes, p, err);
+  trace_event("snapshot", {{"action", std::string("load")}, {"file", file}, {"ok", ok}});
+  if (ok) pending_ = {Pending::Load, -1, std::move(*bytes)};
+  return ok;
+}
+
+}  // namespace zt

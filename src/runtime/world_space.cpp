@@ -1,0 +1,284 @@
+// Collision tests, touches, paths and the motion helpers.
+#include <algorithm>
+#include <cmath>
+#include "runtime/world_internal.h"
+
+namespace zt {
+
+namespace {
+int64_t cell_key(int64_t cx, int64_t cy) { return (cx << 32) ^ (cy & 0xffffffff); }
+int64_t cell_of(double v) { return static_cast<int64_t>(std::floor(v / World::Grid::kCell)); }
+}  // namespace
+
+std::unique_ptr<World::Grid> make_grid() { return std::make_unique<World::Grid>(); }
+
+void World::Grid::clear() {
+  for (auto& [k, v] : cells) v.clear();
+  big.clear();
+  members = 0;
+}
+
+void World::Grid::insert(Entity* e) {
+  Entity::Box b = e->box();
+  int64_t x0 = cell_of(b.l), x1 = cell_of(b.r), y0 = cell_of(b.t), y1 = cell_of(b.b);
+  ++members;
+  if (x1 - x0 > kBigCells || y1 - y0 > kBigCells) {
+    big.push_back(e);
+    return;
+  }
+  for (int64_t cx = x0; cx <= x1; ++cx)
+    for (int64_t cy = y0; cy <= y1; ++cy) cells[cell_key(cx, cy)].push_back(e);
+}
+
+void World::Grid::query(const Entity::Box& b, std::vector<Entity*>& out) const {
+  out.clear();
+  int64_t x0 = cell_of(b.l - kMargin), x1 = cell_of(b.r + kMargin);
+  int64_t y0 = cell_of(b.t - kMargin), y1 = cell_of(b.b + kMargin);
+  if ((x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<int64_t>(cells.size()) * 4 + 64) {
+    // A query wider than the whole index: walk every cell instead.
+    for (const auto& [k, v] : cells) out.insert(out.end(), v.begin(), v.end());
+  } else {
+    for (int64_t cx = x0; cx <= x1; ++cx)
+      for (int64_t cy = y0; cy <= y1; ++cy) {
+        auto it = cells.find(cell_key(cx, cy));
+        if (it != cells.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+      }
+  }
+  out.insert(out.end(), big.begin(), big.end());
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+void World::rebuild_index() const {
+  grid_->clear();
+  for (Entity* e : order_)
+    if (e->alive && e->active && e->has_mask()) grid_->insert(e);
+  index_dirty_ = false;
+}
+
+void World::index_add(Entity* e) const {
+  if (!index_dirty_ && e->alive && e->active && e->has_mask()) grid_->insert(e);
+}
+
+bool boxes_overlap(const Entity::Box& a, const Entity::Box& b) {
+  return a.l < b.r && b.l < a.r && a.t < b.b && b.t < a.b;
+}
+
+namespace {
+
+// Calls fn for each active entity of the matching kinds whose box may meet
+// `b`: a plain walk of the kinds' lists when they are short, else the grid.
+template <class Fn>
+void candidates(const World& w, const Entity::Box& b, const std::vector<int>& kinds, Fn fn) {
+  size_t total = 0;
+  for (int k : kinds)
+    if (static_cast<size_t>(k) < w.by_kind_.size()) total += w.by_kind_[static_cast<size_t>(k)].size();
+  if (total <= 48) {
+    for (int k : kinds) {
+      if (static_cast<size_t>(k) >= w.by_kind_.size()) continue;
+      for (Entity* e : w.by_kind_[static_cast<size_t>(k)])
+        if (e->alive && e->active) fn(e);
+    }
+    return;
+  }
+  if (w.index_dirty_) w.rebuild_index();
+  static thread_local std::vector<Entity*> found;
+  w.grid_->query(b, found);
+  std::vector<Entity*> mine(found);
+  for (Entity* e : mine)
+    if (e->alive && e->active && std::find(kinds.begin(), kinds.end(), e->kind->index) != kinds.end()) fn(e);
+}
+
+const std::vector<int>& solid_kinds() {
+  static std::vector<int> list;
+  static size_t known = 0;
+  if (known != Kinds::get().size()) {
+    list.clear();
+    for (size_t i = 0; i < Kinds::get().size(); ++i)
+      if (Kinds::get().at(static_cast<int>(i)).solid) list.push_back(static_cast<int>(i));
+    known = Kinds::get().size();
+  }
+  return list;
+}
+
+}  // namespace
+
+bool World::is_free(const Entity& e, double x, double y) const {
+  if (!e.has_mask()) return true;
+  Entity::Box b = e.box_at(x, y);
+  bool free = true;
+  candidates(*this, b, solid_kinds(), [&](Entity* o) {
+    if (free && o != &e && o->has_mask() && boxes_overlap(b, o->box())) free = false;
+  });
+  return free;
+}
+
+Entity* World::meets(const Entity& e, double x, double y, std::string_view kind) const {
+  if (!e.has_mask()) return nullptr;
+  Entity::Box b = e.box_at(x, y);
+  Entity* best = nullptr;
+  candidates(*this, b, Kinds::get().matching(kind), [&](Entity* o) {
+    if (o != &e && o->has_mask() && boxes_overlap(b, o->box()) && (!best || o->id < best->id)) best = o;
+  });
+  return best;
+}
+
+Entity* World::entity_at(double px, double py, std::string_view kind) const {
+  Entity::Box b{px, py, px, py};
+  Entity* best = nullptr;
+  candidates(*this, b, Kinds::get().matching(kind), [&](Entity* o) {
+    if (!o->has_mask()) return;
+    Entity::Box ob = o->box();
+    if (px >= ob.l && px < ob.r && py >= ob.t && py < ob.b && (!best || o->id < best->id)) best = o;
+  });
+  return best;
+}
+
+double World::distance_to(const Entity& e, std::string_view kind) const {
+  Entity::Box a = e.box();
+  double best = kFar;
+  for (int k : Kinds::get().matching(kind)) {
+    if (static_cast<size_t>(k) >= by_kind_.size()) continue;
+    for (Entity* o : by_kind_[static_cast<size_t>(k)]) {
+      if (!o->alive || !o->active || o == &e) continue;
+      Entity::Box b = o->box();
+      double dx = std::max({0.0, b.l - a.r, a.l - b.r});
+      double dy = std::max({0.0, b.t - a.b, a.t - b.b});
+      best = std::min(best, std::hypot(dx, dy));
+    }
+  }
+  return best;
+}
+
+bool World::pointer_on(const Entity& e) const {
+  if (!e.has_mask()) return false;
+  Entity::Box b = e.box();
+  double px = pointer_x(), py = pointer_y();
+  return px >= b.l && px < b.r && py >= b.t && py < b.b;
+}
+
+// Touches of one entity with the partner kinds it has handlers for, in the
+// partners' creation order. A solid partner first puts the mover back where
+// it stood at the start of the frame.
+void touch_phase(World& w, Entity& e) {
+  const auto& tk = e.kind->touch_kinds;
+  if (tk.empty() || !e.has_mask()) return;
+  std::vector<Entity*> hits;
+  Entity::Box b = e.box();
+  candidates(w, b, tk, [&](Entity* o) {
+    if (o != &e && o->has_mask() && boxes_overlap(b, o->box())) hits.push_back(o);
+  });
+  std::sort(hits.begin(), hits.end(), [](const Entity* a, const Entity* c) { return a->id < c->id; });
+  for (Entity* o : hits) {
+    if (!e.alive) return;
+    if (!o->alive || !o->active) continue;
+    // Earlier handlers may have moved either side.
+    if (!boxes_overlap(e.box(), o->box())) continue;
+    if (o->kind->solid) {
+      e.x = e.prev_x;
+      e.y = e.prev_y;
+    }
+    e.on_touch(*o);
+  }
+}
+
+// ---- Paths ----------------------------------------------------------------
+
+const Path* World::find_path(std::string_view name) const {
+  auto it = paths_.find(std::string(name));
+  return it == paths_.end() ? nullptr : &it->second;
+}
+
+void World::path_start(Entity& e, const std::string& name, double speed, PathEnd end, bool absolute) {
+  const Path* p = find_path(name);
+  if (!p || p->points.empty()) return;
+  e.path = name;
+  e.path_speed = speed;
+  e.path_pos = speed < 0 ? 1 : 0;
+  e.path_end = static_cast<int>(end);
+  auto [sx, sy] = p->at(e.path_pos);
+  if (absolute) {
+    e.path_origin_x = 0;
+    e.path_origin_y = 0;
+    e.x = sx;
+    e.y = sy;
+  } else {
+    e.path_origin_x = e.x - sx;
+    e.path_origin_y = e.y - sy;
+  }
+}
+
+void World::path_stop(Entity& e) { e.path.clear(); }
+
+void follow_path(World& w, Entity& e) {
+  const Path* p = w.find_path(e.path);
+  if (!p || p->points.empty()) {
+    e.path.clear();
+    return;
+  }
+  double len = p->length();
+  if (len <= 0) return;
+  e.path_pos += e.path_speed / len;
+  auto [ax, ay] = p->at(0);
+  auto [bx, by] = p->at(1);
+  bool ended = false;
+  if (e.path_pos >= 1 || e.path_pos < 0) {
+    bool over = e.path_pos >= 1;
+    switch (static_cast<PathEnd>(e.path_end)) {
+      case PathEnd::Stop:
+        e.path_pos = over ? 1 : 0;
+        ended = true;
+        break;
+      case PathEnd::Restart:
+        e.path_pos = over ? e.path_pos - 1 : e.path_pos + 1;
+        break;
+      case PathEnd::Continue:
+        e.path_origin_x += over ? bx - ax : ax - bx;
+        e.path_origin_y += over ? by - ay : ay - by;
+        e.path_pos = over ? e.path_pos - 1 : e.path_pos + 1;
+        break;
+      case PathEnd::Reverse:
+        e.path_speed = -e.path_speed;
+        e.path_pos = over ? 2 - e.path_pos : -e.path_pos;
+        break;
+    }
+    e.path_pos = std::clamp(e.path_pos, 0.0, 1.0);
+  }
+  auto [px, py] = p->at(e.path_pos);
+  e.x = e.path_origin_x + px;
+  e.y = e.path_origin_y + py;
+  if (ended) e.path.clear();
+}
+
+// ---- Motion helpers -------------------------------------------------------------
+
+void World::move_wrap(Entity& e, bool hor, bool vert, double margin) {
+  if (hor) {
+    if (e.x < -margin) e.x += scene_w_ + 2 * margin;
+    else if (e.x > scene_w_ + margin) e.x -= scene_w_ + 2 * margin;
+  }
+  if (vert) {
+    if (e.y < -margin) e.y += scene_h_ + 2 * margin;
+    else if (e.y > scene_h_ + margin) e.y -= scene_h_ + 2 * margin;
+  }
+}
+
+void World::move_bounce_solid(Entity& e) {
+  if (!is_free(e, e.x + e.vel_x, e.y)) e.vel_x = -e.vel_x;
+  if (!is_free(e, e.x, e.y + e.vel_y)) e.vel_y = -e.vel_y;
+}
+
+void World::move_random(Entity& e, double hsnap, double vsnap) {
+  for (int tries = 0; tries < 100; ++tries) {
+    double x = rng.real(scene_w_), y = rng.real(scene_h_);
+    if (hsnap > 0) x = std::floor(x / hsnap) * hsnap;
+    if (vsnap > 0) y = std::floor(y / vsnap) * vsnap;
+    if (is_free(e, x, y)) {
+      e.x = x;
+      e.y = y;
+      return;
+    }
+  }
+}
+
+}  // namespace zt

@@ -1,0 +1,69 @@
+#include "services/music.h"
+#include "runtime/assets.h"
+#include "runtime/kinds.h"
+#include "runtime/world.h"
+#include "services/declare.h"
+#include "state/game_state.h"
+
+namespace zt {
+
+namespace {
+
+int catalogue_number(const char* name, int fallback) {
+  const SoundDef* d = sound_def(sound_index(name));
+  return d && d->number >= 0 ? d->number : fallback;
+}
+
+}  // namespace
+
+int snd_unity_number() { return catalogue_number("snd_unity", 26); }
+int snd_timelapse_number() { return catalogue_number("snd_timelapse", 27); }
+int snd_Wolm_number() { return catalogue_number("snd_Wolm", 28); }
+
+std::optional<double> music_next(double music) {
+  const double cycle[] = {track_b, track_a, static_cast<double>(snd_unity_number()),
+                          static_cast<double>(snd_timelapse_number()),
+                          static_cast<double>(snd_Wolm_number())};
+  constexpr int n = 5;
+  for (int i = 0; i < n; ++i)
+    if (feq(music, cycle[i])) return cycle[(i + 1) % n];
+  return std::nullopt;
+}
+
+void music_step() {
+  IniHandle save(W(), "Save.ini");
+  if (auto next = music_next(G().Music)) {
+    G().Music = *next;
+    save.write_number("Music", "track", *next);
+  }
+  save.close();
+}
+
+void music_player::on_input() {
+  // Only the stored value changes: the track that plays goes on to its end.
+  if (world->key_released(K_F5)) music_step();
+}
+
+void music_player::on_frame() {
+  World& w = *world;
+  if (w.sound_playing(static_cast<int>(G().Music))) return;
+  G().Music = w.rng.choose({static_cast<double>(track_b), static_cast<double>(track_a)});
+  w.sound_play(static_cast<int>(G().Music));
+}
+
+void music_choose::on_press() {
+  // Silences the music at once; a music_player, if any, starts a default
+  // track in its next frame.
+  world->sound_stop_all();
+  music_step();
+}
+
+void register_music_kinds() {
+  if (Kinds::get().find("music_player")) return;
+  // Lives across scene changes until code removes it.
+  Kinds::get().add<music_player>(services::kind_info("music_player", "", true));
+  services::declare_sprite("spr_music_choose", 64, 64, 2, 32, 32);
+  Kinds::get().add<music_choose>(services::kind_info("music_choose", "spr_music_choose"));
+}
+
+}  // namespace zt

@@ -1,0 +1,154 @@
+#include "services/notifications.h"
+#include "runtime/files.h"
+#include "runtime/world.h"
+
+namespace zt::notify {
+
+namespace {
+
+constexpr const char* kFormat = "zantrel-notifications";
+constexpr int kVersion = 1;
+
+void record_call(TraceFields f) { W().trace_event("service", f); }
+
+std::unique_ptr<NotificationService>& current() {
+  static std::unique_ptr<NotificationService> s = std::make_unique<FileNotifications>();
+  return s;
+}
+
+}  // namespace
+
+FileNotifications::FileNotifications(std::string file_name) : file_(std::move(file_name)) {}
+
+// File layout, version 1:
+//   {"format": "zantrel-notifications", "version": 1, "next_id": N,
+//    "pending": [{"id", "fire_time", "title", "message", "data"}, ...]}
+// A missing file is an empty list. A file that does not parse, or has another
+// format or version, also reads as empty; it is kept aside as "<name>.bad"
+// before the next write replaces it, so nothing is silently destroyed.
+FileNotifications::Store FileNotifications::load() const {
+  Store s;
+  auto text = read_file(W().save_path(file_), 4u << 20);
+  if (!text) return s;
+  nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+  bool ok = j.is_object() && j.value("format", "") == kFormat && j.value("version", 0) == kVersion &&
+            j.contains("pending") && j["pending"].is_array();
+  if (!ok) {
+    write_file_atomic(W().save_path(file_ + ".bad"), *text);
+    return s;
+  }
+  s.next_id = std::max(0, j.value("next_id", 0));
+  for (const auto& n : j["pending"]) {
+    if (!n.is_object() || !n.contains("id") || !n["id"].is_number_integer()) continue;
+    int id = n["id"].get<int>();
+    if (id < 0) continue;
+    Record r;
+    r["id"] = id;
+    r["fire_time"] = n.value("fire_time", 0.0);
+    r["title"] = n.value("title", "");
+    r["message"] = n.value("message", "");
+    r["data"] = n.value("data", "");
+    s.pending.push_back(std::move(r));
+    s.next_id = std::max(s.next_id, id + 1);
+  }
+  std::sort(s.pending.begin(), s.pending.end(),
+            [](const Record& a, const Record& b) { return a["id"].get<int>() < b["id"].get<int>(); });
+  return s;
+}
+
+bool FileNotifications::save(const Store& s) const {
+  nlohmann::ordered_json j;
+  j["format"] = kFormat;
+  j["version"] = kVersion;
+  j["next_id"] = s.next_id;
+  j["pending"] = nlohmann::ordered_json::array();
+  for (const auto& r : s.pending) j["pending"].push_back(r);
+  return write_file_atomic(W().save_path(file_), j.dump(1) + "\n");
+}
+
+int FileNotifications::schedule(double fire_time, const std::string& title,
+                                const std::string& message, const std::string& data) {
+  Store s = load();
+  Record r;
+  r["id"] = s.next_id;
+  r["fire_time"] = fire_time;
+  r["title"] = title;
+  r["message"] = message;
+  r["data"] = data;
+  s.pending.push_back(r);
+  ++s.next_id;
+  bool ok = save(s);
+  int id = ok ? r["id"].get<int>() : -1;
+  record_call({{"call", std::string("notify_schedule")}, {"id", static_cast<double>(id)},
+               {"fire_time", fire_time}, {"title", title}, {"message", message}, {"data", data},
+               {"ok", ok}});
+  return id;
+}
+
+int FileNotifications::fill_from(const Store& s, int after, Record& rec) const {
+  for (const auto& r : s.pending) {
+    if (r["id"].get<int>() > after) {
+      rec = r;
+      return r["id"].get<int>();
+    }
+  }
+  rec = Record::object();
+  return -1;
+}
+
+int FileNotifications::first_pending(Record& rec) {
+  int id = fill_from(load(), -1, rec);
+  record_call({{"call", std::string("notify_first")}, {"id", static_cast<double>(id)}});
+  return id;
+}
+
+int FileNotifications::next_pending(Record& rec) {
+  int after = rec.is_object() && rec.contains("id") && rec["id"].is_number_integer()
+                  ? rec["id"].get<int>()
+                  : -1;
+  int id = after < 0 ? -1 : fill_from(load(), after, rec);
+  if (after < 0) rec = Record::object();
+  record_call({{"call", std::string("notify_next")}, {"id", static_cast<double>(id)}});
+  return id;
+}
+
+void FileNotifications::cancel(int id) {
+  Store s = load();
+  auto it = std::find_if(s.pending.begin(), s.pending.end(),
+                         [id](const Record& r) { return r["id"].get<int>() == id; });
+  bool found = it != s.pending.end();
+  if (found) {
+    s.pending.erase(it);
+    save(s);
+  }
+  record_call({{"call", std::string("notify_cancel")}, {"id", static_cast<double>(id)},
+               {"found", found}});
+}
+
+void FileNotifications::deliver_due(double now, const std::function<void(const Record&)>& event) {
+  Store s = load();
+  std::vector<Record> due;
+  std::erase_if(s.pending, [&](const Record& r) {
+    if (r["fire_time"].get<double>() > now) return false;
+    due.push_back(r);
+    return true;
+  });
+  if (due.empty()) return;
+  save(s);
+  for (const auto& r : due) {
+    Record ev;
+    ev["type"] = "local";
+    ev["status"] = "1";
+    ev["data"] = r["data"];
+    record_call({{"call", std::string("notify_event")}, {"id", static_cast<double>(r["id"].get<int>())},
+                 {"record", ev.dump()}});
+    if (event) event(ev);
+  }
+}
+
+NotificationService& service() { return *current(); }
+void set_service(std::unique_ptr<NotificationService> s) {
+  current() = s ? std::move(s) : std::make_unique<FileNotifications>();
+}
+
+}  // namespace zt::notify

@@ -1,0 +1,118 @@
+#include "services/rate.h"
+#include "runtime/assets.h"
+#include "runtime/files.h"
+#include "runtime/kinds.h"
+#include "runtime/world.h"
+#include "services/declare.h"
+#include "services/system.h"
+#include "state/game_state.h"
+
+namespace zt {
+
+namespace {
+constexpr double kGuiW = 640, kGuiH = 480;
+constexpr int kCaptionFirst = 48, kCaptionShown = 64, kCaptionHidden = 9;
+}  // namespace
+
+void rate_game() {
+  World& w = W();
+  w.sound_play("snd_title_selected");
+  services::open_store_page();
+  G().voto = 1;
+  IniHandle score(w, "score.ini");
+  score.write_number("score", "highscore", 1);
+  score.close();
+}
+
+void votami::on_create() {
+  timer[0] = kCaptionFirst;
+  draw = 1;
+  world->set_gui_size(kGuiW, kGuiH);
+  world->add_virtual_key(K_Y, 220, 250, 200, 60);
+}
+
+void votami::on_timer(int n) {
+  if (n == 0) {
+    timer[1] = kCaptionHidden;
+    draw = 0;
+  } else if (n == 1) {
+    timer[0] = kCaptionShown;
+    draw = 1;
+  }
+}
+
+void votami::on_input() {
+  // The caption's blink does not matter: Y always rates, and again each time.
+  if (world->key_pressed(K_Y)) rate_game();
+}
+
+void votami::on_overlay() {
+  world->set_gui_size(kGuiW, kGuiH);
+  if (second_key == 0) {
+    world->add_virtual_key(K_Y, 220, 150, 200, 60);
+    second_key = 1;
+  }
+}
+
+void votami::on_draw() {
+  World& w = *world;
+  const double cx = w.scene_width() / 2;
+  w.draw_sprite("sprite128", 0, cx, 428);
+  if (draw != 1) return;
+  w.set_alpha(1);
+  w.set_font("font4");
+  w.set_halign(HAlign::Centre);
+  w.set_valign(VAlign::Middle);
+  // White under yellow, one pixel up and left: a thin light edge.
+  w.set_colour(c_white);
+  w.draw_text(cx, 500, "Rate us");
+  w.set_colour(c_yellow);
+  w.draw_text(cx + 1, 501, "Rate us");
+}
+
+std::string pause_snapshot_file() { return G().player_name + ".bin"; }
+
+void leave_rate() {
+  World& w = W();
+  if (w.load_snapshot(pause_snapshot_file())) return;
+  // A name the save area refuses as it stands is stored under its safe form.
+  if (w.load_snapshot(safe_file_stem(G().player_name) + ".bin")) return;
+  w.destroy_all("music_player");
+  w.destroy_all("go");
+  w.sound_stop_all();
+  w.goto_scene("room_title_screen");
+}
+
+void rate_back::on_input() {
+  HoverButton::on_input();
+  if (world->key_pressed(K_ESCAPE)) {
+    press_sound();
+    on_press();
+  }
+}
+
+void rate_back::on_press() { leave_rate(); }
+
+void rate_back::on_draw() {
+  draw_self();
+  World& w = *world;
+  const DrawState saved = w.draw;
+  w.set_font("fnt_text");
+  w.set_halign(HAlign::Centre);
+  w.set_valign(VAlign::Middle);
+  w.set_colour(c_white);
+  w.set_alpha(1);
+  w.draw_text(x, y, "Back");
+  w.draw = saved;
+}
+
+void register_rate_kinds() {
+  if (Kinds::get().find("votami")) return;
+  // The rating picture stands on its bottom centre.
+  services::declare_sprite("sprite128", 320, 240, 1, 160, 240);
+  services::declare_sprite("spr_rate_back", 128, 48, 2, 64, 24);
+  Kinds::get().add<votami>(services::kind_info("votami"));
+  Kinds::get().add<rate_back>(services::kind_info("rate_back", "spr_rate_back"));
+}
+
+}  // namespace zt

@@ -1,0 +1,248 @@
+#include "story/characters.h"
+#include <vector>
+#include "elements/reveal.h"
+#include "runtime/world.h"
+#include "state/game_state.h"
+#include "state/roles.h"
+
+namespace zt {
+
+// ---- Trails ----------------------------------------------------------------------
+
+namespace {
+constexpr int kTrailPerFrame = 5;
+constexpr double kTrailDepth = -9;
+}  // namespace
+
+void trail_character::visit_fields(FieldVisitor& v) {
+  v.field("trail_system", trail_system);
+  v.field("trail_type", trail_type);
+}
+
+void trail_character::make_trail(double size, Colour c1, Colour c2, Colour c3) {
+  Particles& p = W().particles;
+  trail_type = p.type_create();
+  p.type(trail_type) = ParticleType::trail(PS_FLARE, size, c1, c2, c3);
+  trail_system = p.system_create(kTrailDepth);
+}
+
+void trail_character::on_frame() {
+  Particles& p = W().particles;
+  if (p.system_exists(trail_system) && p.type_exists(trail_type))
+    p.emit(trail_system, trail_type, x, y, kTrailPerFrame);
+}
+
+void trail_character::on_scene_end() {
+  if (W().particles.system_exists(trail_system)) W().particles.system_destroy(trail_system);
+  trail_system = -1;
+}
+
+// A character gone mid-scene takes its trail with it.
+void trail_character::on_destroy() { on_scene_end(); }
+
+// ---- king, lory, core, jack ------------------------------------------------------
+
+void king::on_create() { make_trail(0.7, c_red, c_green, c_blue); }
+
+void king::on_frame() {
+  trail_character::on_frame();
+  W().particles.effect(Effect::Puff, x, y, EffectSize::Small, c_yellow, false);
+}
+
+void lory::on_create() {
+  make_trail(0.7, c_blue, c_green, c_red);
+  vel_x = kWalk;
+}
+
+void lory::on_leave_scene() { W().next_scene(); }
+
+void core::on_create() {
+  make_trail(6, c_red, c_green, c_blue);
+  motion_set(W().rng.choose({90.0, 270.0}), kSpeed);
+}
+
+// Bounces off the barrier as off a box: the axis along which the move ran
+// into it turns back; when neither alone did, both turn back.
+void core::on_touch(Entity& other) {
+  if (!other.is(roles::shot_stop)) return;
+  const double vx = vel_x, vy = vel_y;
+  x = prev_x;
+  y = prev_y;
+  const bool hits_x = meets(x + vx, y, roles::shot_stop) != nullptr;
+  const bool hits_y = meets(x, y + vy, roles::shot_stop) != nullptr;
+  if (hits_x) vel_x = -vx;
+  if (hits_y) vel_y = -vy;
+  if (!hits_x && !hits_y) {
+    vel_x = -vx;
+    vel_y = -vy;
+  }
+}
+
+void jack::on_create() { make_trail(0.7, c_green, c_red, c_blue); }
+
+void jack::on_leave_scene() { destroy(); }
+
+void jack::on_destroy() {
+  trail_character::on_destroy();
+  W().particles.effect(Effect::Smoke, x, y, EffectSize::Medium, c_blue, false);
+}
+
+// ---- malrus --------------------------------------------------------------------------
+
+void malrus::visit_fields(FieldVisitor& v) {
+  v.field("appear", appear);
+  v.field("image_choose", image_choose);
+  v.field("dir", dir);
+}
+
+void malrus::on_create() {
+  dir = 0;
+  reveal_hide(*this, reveal::malrus, appear, image_choose);
+}
+
+void malrus::on_frame() {
+  angle = dir;
+  reveal_step(*this, reveal::malrus, appear, image_choose);
+}
+
+void malrus::on_leave_scene() { destroy(); }
+
+void malrus::on_destroy() {
+  constexpr Colour kMaroon = 128;
+  W().particles.effect(Effect::Smoke, x, y, EffectSize::Large, kMaroon, true);
+}
+
+// ---- The hidden scene ------------------------------------------------------------------
+
+void scary::on_create() {
+  W().view.width = 640;
+  W().view.height = 480;
+  anim_speed = 0.33;
+  shake = 0;
+  timer[0] = 32;
+}
+
+void scary::on_timer(int n) {
+  if (n != 0) return;
+  if (G().talking == 0) {
+    shake = 1;
+    timer[0] = static_cast<int>(W().rng.choose({12.0, 32.0, 48.0}));
+  } else {
+    timer[0] = 1;  // look again next frame
+  }
+}
+
+void scary::on_frame() {
+  World& w = W();
+  if (shake == 1) {
+    scale_x += kGrowth;
+    scale_y += kGrowth;
+    w.view.angle = -20 + w.rng.real(30);
+    w.sound_play("snd_crunchy");
+    shake = 0;
+  } else {
+    w.view.angle = 0;
+  }
+  if (feq(scale_x, kSecondTextScale) && !w.exists("text_scary_2")) w.create<text_scary_2>(80, 192);
+}
+
+void text_scary_2::on_create() {
+  tw.text_alpha = 0;
+  tw.print.clear();
+  tw.time = 0;
+  title_text(tw, "It has seen your name.#It will remember it.#Press ESC and forget this place.", 0.5);
+  tw.font = font_line.name;
+  tw.font_size = font_line.size;
+}
+
+void text_scary_2::on_draw() { typewriter_draw(tw, x, y, c_red); }
+
+void scary_exit::on_input() {
+  if (W().key_pressed(K_ESCAPE) || W().key_pressed(K_ENTER)) W().goto_scene("room_title_screen");
+}
+
+void scary_exit::on_overlay() {
+  World& w = W();
+  w.set_alpha(0.35);
+  w.set_colour(c_white);
+  w.set_font(font_panel.name);
+  w.set_halign(HAlign::Centre);
+  w.set_valign(VAlign::Bottom);
+  w.draw_text(w.gui_w() / 2, w.gui_h() - 8, "ESC: back to the title");
+  w.set_alpha(1);
+}
+
+// ---- Final credits ---------------------------------------------------------------------
+
+namespace {
+// Each row of the credits; an empty row is a gap. "@" stands for the
+// player's name.
+const std::vector<const char*>& credit_rows() {
+  static const std::vector<const char*> rows = {
+      "Z A N T R E L",
+      "",
+      "A tale of one small, glowing byte",
+      "",
+      "",
+      "Design, code and levels",
+      "The Zantrel team",
+      "",
+      "Art",
+      "Painted pixel by pixel by our own code",
+      "",
+      "Sound and music",
+      "Synthesised by our own code",
+      "",
+      "Story",
+      "The King, Lory, Malrus and a neutral byte",
+      "",
+      "Built with",
+      "SDL2, SDL2_ttf, SDL2_mixer, SDL2_image",
+      "nlohmann-json, GoogleTest, CMake",
+      "DejaVu fonts",
+      "",
+      "",
+      "Thank you for playing, @!",
+      "",
+      "The galaxy is a little less neutral now.",
+  };
+  return rows;
+}
+}  // namespace
+
+double credits_final::height() { return static_cast<double>(credit_rows().size()) * kLineStep; }
+
+void credits_final::on_create() { motion_set(90, kSpeed); }
+
+void credits_final::on_draw() {
+  World& w = W();
+  w.set_alpha(1);
+  w.set_font(font_line.name);
+  w.set_halign(HAlign::Centre);
+  w.set_valign(VAlign::Top);
+  const double mid = w.scene_width() / 2;
+  double row_y = y;
+  bool heading = true;  // the first row and each row after a gap stand out
+  for (const char* row : credit_rows()) {
+    std::string text = row;
+    if (auto at = text.find('@'); at != std::string::npos) text.replace(at, 1, G().player_name);
+    if (text.empty()) {
+      heading = true;
+    } else {
+      w.set_colour(heading ? c_yellow : c_white);
+      w.draw_text(mid, row_y, text);
+      heading = false;
+    }
+    row_y += kLineStep;
+  }
+}
+
+void credits_final::on_leave_scene() {
+  World& w = W();
+  w.destroy_all("go");
+  w.destroy_all("music_player");
+  w.sound_stop_all();
+  w.goto_scene("room_title_screen");
+}
+
+}  // namespace zt

@@ -1,0 +1,169 @@
+#include "story/dialogue.h"
+#include "runtime/world.h"
+#include "state/game_state.h"
+#include "state/roles.h"
+
+namespace zt {
+
+namespace {
+// The panel is frame 1 of spr_text, drawn with its corner at the controller.
+constexpr int kPanelFrame = 1;
+// Lines begin this far right of the controller.
+constexpr double kLineOffset = 32;
+}  // namespace
+
+// ---- The shared controller ---------------------------------------------------------
+
+void dialogue_controller::visit_fields(FieldVisitor& v) {
+  v.field("paper_live", paper_live);
+  v.field("can_next_text", can_next_text);
+  v.field("color", color);
+  tw.visit(v);
+}
+
+void dialogue_controller::on_create() {
+  G().talking = 1;
+  tw.padding = 16;
+  tw.maxlength = W().view.width;
+  tw.font = font_dialogue.name;
+  tw.font_size = font_dialogue.size;
+  tw.text.clear();
+  tw.spd = 0;
+  tw.text_length = 0;
+  paper_live = 1;
+  tw.text_alpha = 1;
+  tw.print.clear();
+  tw.time = 0;
+  can_next_text = 0;
+  const std::vector<DialogueLine> lines = script();
+  if (lines.empty()) return;
+  color = lines[0].color;
+  show_text(lines[0].text, lines[0].speed, x + kLineOffset, y);
+}
+
+void dialogue_controller::on_input() {
+  if (!W().key_pressed(K_ENTER)) return;
+  if (can_next_text != 1) {
+    // Finish the controller's own typewriter; nothing visible changes.
+    tw.complete();
+    return;
+  }
+  const std::vector<DialogueLine> lines = script();
+  if (paper_live < static_cast<int>(lines.size())) {
+    can_next_text = 0;
+    tw.text_alpha = 1;
+    tw.print.clear();
+    tw.time = 0;
+    ++paper_live;
+    const DialogueLine& next = lines[static_cast<size_t>(paper_live - 1)];
+    color = next.color;
+    // Earlier lines stay in the scene but stop printing under the new one.
+    for (text_box* box : W().all<text_box>()) box->covered = 1;
+    show_text(next.text, next.speed, x + kLineOffset, y);
+  } else {
+    ending();
+  }
+}
+
+void dialogue_controller::on_frame() {
+  if (!follows_view()) return;
+  G().talking = 1;
+  if (can_next_text == 1) {
+    if (!W().exists("text_next")) W().create<text_next>(x, y);
+  } else {
+    W().destroy_all("text_next");
+  }
+}
+
+void dialogue_controller::on_end_frame() {
+  if (!follows_view()) return;
+  x = W().view.x;
+  y = W().view.y;
+}
+
+void dialogue_controller::on_draw() {
+  World& w = W();
+  if (follows_view()) w.draw_sprite("spr_text", kPanelFrame, x, y);
+  if (flt(tw.time, tw.text_length)) {
+    if (!w.sound_playing("snd_talk")) w.sound_play("snd_talk");
+    can_next_text = 0;
+    tw.time += tw.spd;
+    tw.print = utf8_prefix(tw.text, static_cast<int>(std::floor(tw.time + kEpsilon)));
+  } else {
+    can_next_text = 1;
+  }
+  w.set_alpha(tw.text_alpha);
+  w.set_font(tw.font);
+  w.set_colour(static_cast<Colour>(color));
+  w.set_halign(HAlign::Left);
+  w.set_valign(VAlign::Top);
+  w.draw_text_ext(x + tw.padding, y + tw.padding, tw.print, tw.font_size * 1.5, tw.maxlength);
+  w.set_alpha(1);
+}
+
+void dialogue_controller::on_destroy() {
+  W().destroy_all("text_next");
+  G().talking = 0;
+}
+
+// ---- The four dialogues (their lines are in lines.cpp) ------------------------------
+
+void text_title::on_destroy() {
+  dialogue_controller::on_destroy();
+  W().next_scene();
+}
+
+void text_title::ending() { destroy(); }
+
+void story_text_one::ending() {
+  for (Entity* e : W().all("lory")) e->vel_x = -4;
+}
+
+void story_text_two::ending() { destroy(); }
+
+void text_eight::on_create() {
+  W().create("malrus", 7360, 320);
+  dialogue_controller::on_create();
+}
+
+void text_eight::ending() {
+  for (Entity* e : W().all("malrus")) {
+    e->vel_y = -5;
+    e->gravity = 0.5;
+    e->gravity_dir = 270;
+    e->vel_x = -2;
+  }
+  destroy();
+}
+
+// ---- Continue marker -------------------------------------------------------------------
+
+void text_next::on_create() {
+  chase = 1;
+  anim_speed = 0.33;
+}
+
+void text_next::on_end_frame() {
+  if (chase != 1) return;
+  x = W().view.x;
+  y = W().view.y;
+}
+
+void text_next::on_draw() { W().draw_sprite(sprite, frame, x + kPanelX, y + kPanelY); }
+
+// ---- Summon ------------------------------------------------------------------------------
+
+void text_summon::on_create() { visible = false; }
+
+void text_summon::on_touch(Entity& other) {
+  if (!alive) return;
+  if (other.is(story_walker)) {
+    other.vel_x = 0;
+    other.vel_y = 0;
+  }
+  G().talking = 1;
+  W().create(text, x, y);
+  destroy();
+}
+
+}  // namespace zt

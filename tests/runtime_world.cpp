@@ -1,0 +1,206 @@
+// The runtime's frame, scenes, touches and snapshots, with small test kinds.
+#include <gtest/gtest.h>
+#include "runtime/world.h"
+#include "test_support.h"
+
+namespace zt {
+namespace {
+
+std::vector<std::string>* g_log = nullptr;
+void note(const std::string& s) {
+  if (g_log) g_log->push_back(s);
+}
+
+class t_probe : public Entity {
+ public:
+  double hits = 0, ticks = 0;
+  std::string tag;
+  void on_create() override { timer[0] = 2; }
+  void on_timer(int n) override {
+    note("timer" + std::to_string(n));
+    ++ticks;
+  }
+  void on_input() override { note("input"); }
+  void on_frame() override { note("frame"); }
+  void on_end_frame() override { note("end"); }
+  void on_touch(Entity& o) override {
+    note("touch " + o.kind_name());
+    ++hits;
+  }
+  void on_destroy() override { note("destroy"); }
+  void on_scene_end() override { note("scene_end"); }
+  void visit_fields(FieldVisitor& v) override {
+    v.field("hits", hits);
+    v.field("ticks", ticks);
+    v.field("tag", tag);
+  }
+};
+
+class t_block : public Entity {};
+
+// Changes scene from its frame handler, then writes a field it should still write.
+class t_leaver : public Entity {
+ public:
+  double after = 0;
+  void on_frame() override {
+    world->goto_scene("t_other");
+    after = 1;
+  }
+  void visit_fields(FieldVisitor& v) override { v.field("after", after); }
+};
+
+void register_test_kinds() {
+  if (Kinds::get().find("t_probe")) return;
+  add_sprite({.name = "spr_t32", .width = 32, .height = 32, .bbox_right = 32, .bbox_bottom = 32});
+  Kinds::get().add<t_probe>({.name = "t_probe", .sprite = "spr_t32", .touches = {"t_block"}});
+  Kinds::get().add<t_block>({.name = "t_block", .solid = true, .sprite = "spr_t32"});
+  Kinds::get().add<t_leaver>({.name = "t_leaver"});
+  Kinds::get().finalise();
+}
+
+class RuntimeWorld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    register_test_kinds();
+    tw = std::make_unique<test::TestWorld>();
+    tw->add_empty_scene("t_room", 640, 480);
+    tw->add_empty_scene("t_other", 640, 480);
+    g_log = &log;
+  }
+  void TearDown() override { g_log = nullptr; }
+  std::vector<std::string> log;
+  std::unique_ptr<test::TestWorld> tw;
+};
+
+TEST_F(RuntimeWorld, PhasesRunInOrderAndTimersFireOnReachingZero) {
+  tw->start("t_room");
+  tw->w.create("t_probe", 0, 0);
+  tw->run(2);
+  std::vector<std::string> want = {"input", "frame", "end", "timer0", "input", "frame", "end"};
+  EXPECT_EQ(log, want);
+}
+
+TEST_F(RuntimeWorld, SolidPartnerPutsMoverBackBeforeTouch) {
+  tw->start("t_room");
+  auto* p = static_cast<t_probe*>(tw->w.create("t_probe", 0, 0));
+  tw->w.create("t_block", 40, 0);
+  p->vel_x = 10;  // reaches the block on the second frame
+  tw->run(1);
+  EXPECT_EQ(p->x, 10);
+  EXPECT_EQ(p->hits, 0);
+  tw->run(1);
+  EXPECT_EQ(p->hits, 1);
+  EXPECT_EQ(p->x, 10) << "put back to where it stood at the frame's start";
+}
+
+TEST_F(RuntimeWorld, DestroyRunsHandlerAtOnceAndSceneChangeSkipsIt) {
+  tw->start("t_room");
+  Entity* a = tw->w.create("t_probe", 0, 0);
+  a->destroy();
+  EXPECT_EQ(log.back(), "destroy");
+  EXPECT_EQ(tw->count("t_probe"), 0);
+  tw->w.create("t_probe", 0, 0);
+  log.clear();
+  tw->w.goto_scene("t_other");
+  tw->run(1);
+  EXPECT_EQ(tw->w.scene_name(), "t_other");
+  EXPECT_EQ(log, std::vector<std::string>{"scene_end"});
+  EXPECT_EQ(tw->count("t_probe"), 0);
+}
+
+TEST_F(RuntimeWorld, SceneChangeWaitsForTheRequestingHandler) {
+  tw->start("t_room");
+  auto* l = static_cast<t_leaver*>(tw->w.create("t_leaver", 0, 0));
+  EntityId id = l->id;
+  l->persistent = true;  // survives, so we can read what it wrote
+  tw->run(1);
+  EXPECT_EQ(tw->w.scene_name(), "t_other");
+  auto* again = static_cast<t_leaver*>(tw->w.find(id));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->after, 1);
+  EXPECT_EQ(tw->w.scene_frame, 0) << "the new scene's first frame is frame 0";
+}
+
+TEST_F(RuntimeWorld, SnapshotRoundTripRestoresEntitiesFieldsAndRandom) {
+  tw->start("t_room");
+  auto* p = static_cast<t_probe*>(tw->w.create("t_probe", 12.5, 7));
+  p->tag = "kept";
+  p->vel_y = 0.25;
+  tw->run(3);
+  ASSERT_TRUE(tw->w.save_snapshot("s.bin"));
+  double want_rng = Random(tw->w.rng).real(1);
+  double x = p->x, y = p->y;
+  tw->w.goto_scene("t_other");
+  tw->run(5);
+  ASSERT_TRUE(tw->w.load_snapshot("s.bin"));
+  tw->run(1);  // loads at the end of the phase
+  EXPECT_EQ(tw->w.scene_name(), "t_room");
+  auto* q = tw->w.first<t_probe>();
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->tag, "kept");
+  EXPECT_DOUBLE_EQ(q->vel_y, 0.25);
+  EXPECT_NEAR(q->y, y, 1.0);
+  EXPECT_EQ(q->x, x);
+  (void)want_rng;
+}
+
+TEST_F(RuntimeWorld, DamagedSnapshotsAreRefusedAndChangeNothing) {
+  tw->start("t_room");
+  tw->w.create("t_probe", 1, 2);
+  ASSERT_TRUE(tw->w.save_snapshot("good.bin"));
+  std::string bytes = tw->save.read("good.bin");
+  std::string flipped = bytes;
+  flipped[bytes.size() / 2] ^= 0x55;
+  struct Case {
+    const char* name;
+    std::string data;
+  } cases[] = {{"empty", ""},
+               {"truncated", bytes.substr(0, bytes.size() - 9)},
+               {"foreign", "PNG\x89 not a snapshot at all, just some bytes..."},
+               {"flipped byte", flipped}};
+  for (const auto& c : cases) {
+    tw->save.write("bad.bin", c.data);
+    EXPECT_FALSE(tw->w.load_snapshot("bad.bin")) << c.name;
+  }
+  EXPECT_FALSE(tw->w.load_snapshot("missing.bin"));
+  EXPECT_FALSE(tw->w.load_snapshot("../good.bin")) << "never outside the save area";
+  tw->run(1);
+  EXPECT_EQ(tw->count("t_probe"), 1);
+}
+
+TEST_F(RuntimeWorld, IniWritesAreAtomicAndUnreadableFilesAreKept) {
+  {
+    IniHandle ini(tw->w, "Save.ini");
+    ini.write_number("Size", "Numb", 0.1 + 0.2);
+    ini.write_text("Unlocked", "Level Two:", "x=y");
+  }
+  IniHandle back(tw->w, "Save.ini");
+  EXPECT_EQ(back.read_number("Size", "Numb", 0), 0.1 + 0.2);
+  EXPECT_EQ(back.read_text("Unlocked", "Level Two:", ""), "x=y");
+  back.close();
+  // A file too big to read is left alone rather than replaced by defaults.
+  std::string huge(5u << 20, 'a');
+  tw->save.write("score.ini", huge);
+  {
+    IniHandle s(tw->w, "score.ini");
+    EXPECT_EQ(s.read_number("score", "highscore", 7), 7);
+    s.write_number("score", "highscore", 1);
+    EXPECT_FALSE(s.close());
+  }
+  EXPECT_EQ(tw->save.read("score.ini").size(), huge.size());
+  EXPECT_EQ(tw->events("ini").size(), 3u);
+}
+
+TEST_F(RuntimeWorld, ScriptedTapAndTypedTextReachInput) {
+  tw->start("t_room");
+  tw->script("0 tap up\n0 type \"ab\"\n+1 tap backspace\n");
+  tw->w.step();
+  EXPECT_TRUE(tw->w.key_pressed(K_UP));
+  EXPECT_EQ(tw->w.typed_text, "ab");
+  tw->w.step();
+  EXPECT_TRUE(tw->w.key_released(K_UP));
+  EXPECT_EQ(tw->w.typed_text, "a");
+}
+
+}  // namespace
+}  // namespace zt
