@@ -86,7 +86,7 @@ TEST_F(EditorTest, PlacingSnapsToTheGridAndTheRightButtonRemoves) {
   EXPECT_TRUE(t.first("place")->visible);
   t.script("0 pointer 20 20\n+1 button left up\n");
   t.run(1);
-  EXPECT_EQ(t.first("place")->fields_can(), 1) << "over the panel";
+  EXPECT_EQ(static_cast<place*>(t.first("place"))->can, 1) << "over the panel";
   t.run(2);
   // The release over the panel still places, under the panel.
   EXPECT_EQ(t.count("put_wall"), 2);
@@ -94,7 +94,136 @@ TEST_F(EditorTest, PlacingSnapsToTheGridAndTheRightButtonRemoves) {
   // The right button held on a block removes it; the panel's block stays.
   click(100, 300, "right");
   EXPECT_EQ(t.count("put_wall"), 1);
-  EXPECT_EQ(t.first("put_wall")->x, 32);  // 20 + 32 / 2... snapped from (20, 20)
+  EXPECT_EQ(t.first("put_wall")->x, 32);
+  EXPECT_EQ(t.first("put_wall")->y, 32);
+
+  // A block placed outside the scene (the camera can look past its edge)
+  // goes at once.
+  t.w.create("put_spike", -200, 100);
+  t.run(1);
+  EXPECT_EQ(t.count("put_spike"), 0);
+}
+
+TEST_F(EditorTest, ASecondStartReplacesTheFirst) {
+  put(0, 100, 100);
+  put(0, 300, 100);
+  t.run(1);
+  ASSERT_EQ(t.count("put_player"), 1);
+  EXPECT_EQ(t.first("put_player")->x, 288);
+}
+
+TEST_F(EditorTest, EnterWithoutAStartDoesNothing) {
+  put(1, 100, 300);
+  tap_and_run(K_ENTER);
+  EXPECT_TRUE(editing());
+  EXPECT_EQ(t.count("put_wall"), 1);
+  EXPECT_EQ(t.count("wall"), 0);
+  EXPECT_EQ(static_cast<level_creator_main*>(t.first("level_creator_main"))->can, 1);
+}
+
+// Enter while the start is still dropping returns just as Enter after the
+// landing does; a block placed after the last autosave is gone either way.
+class EditorPlayTest : public EditorTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EditorPlayTest, EnterPlaysAndEnterReturnsAsAtTheLastAutosave) {
+  const bool wait_for_landing = GetParam();
+  build_small_level();
+  put(2, 420, 293);  // a spike on the floor
+  wait_autosave();
+  put(1, 200, 100);  // after the autosave
+  ASSERT_EQ(t.count("put_wall"), 21);
+  tap_and_run(K_ENTER, 1);
+
+  // Playing: the editor's tools are gone, every block is its level kind.
+  auto* main = static_cast<level_creator_main*>(t.first("level_creator_main"));
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(main->can, 0);
+  EXPECT_EQ(t.w.background, 0);
+  EXPECT_EQ(t.count("level_creator") + t.count("place") + t.count("level_creator_camera"), 0);
+  EXPECT_EQ(t.count("put_wall") + t.count("put_player") + t.count("put_spike") + t.count("put_win"), 0);
+  EXPECT_EQ(t.count("wall"), 21);
+  EXPECT_EQ(t.count("spike"), 1);
+  EXPECT_EQ(t.count("win_LC"), 1);
+  EXPECT_TRUE(t.count("player_start") == 1 || t.count("player") == 1);
+  // No autosave while playing.
+  const size_t saves = t.events("snapshot").size();
+  t.run(20);
+  EXPECT_EQ(t.events("snapshot").size(), saves);
+
+  if (wait_for_landing) ASSERT_TRUE(t.run_until([&] { return t.count("player") == 1; }, 200));
+  else ASSERT_EQ(t.count("player_start"), 1);
+  tap_and_run(K_ENTER, 1);
+
+  EXPECT_TRUE(editing());
+  EXPECT_EQ(static_cast<level_creator_main*>(t.first("level_creator_main"))->can, 1);
+  EXPECT_EQ(t.count("put_wall"), 20) << "the block placed after the autosave is gone";
+  EXPECT_EQ(t.count("put_player"), 1);
+  EXPECT_EQ(t.count("put_spike"), 1);
+  EXPECT_EQ(t.count("wall") + t.count("player") + t.count("player_start"), 0);
+  // Autosaving again.
+  wait_autosave();
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, EditorPlayTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "AfterLanding" : "WhileDropping"; });
+
+TEST_F(EditorTest, ReachingTheGoalBringsTheEditorBack) {
+  build_small_level();
+  wait_autosave();
+  tap_and_run(K_ENTER, 1);
+  ASSERT_EQ(t.count("win_LC"), 1);
+  ASSERT_TRUE(t.run_until([&] { return t.count("level_creator") == 1; }, 600));
+  t.run(1);
+  EXPECT_TRUE(editing());
+  EXPECT_EQ(t.count("put_win"), 1);
+  EXPECT_EQ(t.count("win_LC"), 0);
+}
+
+// X leaves for the title while editing and while playing; playing leaves the
+// snapshot file as it was last written.
+class EditorLeaveTest : public EditorTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EditorLeaveTest, XGoesToTheTitle) {
+  const bool playing = GetParam();
+  build_small_level();
+  wait_autosave();
+  const std::string saved = t.save.read("LC.QUORV");
+  ASSERT_FALSE(saved.empty());
+  if (playing) {
+    tap_and_run(K_ENTER, 30);
+    ASSERT_EQ(t.count("level_creator"), 0);
+  }
+  tap_and_run(K_X, 1);
+  EXPECT_EQ(t.w.scene_name(), "room_title_screen");
+  if (playing) EXPECT_EQ(t.save.read("LC.QUORV"), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, EditorLeaveTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Playing" : "Editing"; });
+
+// A slot whose stored flag is set plays its level at once, without the
+// editor, with the stored level's spike and goal kinds.
+TEST(EditorStoredSlot, PlaysTheLevelWithoutTheEditor) {
+  test::TestWorld t;
+  t.add_fixture("editor_stored_level.tmj");
+  G().can_LC1 = 1;
+  t.start("editor_stored_level");
+  t.run(1);
+  EXPECT_EQ(t.count("level_creator_main"), 0);
+  EXPECT_EQ(t.count("level_creator") + t.count("place") + t.count("level_creator_camera"), 0);
+  EXPECT_EQ(t.w.background, 0);
+  EXPECT_EQ(t.count("spike_move"), 1);
+  EXPECT_EQ(t.count("spike"), 0);
+  EXPECT_EQ(t.count("win"), 1);
+  EXPECT_EQ(t.count("win_LC"), 0);
+  EXPECT_EQ(t.count("spike_down"), 1);
+  EXPECT_EQ(t.count("wall"), 2);
+  EXPECT_EQ(t.count("player_start"), 1);
+  // Without the controller, Enter does nothing.
+  t.tap(K_ENTER);
+  t.run(2);
+  EXPECT_EQ(t.count("level_creator"), 0);
+  EXPECT_TRUE(t.events("snapshot").empty());
 }
 
 }  // namespace

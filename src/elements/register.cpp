@@ -1,7 +1,124 @@
+// The level elements: their kinds, the sprites they collide with, and the
+// portal destinations of the levels that place portals.
+#include "elements/hazards.h"
+#include "elements/shooters.h"
+#include "elements/switches.h"
+#include "runtime/assets.h"
+#include "runtime/kinds.h"
+#include "runtime/world.h"
+#include "state/game.h"
+#include "state/roles.h"
 #include "state/subsystems.h"
 
 namespace zt {
 
-void register_elements_kinds() {}
+namespace {
+
+// A square sprite of `size` pixels whose mask is the whole image.
+void square(const char* name, int size, double ox, double oy, int frames) {
+  add_sprite({.name = name, .width = size, .height = size, .origin_x = ox, .origin_y = oy,
+              .frames = frames, .bbox_left = 0, .bbox_top = 0, .bbox_right = double(size),
+              .bbox_bottom = double(size)});
+}
+
+void declare_sprites() {
+  // Standing spikes spin about their centre.
+  square("spr_spike", 32, 16, 16, 6);
+  square("spr_spike_down", 32, 16, 16, 6);
+  square("spr_obstancles", 32, 16, 16, 6);
+  square("spr_spikeindietro1", 32, 16, 16, 6);
+  // The floor patroller stands on its origin and the ceiling ones hang from
+  // it, so a hidden (scale 0) spike, whose mask is its origin point, still
+  // finds its floor or ceiling one pixel away.
+  square("spr_spike_move", 32, 16, 32, 7);
+  square("spr_spike_move_fall", 32, 16, 0, 7);
+  square("spr_spike_fall", 32, 16, 0, 7);
+  // Wall pieces sit on the grid by their top-left corner.
+  square("spr_cut_wall", 32, 0, 0, 6);
+  square("spr_wall_fall", 32, 0, 0, 7);
+  square("spr_wall_move", 32, 0, 0, 7);
+  square("spr_wall_move_new", 32, 0, 0, 7);
+  square("spr_barrier", 32, 0, 0, 1);
+  square("spr_home", 32, 0, 0, 1);
+  square("spr_black_block", 64, 0, 0, 1);
+  // Shooters.
+  square("spr_back", 32, 16, 16, roles::turret_frames);
+  square("spr_bullet", 8, 4, 4, 1);
+  square("spr_boss", 64, 32, 32, 1);
+  square("spr_boss_bullet", 12, 6, 6, 1);
+  // Switches and markers.
+  square("spr_gravity_switch", 32, 0, 0, 2);
+  square("spr_object146", 32, 0, 0, 2);
+  square("spr_inverteSX", 32, 0, 0, 1);
+  square("spr_inverteDX", 32, 0, 0, 1);
+  square("spr_portal", 32, 16, 16, 4);
+  square("spr_rotate", 32, 16, 16, 1);
+  // The two on-screen signs, placed by their top-left corner.
+  add_sprite({.name = "spr_ritorna", .width = 340, .height = 64, .origin_x = 0, .origin_y = 0,
+              .frames = 1, .bbox_left = 0, .bbox_top = 0, .bbox_right = 340, .bbox_bottom = 64});
+  add_sprite({.name = "spr_ripartes", .width = 340, .height = 64, .origin_x = 0, .origin_y = 0,
+              .frames = 1, .bbox_left = 0, .bbox_top = 0, .bbox_right = 340, .bbox_bottom = 64});
+}
+
+constexpr double kHazardDepth = 0;
+constexpr double kWallDepth = 10;
+constexpr double kSignDepth = -100;
+
+}  // namespace
+
+void register_elements_kinds() {
+  Kinds& k = Kinds::get();
+  if (k.find("spike")) return;
+  declare_sprites();
+  const char* player = roles::running_player;
+  const char* wall = roles::main_wall;
+
+  // Standing hazards: no touch handlers; the player's rules decide.
+  k.add<spike>({.name = "spike", .sprite = "spr_spike", .depth = kHazardDepth});
+  k.add<spike_down>({.name = "spike_down", .sprite = "spr_spike_down", .depth = kHazardDepth});
+  k.add<obstancles>({.name = "obstancles", .sprite = "spr_obstancles", .depth = kHazardDepth});
+  k.add<cut_wall>({.name = "cut_wall", .solid = true, .sprite = "spr_cut_wall", .depth = kWallDepth});
+
+  // Moving and falling hazards.
+  k.add<spike_move>({.name = "spike_move", .sprite = "spr_spike_move", .depth = kHazardDepth, .touches = {wall}});
+  k.add<spike_move_fall>(
+      {.name = "spike_move_fall", .sprite = "spr_spike_move_fall", .depth = kHazardDepth, .touches = {wall}});
+  k.add<spike_fall>(
+      {.name = "spike_fall", .sprite = "spr_spike_fall", .depth = kHazardDepth, .touches = {player, wall}});
+  k.add<wall_fall>({.name = "wall_fall", .solid = true, .sprite = "spr_wall_fall", .depth = kWallDepth});
+
+  // Shooters. Both shots are in the family "shot", one deadly role.
+  k.add<back>({.name = "back", .sprite = "spr_back", .depth = kHazardDepth});
+  k.add<bullet>({.name = "bullet", .families = {"shot"}, .sprite = "spr_bullet", .depth = kHazardDepth,
+                 .touches = {roles::shot_stop}});
+  k.add<boss>({.name = "boss", .sprite = "spr_boss", .depth = -50});
+  k.add<boss_bullet>({.name = "boss_bullet", .families = {"shot"}, .sprite = "spr_boss_bullet",
+                      .depth = kHazardDepth});
+  k.add<shot_remains>({.name = "shot_remains"});
+
+  // Switches, signs and portals.
+  k.add<gravity_switch>({.name = "gravity_switch", .sprite = "spr_gravity_switch", .touches = {player}});
+  k.add<object146>({.name = "object146", .sprite = "spr_object146", .touches = {player}});
+  k.add<inverteSX>({.name = "inverteSX", .sprite = "spr_inverteSX", .touches = {player}});
+  k.add<inverteDX>({.name = "inverteDX", .sprite = "spr_inverteDX", .touches = {player}});
+  k.add<spikeindietro1>(
+      {.name = "spikeindietro1", .sprite = "spr_spikeindietro1", .depth = kHazardDepth, .touches = {player}});
+  k.add<ritorna>({.name = "ritorna", .sprite = "spr_ritorna", .depth = kSignDepth});
+  k.add<ripartes>({.name = "ripartes", .sprite = "spr_ripartes", .depth = kSignDepth});
+  k.add<portal>({.name = "portal", .sprite = "spr_portal", .touches = {player, wall}});
+
+  // Blocks and markers.
+  k.add<wall_move>(
+      {.name = "wall_move", .sprite = "spr_wall_move", .depth = kWallDepth, .touches = {player, roles::home_sending}});
+  k.add<wall_move_new>({.name = "wall_move_new", .sprite = "spr_wall_move_new", .depth = kWallDepth, .touches = {wall}});
+  k.add<rotate>({.name = "rotate", .sprite = "spr_rotate", .touches = {player}});
+  k.add<black_block>({.name = "black_block", .sprite = "spr_black_block", .depth = kWallDepth});
+  k.add<barrier>({.name = "barrier", .solid = true, .sprite = "spr_barrier", .depth = kWallDepth});
+  k.add<home>({.name = "home", .sprite = "spr_home", .depth = kWallDepth});
+
+  // The levels with portals give each placed portal its destination.
+  add_scene_code("level_four", [](World& w) { set_portal_destinations(w, level_four_portals()); });
+  add_scene_code("level_six", [](World& w) { set_portal_destinations(w, level_six_portals()); });
+}
 
 }  // namespace zt

@@ -12,13 +12,21 @@ namespace {
 
 void sprite(const char* name, int w, int h, double ox, double oy, int frames = 1) {
   if (sprite_index(name) >= 0) return;
-  add_sprite({.name = name, .width = w, .height = h, .origin_x = ox, .origin_y = oy, .frames = frames,
-              .bbox_left = 0, .bbox_top = 0, .bbox_right = static_cast<double>(w),
-              .bbox_bottom = static_cast<double>(h)});
+  SpriteDef d;
+  d.name = name;
+  d.width = w;
+  d.height = h;
+  d.origin_x = ox;
+  d.origin_y = oy;
+  d.frames = frames;
+  d.bbox_right = w;
+  d.bbox_bottom = h;
+  add_sprite(std::move(d));
 }
 
 // The families a kind belongs to, from the role table.
-std::vector<std::string> families_of(const char* kind, std::vector<std::string> extra = {}) {
+std::vector<std::string> families_of(const char* kind) {
+  std::vector<std::string> extra;
   auto in = [&](const auto& list) {
     return std::find_if(list.begin(), list.end(), [&](const char* k) { return std::string(k) == kind; }) !=
            list.end();
@@ -27,6 +35,26 @@ std::vector<std::string> families_of(const char* kind, std::vector<std::string> 
   if (in(roles::time_back_parent_kinds)) extra.push_back("time_back_parent");
   if (in(roles::running_player_kinds)) extra.push_back(roles::running_player);
   return extra;
+}
+
+struct KindSpec {
+  const char* name;
+  const char* sprite = "";
+  std::vector<std::string> touches = {};
+  bool solid = false;
+  double depth = 0;
+};
+
+template <class T>
+void add(const KindSpec& spec) {
+  KindInfo k;
+  k.name = spec.name;
+  k.families = families_of(spec.name);
+  k.sprite = spec.sprite;
+  k.touches = spec.touches;
+  k.solid = spec.solid;
+  k.depth = spec.depth;
+  Kinds::get().add<T>(std::move(k));
 }
 
 std::vector<std::string> runner_partners() {
@@ -40,8 +68,7 @@ std::vector<std::string> runner_partners() {
 }  // namespace
 
 void register_player_kinds() {
-  Kinds& k = Kinds::get();
-  if (k.find("player")) return;
+  if (Kinds::get().find("player")) return;
 
   // The byte's mask; the marker, ghost and talking copy share it so that each
   // stands where the next one is created.
@@ -59,35 +86,30 @@ void register_player_kinds() {
   sprite("spr_jump_boost", 32, 32, 0, 0);
 
   const auto partners = runner_partners();
-  k.add<player>({.name = "player", .families = families_of("player"), .sprite = "spr_player",
-                 .touches = partners});
-  k.add<player1>({.name = "player1", .families = families_of("player1"), .sprite = "spr_player",
-                  .touches = partners});
-  k.add<control>({.name = "control"});
+  add<player>({"player", "spr_player", partners});
+  add<player1>({"player1", "spr_player", partners});
+  add<control>({"control"});
 
-  k.add<player_start>({.name = "player_start", .families = families_of("player_start"),
-                       .sprite = "spr_player", .touches = {roles::main_wall, roles::solid[0]}});
-  k.add<move_to_me>({.name = "move_to_me", .families = families_of("move_to_me"),
-                     .sprite = "spr_move_to_me", .touches = {"player_die"}});
-  k.add<player_die>({.name = "player_die", .families = families_of("player_die"), .sprite = "spr_player"});
-  k.add<line>({.name = "line", .depth = -10});
-  k.add<dead_bodies>({.name = "dead_bodies"});
-  k.add<checkpoint>({.name = "checkpoint", .sprite = "spr_checkpoint", .touches = {roles::running_player}});
-  k.add<wight_bg>({.name = "wight_bg", .depth = -1000});
-  k.add<player_talking>({.name = "player_talking", .families = families_of("player_talking"),
-                         .sprite = "spr_player"});
+  add<player_start>({"player_start", "spr_player", {roles::main_wall, roles::solid[0]}});
+  add<move_to_me>({"move_to_me", "spr_move_to_me", {"player_die"}});
+  add<player_die>({"player_die", "spr_player"});
+  add<line>({.name = "line", .depth = -10});
+  add<dead_bodies>({"dead_bodies"});
+  add<checkpoint>({"checkpoint", "spr_checkpoint", {roles::running_player}});
+  add<wight_bg>({.name = "wight_bg", .depth = -1000});
+  add<player_talking>({"player_talking", "spr_player"});
 
-  k.add<go>({.name = "go"});
-  k.add<paused>({.name = "paused"});
-  k.add<object163>({.name = "object163", .sprite = "spr_paused_quit"});
-  k.add<object164>({.name = "object164", .sprite = "spr_paused_resume"});
-  k.add<object165>({.name = "object165", .sprite = "spr_next"});
+  add<go>({"go"});
+  add<paused>({"paused"});
+  add<object163>({"object163", "spr_paused_quit"});
+  add<object164>({"object164", "spr_paused_resume"});
+  add<object165>({"object165", "spr_next"});
 
-  k.add<wall>({.name = "wall", .solid = true, .sprite = "spr_wall"});
-  k.add<win>({.name = "win", .sprite = "spr_win"});
-  k.add<win_final>({.name = "win_final", .sprite = "spr_win_final"});
-  k.add<push>({.name = "push", .sprite = "spr_push"});
-  k.add<jump_boost>({.name = "jump_boost", .sprite = "spr_jump_boost"});
+  add<wall>({"wall", "spr_wall", {}, true});
+  add<win>({"win", "spr_win"});
+  add<win_final>({"win_final", "spr_win_final"});
+  add<push>({"push", "spr_push"});
+  add<jump_boost>({"jump_boost", "spr_jump_boost"});
 }
 
 }  // namespace zt

@@ -1,9 +1,9 @@
 #include "services/rate.h"
 #include "runtime/assets.h"
-#include "runtime/files.h"
 #include "runtime/kinds.h"
 #include "runtime/world.h"
 #include "services/declare.h"
+#include "player/player.h"
 #include "services/system.h"
 #include "state/game_state.h"
 
@@ -70,13 +70,10 @@ void votami::on_draw() {
   w.draw_text(cx + 1, 501, "Rate us");
 }
 
-std::string pause_snapshot_file() { return G().player_name + ".bin"; }
-
 void leave_rate() {
   World& w = W();
+  // The level controller saved the level under this name on its way here.
   if (w.load_snapshot(pause_snapshot_file())) return;
-  // A name the save area refuses as it stands is stored under its safe form.
-  if (w.load_snapshot(safe_file_stem(G().player_name) + ".bin")) return;
   w.destroy_all("music_player");
   w.destroy_all("go");
   w.sound_stop_all();

@@ -29,9 +29,6 @@ class votami : public Entity {
 // holds "score" / "highscore" = 1.
 void rate_game();
 
-// The pause snapshot of the current profile, as the level controller names it.
-std::string pause_snapshot_file();
-
 // Back into the level: loads the pause snapshot. Without a readable snapshot
 // the user goes to the title scene instead (never stranded here), leaving the
 // music and level controller behind as the pause scene's quit does.

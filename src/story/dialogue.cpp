@@ -1,4 +1,5 @@
 #include "story/dialogue.h"
+#include <cmath>
 #include "runtime/world.h"
 #include "state/game_state.h"
 #include "state/roles.h"

@@ -13,9 +13,26 @@ namespace {
 
 void sprite(const char* name, int w, int h, double ox, double oy, int frames = 1) {
   if (sprite_index(name) >= 0) return;
-  add_sprite({.name = name, .width = w, .height = h, .origin_x = ox, .origin_y = oy, .frames = frames,
-              .bbox_left = 0, .bbox_top = 0, .bbox_right = static_cast<double>(w),
-              .bbox_bottom = static_cast<double>(h)});
+  SpriteDef d;
+  d.name = name;
+  d.width = w;
+  d.height = h;
+  d.origin_x = ox;
+  d.origin_y = oy;
+  d.frames = frames;
+  d.bbox_right = w;
+  d.bbox_bottom = h;
+  add_sprite(std::move(d));
+}
+
+KindInfo kind(const char* name, const char* sprite = "", double depth = 0,
+              std::vector<std::string> touches = {}) {
+  KindInfo k;
+  k.name = name;
+  k.sprite = sprite;
+  k.depth = depth;
+  k.touches = std::move(touches);
+  return k;
 }
 
 // Dialogue pieces stand above everything in the scene; the lines and the
@@ -40,25 +57,23 @@ void register_story_kinds() {
   sprite("spr_scary", 96, 96, 48, 48, 4);
   sprite("spr_credits", 640, static_cast<int>(credits_final::height()), 0, 0);
 
-  k.add<text_box>({.name = "text_box", .depth = kLineDepth});
-  k.add<text_next>({.name = "text_next", .sprite = "spr_text_next", .depth = kLineDepth});
-  k.add<text_summon>({.name = "text_summon",
-                      .sprite = "spr_text_summon",
-                      .touches = {roles::running_player, story_walker}});
-  k.add<text_title>({.name = "text_title", .depth = kPanelDepth});
-  k.add<story_text_one>({.name = "story_text_one", .depth = kPanelDepth});
-  k.add<story_text_two>({.name = "story_text_two", .depth = kPanelDepth});
-  k.add<text_eight>({.name = "text_eight", .depth = kPanelDepth});
+  k.add<text_box>(kind("text_box", "", kLineDepth));
+  k.add<text_next>(kind("text_next", "spr_text_next", kLineDepth));
+  k.add<text_summon>(kind("text_summon", "spr_text_summon", 0, {roles::running_player, story_walker}));
+  k.add<text_title>(kind("text_title", "", kPanelDepth));
+  k.add<story_text_one>(kind("story_text_one", "", kPanelDepth));
+  k.add<story_text_two>(kind("story_text_two", "", kPanelDepth));
+  k.add<text_eight>(kind("text_eight", "", kPanelDepth));
 
-  k.add<king>({.name = "king", .sprite = "spr_king"});
-  k.add<lory>({.name = "lory", .sprite = "spr_lory"});
-  k.add<core>({.name = "core", .sprite = "spr_core", .touches = {roles::shot_stop}});
-  k.add<jack>({.name = "jack", .sprite = "spr_jack"});
-  k.add<malrus>({.name = "malrus", .sprite = "spr_malrus"});
-  k.add<scary>({.name = "scary", .sprite = "spr_scary"});
-  k.add<text_scary_2>({.name = "text_scary_2", .depth = kLineDepth});
-  k.add<scary_exit>({.name = "scary_exit"});
-  k.add<credits_final>({.name = "credits_final", .sprite = "spr_credits"});
+  k.add<king>(kind("king", "spr_king"));
+  k.add<lory>(kind("lory", "spr_lory"));
+  k.add<core>(kind("core", "spr_core", 0, {roles::shot_stop}));
+  k.add<jack>(kind("jack", "spr_jack"));
+  k.add<malrus>(kind("malrus", "spr_malrus"));
+  k.add<scary>(kind("scary", "spr_scary"));
+  k.add<text_scary_2>(kind("text_scary_2", "", kLineDepth));
+  k.add<scary_exit>(kind("scary_exit"));
+  k.add<credits_final>(kind("credits_final", "spr_credits"));
 }
 
 }  // namespace zt
