@@ -83,7 +83,7 @@ TEST_F(RuntimeWorld, PhasesRunInOrderAndTimersFireOnReachingZero) {
 TEST_F(RuntimeWorld, SolidPartnerPutsMoverBackBeforeTouch) {
   tw->start("t_room");
   auto* p = static_cast<t_probe*>(tw->w.create("t_probe", 0, 0));
-  tw->w.create("t_block", 40, 0);
+  tw->w.create("t_block", 50, 0);
   p->vel_x = 10;  // reaches the block on the second frame
   tw->run(1);
   EXPECT_EQ(p->x, 10);
@@ -139,9 +139,9 @@ TEST_F(RuntimeWorld, SnapshotRoundTripRestoresEntitiesFieldsAndRandom) {
   ASSERT_NE(q, nullptr);
   EXPECT_EQ(q->tag, "kept");
   EXPECT_DOUBLE_EQ(q->vel_y, 0.25);
-  EXPECT_NEAR(q->y, y, 1.0);
+  EXPECT_EQ(q->y, y + 0.25) << "play continues from the save in the next frame";
   EXPECT_EQ(q->x, x);
-  (void)want_rng;
+  EXPECT_EQ(tw->w.rng.real(1), want_rng) << "the generator continues from the save";
 }
 
 TEST_F(RuntimeWorld, DamagedSnapshotsAreRefusedAndChangeNothing) {

@@ -1,5 +1,6 @@
 #include "frontend/title.h"
 #include <algorithm>
+#include "player/player.h"
 #include "runtime/world.h"
 #include "services/system.h"
 #include "state/game_state.h"
@@ -11,11 +12,7 @@ void start_camera_path(const std::string& path) {
   for (Entity* cam : w.all("camera_title")) w.path_start(*cam, path, kTitlePathSpeed, PathEnd::Stop, true);
 }
 
-void follow_view_centred(const Entity& e) {
-  View& v = e.world->view;
-  v.x += (e.x - v.width / 2 - v.x) * 0.05;
-  v.y += (e.y - v.height / 2.5 - v.y) * 0.05;
-}
+void camera_title::on_frame() { Cameras1(*this); }
 
 // --- Start --------------------------------------------------------------------
 

@@ -16,13 +16,9 @@ inline constexpr double kTitlePathSpeed = 20;
 // coordinates, stopping at its end. A new path replaces the current one.
 void start_camera_path(const std::string& path);
 
-// The view eases 5% of the way toward a target that centres `e`
-// horizontally and puts it at 40% of the view's height.
-void follow_view_centred(const Entity& e);
-
 class camera_title : public Entity {
  public:
-  void on_frame() override { follow_view_centred(*this); }
+  void on_frame() override;  // the view eases after it, centred
   void on_draw() override {}
 };
 

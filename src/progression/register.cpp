@@ -43,7 +43,7 @@ void declare_sprites() {
   // The count is drawn centred 32 pixels in from the panel's corner; the
   // panel's label runs to the right of it.
   corner_sprite("spr_deaths_panel", 180, 64);
-  corner_sprite("spr_next", 80, 64);
+  corner_sprite("spr_win_next", 80, 64);
   corner_sprite("spr_win_menu", 80, 64);
   // The pointer entity's mask: a small square around the pointer's point.
   SpriteDef cur;
@@ -86,7 +86,7 @@ void register_progression_kinds() {
   k.add<win_title>(kind("win_title", "spr_win_title", kWinDepth));
   k.add<deaths_panel>(kind("deaths_panel", "spr_deaths_panel", kWinDepth));
   k.add<deaths_count>(kind("deaths_count", "", kCountDepth));
-  k.add<next>(kind("next", "spr_next", kWinDepth, {roles::pointer}));
+  k.add<next>(kind("next", "spr_win_next", kWinDepth, {roles::pointer}));
   k.add<win_menu>(kind("win_menu", "spr_win_menu", kWinDepth, {roles::pointer}));
   k.add<cursor>(kind("cursor", "", -20));
 

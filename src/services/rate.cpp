@@ -74,10 +74,7 @@ void leave_rate() {
   World& w = W();
   // The level controller saved the level under this name on its way here.
   if (w.load_snapshot(pause_snapshot_file())) return;
-  w.destroy_all("music_player");
-  w.destroy_all("go");
-  w.sound_stop_all();
-  w.goto_scene("room_title_screen");
+  pause_quit();
 }
 
 void rate_back::on_input() {

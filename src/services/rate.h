@@ -30,8 +30,8 @@ class votami : public Entity {
 void rate_game();
 
 // Back into the level: loads the pause snapshot. Without a readable snapshot
-// the user goes to the title scene instead (never stranded here), leaving the
-// music and level controller behind as the pause scene's quit does.
+// the user leaves as from the pause scene's quit (music and level controller
+// removed, title scene), so nobody is stranded here.
 void leave_rate();
 
 class rate_back : public HoverButton {

@@ -1,4 +1,5 @@
 #include "runtime/sdl/sdl_audio.h"
+#include <SDL.h>
 #include <cstdio>
 #include "runtime/assets.h"
 #include "runtime/files.h"

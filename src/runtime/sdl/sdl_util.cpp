@@ -89,7 +89,9 @@ std::vector<uint8_t> wav_bytes(const std::vector<float>& samples, int rate) {
     b.push_back(static_cast<uint8_t>(v));
     b.push_back(static_cast<uint8_t>(v >> 8));
   };
-  auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(t[i]));
+  };
   b.reserve(44 + data);
   tag("RIFF");
   u32(36 + data);

@@ -1,0 +1,790 @@
+// The SDL2 platform. One renderer code path: a window's accelerated renderer,
+// or SDL's software renderer drawing into a surface when headless, so a
+// headless screenshot shows what a player would see.
+#include "runtime/sdl/sdl_platform.h"
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+#include "runtime/assets.h"
+#include "runtime/files.h"
+#include "runtime/input.h"
+#include "runtime/sdl/sdl_audio.h"
+#include "runtime/sdl/sdl_text.h"
+#include "runtime/world.h"
+
+namespace zt {
+
+namespace {
+
+constexpr int kShapeTex = 64;  // particle shapes are painted at 64 x 64 (size 1)
+
+SDL_Color sdl_colour(Colour c, double alpha) {
+  double a = std::clamp(alpha, 0.0, 1.0);
+  return SDL_Color{static_cast<Uint8>(colour_r(c)), static_cast<Uint8>(colour_g(c)),
+                   static_cast<Uint8>(colour_b(c)), static_cast<Uint8>(std::lround(a * 255))};
+}
+
+Key key_of(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>('a' + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>('0' + (k - SDLK_0));
+  if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return static_cast<Key>('1' + (k - SDLK_KP_1));
+  if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<Key>(K_F1 + (k - SDLK_F1));
+  switch (k) {
+    case SDLK_KP_0: return K_0;
+    case SDLK_LEFT: return K_LEFT;
+    case SDLK_RIGHT: return K_RIGHT;
+    case SDLK_UP: return K_UP;
+    case SDLK_DOWN: return K_DOWN;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return K_ENTER;
+    case SDLK_ESCAPE: return K_ESCAPE;
+    case SDLK_SPACE: return K_SPACE;
+    case SDLK_BACKSPACE: return K_BACKSPACE;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return K_SHIFT;
+    default: return K_NONE;
+  }
+}
+
+// A point transform: scene or overlay coordinates to render-target pixels.
+struct Xf {
+  double ox = 0, oy = 0, sx = 1, sy = 1;
+  SDL_FPoint map(double x, double y) const {
+    return SDL_FPoint{static_cast<float>(ox + x * sx), static_cast<float>(oy + y * sy)};
+  }
+};
+
+// White particle shapes with soft alpha, one texture per shape code.
+void paint_shape(int shape, std::vector<uint32_t>& px) {
+  const int n = kShapeTex;
+  const double c = (n - 1) / 2.0;
+  auto put = [&](int x, int y, double a) {
+    a = std::clamp(a, 0.0, 1.0);
+    uint32_t& d = px[static_cast<size_t>(y) * n + x];
+    uint32_t old = d >> 24;
+    uint32_t na = static_cast<uint32_t>(std::lround(a * 255));
+    d = (std::max(old, na) << 24) | 0xFFFFFF;
+  };
+  auto hash = [](int x, int y) {
+    uint32_t h = static_cast<uint32_t>(x * 374761393 + y * 668265263);
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return ((h ^ (h >> 16)) & 0xFFFF) / 65535.0;
+  };
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      double dx = (x - c) / c, dy = (y - c) / c;
+      double r = std::sqrt(dx * dx + dy * dy);
+      double ang = std::atan2(dy, dx);
+      double a = 0;
+      switch (shape) {
+        case PS_PIXEL: a = (std::fabs(dx) < 0.08 && std::fabs(dy) < 0.08) ? 1 : 0; break;
+        case PS_DISK: a = r < 0.9 ? 1 : std::max(0.0, (1 - r) * 10); break;
+        case PS_SQUARE: a = (std::fabs(dx) < 0.8 && std::fabs(dy) < 0.8) ? 1 : 0; break;
+        case PS_LINE: a = (std::fabs(dy) < 0.08 ? 1 : std::max(0.0, 1 - (std::fabs(dy) - 0.08) * 12)) *
+                          std::max(0.0, 1 - std::pow(std::fabs(dx), 6)); break;
+        case PS_STAR: {
+          double k = 0.35 + 0.6 * std::pow(std::fabs(std::cos(2.5 * ang)), 3);
+          a = r < k ? 1 : std::max(0.0, 1 - (r - k) * 8);
+          break;
+        }
+        case PS_CIRCLE: a = std::max(0.0, 1 - std::fabs(r - 0.8) * 10); break;
+        case PS_RING: a = std::max(0.0, 1 - std::fabs(r - 0.7) * 5) * 0.9; break;
+        case PS_SPHERE: a = r < 1 ? std::pow(1 - r * r, 0.35) : 0; break;
+        case PS_FLARE: a = std::pow(std::max(0.0, 1 - r), 2.2) +
+                           0.5 * std::max(0.0, 1 - std::fabs(dx) * 14) * std::max(0.0, 1 - std::fabs(dy)) +
+                           0.5 * std::max(0.0, 1 - std::fabs(dy) * 14) * std::max(0.0, 1 - std::fabs(dx)); break;
+        case PS_SPARK: a = std::max(0.0, 1 - std::fabs(dy) * 6 / std::max(0.15, 1 - std::fabs(dx))) *
+                           std::max(0.0, 1 - std::fabs(dx)); break;
+        case PS_EXPLOSION: a = std::max(0.0, 1 - r) * (0.6 + 0.4 * hash(x / 6, y / 6)); break;
+        case PS_CLOUD: a = std::max(0.0, 1 - r) * (0.55 + 0.45 * hash(x / 10, y / 10)) * 0.8; break;
+        case PS_SMOKE: a = std::pow(std::max(0.0, 1 - r), 1.5) * (0.5 + 0.5 * hash(x / 8, y / 8)) * 0.6; break;
+        case PS_SNOW: {
+          double arm = std::fabs(std::sin(3 * ang));
+          a = (r < 0.9 && arm * r < 0.09) ? 1 - r * 0.5 : 0;
+          if (r < 0.2) a = 1;
+          break;
+        }
+        default: a = std::max(0.0, 1 - r); break;
+      }
+      if (a > 0) put(x, y, a);
+    }
+}
+
+class SdlPlatform final : public Platform {
+ public:
+  explicit SdlPlatform(SdlOptions o) : opt_(std::move(o)), fonts_(opt_.font_path) {}
+  ~SdlPlatform() override;
+  bool init(std::string& error);
+
+  bool poll(InputState& in, const View& view, double gui_w, double gui_h) override;
+  void render(const FrameInfo& f) override;
+  void pace(double fps) override;
+  void sound_play(int sound, bool loop) override { if (mixer_) mixer_->play(sound, loop); }
+  void sound_stop(int sound) override { if (mixer_) mixer_->stop(sound); }
+  void sound_stop_all() override { if (mixer_) mixer_->stop_all(); }
+  void set_fullscreen(bool on) override;
+  bool fullscreen() const override { return fullscreen_; }
+  bool open_url(const std::string& url) override;
+  bool screenshot(const std::string& png_path) override;
+  double text_width(const std::string& font, const std::string& text) override;
+  double text_height(const std::string& font) override { return fonts_.line_height(font); }
+  bool headless() const override { return opt_.headless; }
+
+ private:
+  struct SpriteTex {
+    SDL_Texture* tex = nullptr;
+    int fw = 0, fh = 0, frames = 1;
+    bool tried = false;
+  };
+  struct TextTex {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    int64_t used = 0;
+  };
+
+  SpriteTex& sprite_tex(int index);
+  TextTex* text_tex(const std::string& font, const std::string& line);
+  SDL_Texture* ensure_target(SDL_Texture*& t, int& tw, int& th, int w, int h);
+  void draw_list(const DrawList& list, const Xf& xf, const World* world);
+  void draw_sprite(const DrawCmd& c, const Xf& xf);
+  void draw_text(const DrawCmd& c, const Xf& xf);
+  void draw_rect(const DrawCmd& c, const Xf& xf);
+  void draw_line(double x1, double y1, double x2, double y2, double w, SDL_Color col, const Xf& xf);
+  void draw_particles(const ParticleSystem& s, const Particles& types, const Xf& xf);
+  void draw_virtual_keys(const World* w, const Xf& xf);
+  void flush_geometry(SDL_Texture* tex, SDL_BlendMode mode);
+  void trim_text_cache();
+  Rect4 window_viewport(double view_w, double view_h) const;
+
+  SdlOptions opt_;
+  FontBank fonts_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* ren_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // headless target
+  SDL_Texture* scene_tex_ = nullptr;
+  int scene_w_ = 0, scene_h_ = 0;
+  SDL_Texture* frame_tex_ = nullptr;  // windowed: the whole picture, kept for screenshots
+  int frame_w_ = 0, frame_h_ = 0;
+  SDL_Texture* shape_tex_[PS_COUNT] = {};
+  std::vector<SpriteTex> sprites_;
+  std::unordered_map<std::string, TextTex> text_cache_;
+  std::vector<SDL_Vertex> verts_;
+  std::vector<int> idx_;
+  std::unique_ptr<Mixer> mixer_;
+  std::vector<SDL_GameController*> pads_;
+  Pacer pacer_;
+  bool fullscreen_ = false;
+  bool touch_seen_ = false;
+  bool stick_l_ = false, stick_r_ = false;
+  int64_t frame_no_ = 0;
+  double last_view_w_ = 640, last_view_h_ = 480;
+};
+
+SdlPlatform::~SdlPlatform() {
+  mixer_.reset();
+  for (auto& [k, t] : text_cache_) SDL_DestroyTexture(t.tex);
+  for (auto& s : sprites_)
+    if (s.tex) SDL_DestroyTexture(s.tex);
+  for (auto* t : shape_tex_)
+    if (t) SDL_DestroyTexture(t);
+  if (scene_tex_) SDL_DestroyTexture(scene_tex_);
+  if (frame_tex_) SDL_DestroyTexture(frame_tex_);
+  for (auto* p : pads_) SDL_GameControllerClose(p);
+  if (ren_) SDL_DestroyRenderer(ren_);
+  if (surface_) SDL_FreeSurface(surface_);
+  if (window_) SDL_DestroyWindow(window_);
+  IMG_Quit();
+  SDL_Quit();
+}
+
+bool SdlPlatform::init(std::string& error) {
+  if (opt_.headless) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  Uint32 sub = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (opt_.headless ? 0 : SDL_INIT_GAMECONTROLLER);
+  if (SDL_Init(sub) != 0) {
+    error = std::string("cannot start SDL: ") + SDL_GetError();
+    return false;
+  }
+  IMG_Init(IMG_INIT_PNG);
+  int w = std::max(16, opt_.window_width), h = std::max(16, opt_.window_height);
+  if (opt_.headless) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface_) ren_ = SDL_CreateSoftwareRenderer(surface_);
+  } else {
+    window_ = SDL_CreateWindow(opt_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+      error = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
+    Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (opt_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    ren_ = SDL_CreateRenderer(window_, -1, flags);
+    if (!ren_) {
+      // No GPU: the software renderer still draws the same picture.
+      std::fprintf(stderr, "zantrel: no accelerated renderer (%s); drawing in software\n", SDL_GetError());
+      ren_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    SDL_StartTextInput();
+  }
+  if (!ren_) {
+    error = std::string("cannot create a renderer: ") + SDL_GetError();
+    return false;
+  }
+  std::vector<uint32_t> px(kShapeTex * kShapeTex);
+  for (int s = 0; s < PS_COUNT; ++s) {
+    std::fill(px.begin(), px.end(), 0x00FFFFFFu);
+    paint_shape(s, px);
+    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), kShapeTex, kShapeTex, 32, kShapeTex * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    if (surf) {
+      shape_tex_[s] = SDL_CreateTextureFromSurface(ren_, surf);
+      SDL_FreeSurface(surf);
+    }
+  }
+  mixer_ = std::make_unique<Mixer>(!opt_.headless, opt_.override_dir);
+  if (!opt_.headless) {
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (SDL_IsGameController(i))
+        if (SDL_GameController* p = SDL_GameControllerOpen(i)) pads_.push_back(p);
+    if (pads_.empty())
+      std::fprintf(stderr, "zantrel: no game controller connected; keyboard, mouse and touch work (controllers may be plugged in later)\n");
+  }
+  return true;
+}
+
+Rect4 SdlPlatform::window_viewport(double view_w, double view_h) const {
+  int ow = 0, oh = 0;
+  if (window_) SDL_GetWindowSize(window_, &ow, &oh);
+  else if (surface_) ow = surface_->w, oh = surface_->h;
+  return letterbox(ow, oh, view_w, view_h);
+}
+
+// ---- Input -------------------------------------------------------------------
+
+bool SdlPlatform::poll(InputState& in, const View& view, double, double) {
+  if (view.width > 0 && view.height > 0) last_view_w_ = view.width, last_view_h_ = view.height;
+  if (mixer_) mixer_->update();
+  Rect4 vp = window_viewport(last_view_w_, last_view_h_);
+  auto point = [&](double wx, double wy) {
+    if (vp.w > 0 && vp.h > 0) {
+      in.ptr_u = (wx - vp.x) / vp.w;
+      in.ptr_v = (wy - vp.y) / vp.h;
+    }
+  };
+  auto stick_axis = [&](double v) {
+    // Hysteresis so a stick resting near the threshold does not chatter.
+    bool l = stick_l_ ? v < -0.3 : v < -0.55;
+    bool r = stick_r_ ? v > 0.3 : v > 0.55;
+    if (l != stick_l_) in.stick(true, l);
+    if (r != stick_r_) in.stick(false, r);
+    stick_l_ = l;
+    stick_r_ = r;
+  };
+  bool alive = true;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: alive = false; break;
+      case SDL_KEYDOWN: {
+        if (e.key.repeat) break;
+        SDL_Keycode k = e.key.keysym.sym;
+        bool alt_enter = (k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT);
+        if (alt_enter || k == SDLK_F11) {
+          set_fullscreen(!fullscreen_);
+          if (alt_enter) break;  // not an Enter for the game
+        }
+        in.key_down(key_of(k));
+        break;
+      }
+      case SDL_KEYUP: in.key_up(key_of(e.key.keysym.sym)); break;
+      case SDL_TEXTINPUT: in.typed += e.text.text; break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID) point(e.motion.x, e.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;  // touches arrive as finger events
+        int b = e.button.button == SDL_BUTTON_LEFT ? MB_LEFT : e.button.button == SDL_BUTTON_RIGHT ? MB_RIGHT : -1;
+        point(e.button.x, e.button.y);
+        if (b < 0) break;
+        if (e.type == SDL_MOUSEBUTTONDOWN) in.mouse_down(b);
+        else in.mouse_up(b);
+        break;
+      }
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        touch_seen_ = true;
+        int ww = 0, wh = 0;
+        if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+        point(e.tfinger.x * ww, e.tfinger.y * wh);
+        if (e.type == SDL_FINGERDOWN) in.mouse_down(MB_LEFT);
+        if (e.type == SDL_FINGERUP) in.mouse_up(MB_LEFT);
+        break;
+      }
+      case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* p = SDL_GameControllerOpen(e.cdevice.which)) {
+          if (std::find(pads_.begin(), pads_.end(), p) == pads_.end()) pads_.push_back(p);
+        }
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        for (size_t i = 0; i < pads_.size(); ++i)
+          if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads_[i])) == e.cdevice.which) {
+            SDL_GameControllerClose(pads_[i]);
+            pads_.erase(pads_.begin() + static_cast<long>(i));
+            break;
+          }
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP: {
+        int n = pad_button_number(e.cbutton.button);
+        bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        if (n > 0) down ? in.pad_down(n) : in.pad_up(n);
+        // The pad's left and right also step menus, as the stick does.
+        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_LEFT) in.stick(true, down);
+        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) in.stick(false, down);
+        break;
+      }
+      case SDL_CONTROLLERAXISMOTION:
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stick_axis(e.caxis.value / 32767.0);
+        break;
+      default: break;
+    }
+  }
+  return alive;
+}
+
+// ---- Window and system ---------------------------------------------------------
+
+void SdlPlatform::set_fullscreen(bool on) {
+  fullscreen_ = on;
+  if (window_) SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool SdlPlatform::open_url(const std::string& url) {
+  // Headless runs (tests, servers) never start a browser.
+  if (opt_.headless) return false;
+  return SDL_OpenURL(url.c_str()) == 0;
+}
+
+void SdlPlatform::pace(double fps) {
+  if (opt_.headless) return;
+  double now = static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+  double w = pacer_.wait(now, fps);
+  if (w > 0.002) SDL_Delay(static_cast<Uint32>((w - 0.001) * 1000));
+  double until = now + w;
+  while (static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency()) < until) {
+  }
+}
+
+double SdlPlatform::text_width(const std::string& font, const std::string& text) {
+  double w = 0;
+  for (const std::string& line : break_lines(text, -1, nullptr)) w = std::max(w, fonts_.width(font, line));
+  return w;
+}
+
+bool SdlPlatform::screenshot(const std::string& png_path) {
+  int w = 0, h = 0;
+  if (opt_.headless) {
+    SDL_SetRenderTarget(ren_, nullptr);
+    w = surface_->w, h = surface_->h;
+  } else {
+    if (!frame_tex_) return false;
+    SDL_SetRenderTarget(ren_, frame_tex_);
+    w = frame_w_, h = frame_h_;
+  }
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+  bool ok = shot && SDL_RenderReadPixels(ren_, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) == 0 &&
+            IMG_SavePNG(shot, png_path.c_str()) == 0;
+  if (shot) SDL_FreeSurface(shot);
+  SDL_SetRenderTarget(ren_, nullptr);
+  return ok;
+}
+
+// ---- Assets ----------------------------------------------------------------------
+
+SdlPlatform::SpriteTex& SdlPlatform::sprite_tex(int index) {
+  if (index >= static_cast<int>(sprites_.size())) sprites_.resize(static_cast<size_t>(index) + 1);
+  SpriteTex& t = sprites_[static_cast<size_t>(index)];
+  if (t.tried) return t;
+  t.tried = true;
+  const SpriteDef* d = sprite_def(index);
+  if (!d) return t;
+  t.frames = std::max(1, d->frames);
+  t.fw = std::max(1, d->width);
+  t.fh = std::max(1, d->height);
+  SDL_Surface* strip = nullptr;
+  if (!opt_.override_dir.empty()) {
+    std::string path = opt_.override_dir + "/" + d->name + ".png";
+    if (file_exists(path)) {
+      // A picture of one frame, or of all frames side by side.
+      if (SDL_Surface* img = IMG_Load(path.c_str())) {
+        strip = img;
+        t.fw = img->w % t.frames == 0 ? img->w / t.frames : img->w;
+        if (img->w % t.frames != 0) t.frames = 1;
+        t.fh = img->h;
+      } else {
+        std::fprintf(stderr, "zantrel: cannot read %s (%s); using our painted sprite\n", path.c_str(), IMG_GetError());
+      }
+    }
+  }
+  if (!strip) {
+    strip = SDL_CreateRGBSurfaceWithFormat(0, t.fw * t.frames, t.fh, 32, SDL_PIXELFORMAT_ABGR8888);
+    if (!strip) return t;
+    for (int f = 0; f < t.frames; ++f) {
+      Canvas cv(t.fw, t.fh);
+      if (d->painter) {
+        d->painter(cv, f);
+      } else {
+        // Nothing painted this sprite: a soft outlined box keeps it visible.
+        for (int y = 0; y < t.fh; ++y)
+          for (int x = 0; x < t.fw; ++x) {
+            int e = std::min(std::min(x, t.fw - 1 - x), std::min(y, t.fh - 1 - y));
+            uint32_t a = e == 0 ? 255 : e == 1 ? 120 : 40;
+            cv.set(x, y, (a << 24) | 0xFFC080);
+          }
+      }
+      SDL_LockSurface(strip);
+      for (int y = 0; y < t.fh; ++y)
+        std::copy_n(cv.px.begin() + static_cast<long>(y) * t.fw, t.fw,
+                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(strip->pixels) + y * strip->pitch) + f * t.fw);
+      SDL_UnlockSurface(strip);
+    }
+  }
+  t.tex = SDL_CreateTextureFromSurface(ren_, strip);
+  if (!t.tex) std::fprintf(stderr, "zantrel: cannot make a texture for %s (%s)\n", d->name.c_str(), SDL_GetError());
+  else SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+  SDL_FreeSurface(strip);
+  return t;
+}
+
+SdlPlatform::TextTex* SdlPlatform::text_tex(const std::string& font, const std::string& line) {
+  std::string key = font;
+  key += '\x1f';
+  key += line;
+  auto it = text_cache_.find(key);
+  if (it != text_cache_.end()) {
+    it->second.used = frame_no_;
+    return &it->second;
+  }
+  SDL_Surface* s = fonts_.render(font, line);
+  if (!s) return nullptr;
+  TextTex t;
+  t.tex = SDL_CreateTextureFromSurface(ren_, s);
+  t.w = s->w;
+  t.h = s->h;
+  t.used = frame_no_;
+  SDL_FreeSurface(s);
+  if (!t.tex) return nullptr;
+  SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+  return &text_cache_.emplace(std::move(key), t).first->second;
+}
+
+void SdlPlatform::trim_text_cache() {
+  // Lines not drawn for a few seconds go; steady text stays cached.
+  if (text_cache_.size() < 400) return;
+  for (auto it = text_cache_.begin(); it != text_cache_.end();) {
+    if (frame_no_ - it->second.used > 120) {
+      SDL_DestroyTexture(it->second.tex);
+      it = text_cache_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+SDL_Texture* SdlPlatform::ensure_target(SDL_Texture*& t, int& tw, int& th, int w, int h) {
+  if (t && tw == w && th == h) return t;
+  if (t) SDL_DestroyTexture(t);
+  t = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  tw = w;
+  th = h;
+  return t;
+}
+
+// ---- Drawing -----------------------------------------------------------------------
+
+void SdlPlatform::render(const FrameInfo& f) {
+  ++frame_no_;
+  const View& v = f.view;
+  double vw = v.width > 0 ? v.width : 640, vh = v.height > 0 ? v.height : 480;
+  last_view_w_ = vw;
+  last_view_h_ = vh;
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(ren_, &out_w, &out_h);
+  if (out_w <= 0 || out_h <= 0) return;
+
+  // 1. The scene into a view-sized texture, cleared to the background.
+  int sw = std::clamp(static_cast<int>(std::lround(vw)), 1, 4096);
+  int sh = std::clamp(static_cast<int>(std::lround(vh)), 1, 4096);
+  SDL_Texture* scene = ensure_target(scene_tex_, scene_w_, scene_h_, sw, sh);
+  if (scene) {
+    SDL_SetRenderTarget(ren_, scene);
+    SDL_Color bg = sdl_colour(f.background, 1);
+    SDL_SetRenderDrawColor(ren_, bg.r, bg.g, bg.b, 255);
+    SDL_RenderClear(ren_);
+    Xf xf{-v.x * sw / vw, -v.y * sh / vh, sw / vw, sh / vh};
+    if (f.scene) draw_list(*f.scene, xf, f.world);
+  }
+
+  // 2. The picture: bars, the turned view, then the overlay on top.
+  SDL_Texture* frame = nullptr;
+  if (!opt_.headless) frame = ensure_target(frame_tex_, frame_w_, frame_h_, out_w, out_h);
+  SDL_SetRenderTarget(ren_, frame);
+  SDL_SetRenderDrawColor(ren_, 0, 0, 0, 255);
+  SDL_RenderClear(ren_);
+  Rect4 vp = letterbox(out_w, out_h, vw, vh);
+  if (scene) {
+    SDL_FRect dst{static_cast<float>(vp.x), static_cast<float>(vp.y), static_cast<float>(vp.w), static_cast<float>(vp.h)};
+    SDL_SetTextureBlendMode(scene, SDL_BLENDMODE_NONE);
+    if (v.angle != 0) {
+      SDL_RenderCopyExF(ren_, scene, nullptr, &dst, -v.angle, nullptr, SDL_FLIP_NONE);
+    } else {
+      SDL_RenderCopyF(ren_, scene, nullptr, &dst);
+    }
+  }
+  double gw = f.gui_width > 0 ? f.gui_width : vw, gh = f.gui_height > 0 ? f.gui_height : vh;
+  SDL_Rect clip{static_cast<int>(std::lround(vp.x)), static_cast<int>(std::lround(vp.y)),
+                static_cast<int>(std::lround(vp.w)), static_cast<int>(std::lround(vp.h))};
+  SDL_RenderSetClipRect(ren_, &clip);
+  Xf oxf{vp.x, vp.y, vp.w / gw, vp.h / gh};
+  if (f.overlay) draw_list(*f.overlay, oxf, f.world);
+  if (touch_seen_) draw_virtual_keys(f.world, oxf);
+  SDL_RenderSetClipRect(ren_, nullptr);
+
+  if (frame) {
+    SDL_SetRenderTarget(ren_, nullptr);
+    SDL_SetTextureBlendMode(frame, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(ren_, frame, nullptr, nullptr);
+  }
+  SDL_RenderPresent(ren_);
+  trim_text_cache();
+}
+
+void SdlPlatform::draw_list(const DrawList& list, const Xf& xf, const World* world) {
+  for (const DrawCmd& c : list.cmds) {
+    switch (c.type) {
+      case DrawCmd::Sprite: draw_sprite(c, xf); break;
+      case DrawCmd::Text: draw_text(c, xf); break;
+      case DrawCmd::Rect: draw_rect(c, xf); break;
+      case DrawCmd::Line: draw_line(c.x, c.y, c.x2, c.y2, c.width, sdl_colour(c.colour, c.alpha), xf); break;
+      case DrawCmd::Particles:
+        if (world)
+          if (const ParticleSystem* s = world->particles.system(c.system)) draw_particles(*s, world->particles, xf);
+        break;
+    }
+  }
+}
+
+void SdlPlatform::draw_sprite(const DrawCmd& c, const Xf& xf) {
+  const SpriteDef* d = sprite_def(c.sprite);
+  if (!d || c.alpha <= 0 || c.scale_x == 0 || c.scale_y == 0) return;
+  SpriteTex& t = sprite_tex(c.sprite);
+  if (!t.tex) return;
+  int n = t.frames;
+  int fi = static_cast<int>(std::floor(c.frame)) % n;
+  if (fi < 0) fi += n;
+  SDL_Rect src{fi * t.fw, 0, t.fw, t.fh};
+  // An override picture may differ in size; its origin scales with it.
+  double ox = d->origin_x * t.fw / std::max(1, d->width), oy = d->origin_y * t.fh / std::max(1, d->height);
+  double ax = std::fabs(c.scale_x) * xf.sx, ay = std::fabs(c.scale_y) * xf.sy;
+  bool fx = c.scale_x < 0, fy = c.scale_y < 0;
+  double px = fx ? t.fw - ox : ox, py = fy ? t.fh - oy : oy;  // origin within the drawn image
+  SDL_FPoint at = xf.map(c.x, c.y);
+  SDL_FRect dst{static_cast<float>(at.x - px * ax), static_cast<float>(at.y - py * ay), static_cast<float>(t.fw * ax),
+                static_cast<float>(t.fh * ay)};
+  SDL_Color col = sdl_colour(c.colour, c.alpha);
+  SDL_SetTextureColorMod(t.tex, col.r, col.g, col.b);
+  SDL_SetTextureAlphaMod(t.tex, col.a);
+  SDL_SetTextureBlendMode(t.tex, c.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+  if (c.angle == 0 && !fx && !fy) {
+    SDL_RenderCopyF(ren_, t.tex, &src, &dst);
+  } else {
+    SDL_FPoint centre{static_cast<float>(px * ax), static_cast<float>(py * ay)};
+    int flip = (fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0);
+    SDL_RenderCopyExF(ren_, t.tex, &src, &dst, -c.angle, &centre, static_cast<SDL_RendererFlip>(flip));
+  }
+}
+
+void SdlPlatform::draw_text(const DrawCmd& c, const Xf& xf) {
+  if (c.text.empty() || c.alpha <= 0) return;
+  const std::string& font = c.font;
+  auto measure = [&](const std::string& s) { return fonts_.width(font, s); };
+  std::vector<std::string> lines = break_lines(c.text, c.width, measure);
+  double lh = fonts_.line_height(font);
+  double sep = c.sep > 0 ? c.sep : lh;
+  double total = sep * static_cast<double>(lines.size() - 1) + lh;
+  double top = c.valign == VAlign::Top ? 0 : c.valign == VAlign::Middle ? -total / 2 : -total;
+  double sx = c.scale_x * xf.sx, sy = c.scale_y * xf.sy;
+  SDL_FPoint at = xf.map(c.x, c.y);
+  SDL_Color col = sdl_colour(c.colour, c.alpha);
+  constexpr double k = FontBank::kOversample;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    TextTex* t = text_tex(font, lines[i]);
+    if (!t) continue;
+    double w = t->w / k, h = t->h / k;
+    double lw = measure(lines[i]);
+    double left = c.halign == HAlign::Left ? 0 : c.halign == HAlign::Centre ? -lw / 2 : -lw;
+    double dy = top + sep * static_cast<double>(i);
+    SDL_FRect dst{static_cast<float>(at.x + left * sx), static_cast<float>(at.y + dy * sy), static_cast<float>(w * sx),
+                  static_cast<float>(h * sy)};
+    SDL_SetTextureColorMod(t->tex, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(t->tex, col.a);
+    if (c.angle == 0) {
+      SDL_RenderCopyF(ren_, t->tex, nullptr, &dst);
+    } else {
+      // Every line turns about the text's anchor point.
+      SDL_FPoint centre{static_cast<float>(-left * sx), static_cast<float>(-dy * sy)};
+      SDL_RenderCopyExF(ren_, t->tex, nullptr, &dst, -c.angle, &centre, SDL_FLIP_NONE);
+    }
+  }
+}
+
+void SdlPlatform::draw_rect(const DrawCmd& c, const Xf& xf) {
+  SDL_Color col = sdl_colour(c.colour, c.alpha);
+  if (col.a == 0) return;
+  SDL_FPoint a = xf.map(std::min(c.x, c.x2), std::min(c.y, c.y2));
+  SDL_FPoint b = xf.map(std::max(c.x, c.x2) + 1, std::max(c.y, c.y2) + 1);
+  SDL_SetRenderDrawBlendMode(ren_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(ren_, col.r, col.g, col.b, col.a);
+  if (!c.outline) {
+    SDL_FRect r{a.x, a.y, b.x - a.x, b.y - a.y};
+    SDL_RenderFillRectF(ren_, &r);
+    return;
+  }
+  float tx = static_cast<float>(std::max(1.0, xf.sx)), ty = static_cast<float>(std::max(1.0, xf.sy));
+  SDL_FRect edges[4] = {{a.x, a.y, b.x - a.x, ty},
+                        {a.x, b.y - ty, b.x - a.x, ty},
+                        {a.x, a.y + ty, tx, b.y - a.y - 2 * ty},
+                        {b.x - tx, a.y + ty, tx, b.y - a.y - 2 * ty}};
+  SDL_RenderFillRectsF(ren_, edges, 4);
+}
+
+void SdlPlatform::draw_line(double x1, double y1, double x2, double y2, double w, SDL_Color col, const Xf& xf) {
+  if (col.a == 0) return;
+  SDL_FPoint a = xf.map(x1, y1), b = xf.map(x2, y2);
+  double len = std::hypot(b.x - a.x, b.y - a.y);
+  double th = std::max(1.0, std::max(w, 1.0) * (xf.sx + xf.sy) / 2);
+  if (len < 1e-6) {
+    SDL_SetRenderDrawBlendMode(ren_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(ren_, col.r, col.g, col.b, col.a);
+    SDL_FRect r{static_cast<float>(a.x - th / 2), static_cast<float>(a.y - th / 2), static_cast<float>(th),
+                static_cast<float>(th)};
+    SDL_RenderFillRectF(ren_, &r);
+    return;
+  }
+  float nx = static_cast<float>(-(b.y - a.y) / len * th / 2), ny = static_cast<float>((b.x - a.x) / len * th / 2);
+  SDL_Vertex v[4] = {{{a.x + nx, a.y + ny}, col, {0, 0}},
+                     {{b.x + nx, b.y + ny}, col, {0, 0}},
+                     {{b.x - nx, b.y - ny}, col, {0, 0}},
+                     {{a.x - nx, a.y - ny}, col, {0, 0}}};
+  const int ix[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(ren_, nullptr, v, 4, ix, 6);
+}
+
+void SdlPlatform::flush_geometry(SDL_Texture* tex, SDL_BlendMode mode) {
+  if (verts_.empty()) return;
+  if (tex) SDL_SetTextureBlendMode(tex, mode);
+  SDL_RenderGeometry(ren_, tex, verts_.data(), static_cast<int>(verts_.size()), idx_.data(), static_cast<int>(idx_.size()));
+  verts_.clear();
+  idx_.clear();
+}
+
+namespace {
+Colour lerp_colour(Colour a, Colour b, double t) {
+  auto l = [&](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
+  return make_colour(l(colour_r(a), colour_r(b)), l(colour_g(a), colour_g(b)), l(colour_b(a), colour_b(b)));
+}
+}  // namespace
+
+void SdlPlatform::draw_particles(const ParticleSystem& s, const Particles& types, const Xf& xf) {
+  SDL_Texture* cur = nullptr;
+  SDL_BlendMode mode = SDL_BLENDMODE_ADD;
+  for (const Particle& p : s.particles) {
+    if (p.type < 0 || p.type >= static_cast<int>(types.types_.size())) continue;
+    const ParticleType& t = types.types_[static_cast<size_t>(p.type)];
+    int shape = std::clamp(t.shape, 0, PS_COUNT - 1);
+    SDL_Texture* tex = shape_tex_[shape];
+    if (!tex) continue;
+    SDL_BlendMode m = t.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    if (tex != cur || m != mode) {
+      flush_geometry(cur, mode);
+      cur = tex;
+      mode = m;
+    }
+    // Colour and opacity fade through three stops over the life.
+    double life = std::max(1, p.life);
+    double u = std::clamp(static_cast<double>(p.age) / life, 0.0, 1.0);
+    double seg = u < 0.5 ? u * 2 : (u - 0.5) * 2;
+    Colour col = u < 0.5 ? lerp_colour(t.colour[0], t.colour[1], seg) : lerp_colour(t.colour[1], t.colour[2], seg);
+    double alpha = u < 0.5 ? t.alpha[0] + (t.alpha[1] - t.alpha[0]) * seg : t.alpha[1] + (t.alpha[2] - t.alpha[1]) * seg;
+    SDL_Color sc = sdl_colour(col, alpha);
+    if (sc.a == 0) continue;
+    // Size wiggles about its value as the particle lives.
+    double size = p.size + t.size_wiggle * 0.15 * std::sin(p.wiggle_phase * 2 * kPi);
+    if (size <= 0) continue;
+    double hw = kShapeTex * size * t.scale_x / 2 * xf.sx, hh = kShapeTex * size * t.scale_y / 2 * xf.sy;
+    if (shape == PS_PIXEL) hw = std::max(hw, 0.5), hh = std::max(hh, 0.5);
+    double ang = t.orient_relative ? p.orient + p.dir : p.orient;
+    double ca = std::cos(deg2rad(ang)), sa = -std::sin(deg2rad(ang));  // y grows downward
+    SDL_FPoint at = xf.map(p.x, p.y);
+    const double cx[4] = {-hw, hw, hw, -hw}, cy[4] = {-hh, -hh, hh, hh};
+    const float tu[4] = {0, 1, 1, 0}, tv[4] = {0, 0, 1, 1};
+    int base = static_cast<int>(verts_.size());
+    for (int i = 0; i < 4; ++i)
+      verts_.push_back(SDL_Vertex{{static_cast<float>(at.x + cx[i] * ca - cy[i] * sa),
+                                   static_cast<float>(at.y + cx[i] * sa + cy[i] * ca)},
+                                  sc,
+                                  {tu[i], tv[i]}});
+    for (int i : {0, 1, 2, 0, 2, 3}) idx_.push_back(base + i);
+  }
+  flush_geometry(cur, mode);
+}
+
+void SdlPlatform::draw_virtual_keys(const World* w, const Xf& xf) {
+  if (!w) return;
+  for (const VirtualKey& k : w->virtual_keys) {
+    DrawCmd box;
+    box.type = DrawCmd::Rect;
+    box.x = k.x;
+    box.y = k.y;
+    box.x2 = k.x + k.w - 1;
+    box.y2 = k.y + k.h - 1;
+    box.colour = c_white;
+    box.alpha = 0.18;
+    draw_rect(box, xf);
+    box.outline = true;
+    box.alpha = 0.6;
+    draw_rect(box, xf);
+    DrawCmd label;
+    label.type = DrawCmd::Text;
+    label.x = k.x + k.w / 2;
+    label.y = k.y + k.h / 2;
+    label.text = key_name(k.key);
+    label.font = "fnt_text";
+    label.halign = HAlign::Centre;
+    label.valign = VAlign::Middle;
+    label.width = -1;
+    label.alpha = 0.8;
+    draw_text(label, xf);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> make_sdl_platform(const SdlOptions& opts, std::string& error) {
+  auto p = std::make_unique<SdlPlatform>(opts);
+  if (!p->init(error)) return nullptr;
+  return p;
+}
+
+}  // namespace zt
