@@ -12,7 +12,7 @@ std::string ini_text(test::TestWorld& t, const char* section, const char* key) {
 }
 
 TEST(EditorNameBox, BlankNamesRestartAndStoreNothing) {
-  for (const std::string blank : {"", "   ", std::string(11, ' ')}) {
+  for (const std::string& blank : {std::string(), std::string(3, ' '), std::string(11, ' ')}) {
     SCOPED_TRACE("'" + blank + "'");
     test::TestWorld t;
     G().LC = 1;

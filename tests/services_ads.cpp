@@ -8,7 +8,7 @@
 namespace zt::test {
 namespace {
 
-class Ads : public ServicesTest {
+class ServicesAds : public ServicesTest {
  protected:
   void SetUp() override {
     ServicesTest::SetUp();
@@ -25,7 +25,7 @@ class Ads : public ServicesTest {
   }
 };
 
-TEST_F(Ads, BannerLoadsInitialisesAndLoadsInOrderWithTheSettings) {
+TEST_F(ServicesAds, BannerLoadsInitialisesAndLoadsInOrderWithTheSettings) {
   const services::Settings defaults;
   tw->w.create("banner", 0, 0);
   EXPECT_EQ(ad_calls(), (std::vector<std::string>{"ad_load_rewarded", "ad_initialise",
@@ -42,7 +42,7 @@ TEST_F(Ads, BannerLoadsInitialisesAndLoadsInOrderWithTheSettings) {
   EXPECT_EQ(calls("ad_initialise").at(1)["unit"], defaults.ad_interstitial_unit);
 }
 
-TEST_F(Ads, RollShowsRewardedFortyInterstitialFiftyNothingTenPercent) {
+TEST_F(ServicesAds, RollShowsRewardedFortyInterstitialFiftyNothingTenPercent) {
   const int rolls = 20000;
   int by_value[10] = {};
   for (int i = 0; i < rolls; ++i) {

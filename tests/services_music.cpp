@@ -7,7 +7,7 @@
 namespace zt::test {
 namespace {
 
-class Music : public ServicesTest {
+class ServicesMusic : public ServicesTest {
  protected:
   void SetUp() override {
     ServicesTest::SetUp();
@@ -32,7 +32,7 @@ class Music : public ServicesTest {
   }
 };
 
-TEST_F(Music, CycleStepsThroughFiveTracksAndWritesEachStep) {
+TEST_F(ServicesMusic, CycleStepsThroughFiveTracksAndWritesEachStep) {
   const double unity = snd_unity_number(), timelapse = snd_timelapse_number(),
                wolm = snd_Wolm_number();
   struct Case { double before, after; bool written; };
@@ -55,7 +55,7 @@ TEST_F(Music, CycleStepsThroughFiveTracksAndWritesEachStep) {
   EXPECT_EQ(G().Music, 24);
 }
 
-TEST_F(Music, PlayerStartsADefaultTrackWheneverTheCurrentOneIsSilent) {
+TEST_F(ServicesMusic, PlayerStartsADefaultTrackWheneverTheCurrentOneIsSilent) {
   tw->w.create("music_player", 0, 0);
   int picks[2] = {0, 0};
   const int rounds = 400;
@@ -75,7 +75,7 @@ TEST_F(Music, PlayerStartsADefaultTrackWheneverTheCurrentOneIsSilent) {
   EXPECT_EQ(sound_events("play").size(), plays);
 }
 
-TEST_F(Music, F5StepsTheStoredTrackAndStopsNothing) {
+TEST_F(ServicesMusic, F5StepsTheStoredTrackAndStopsNothing) {
   tw->w.create("music_player", 0, 0);
   tw->run(1);  // a default track is playing now
   const double before = G().Music;
@@ -97,7 +97,7 @@ TEST_F(Music, F5StepsTheStoredTrackAndStopsNothing) {
   EXPECT_EQ(stored_track(), *music_next(second));
 }
 
-TEST_F(Music, ButtonSilencesAndOnlyAPlayerRestartsTheMusic) {
+TEST_F(ServicesMusic, ButtonSilencesAndOnlyAPlayerRestartsTheMusic) {
   tw->w.create("music_choose", 200, 200);
   G().Music = 23;
   tw->w.sound_play("track_a");
@@ -119,7 +119,7 @@ TEST_F(Music, ButtonSilencesAndOnlyAPlayerRestartsTheMusic) {
   EXPECT_TRUE(tw->w.sound_playing(static_cast<int>(G().Music)));
 }
 
-TEST_F(Music, PlayerLivesAcrossScenesUntilPauseQuitOrCredits) {
+TEST_F(ServicesMusic, PlayerLivesAcrossScenesUntilPauseQuitOrCredits) {
   tw->w.create("music_player", 0, 0);
   tw->w.goto_scene("svc_b");
   tw->run(2);

@@ -7,7 +7,7 @@
 namespace zt::test {
 namespace {
 
-class Notify : public ServicesTest {
+class ServicesNotify : public ServicesTest {
  protected:
   std::vector<notify::Record> pending() {
     std::vector<notify::Record> out;
@@ -25,7 +25,7 @@ class Notify : public ServicesTest {
   }
 };
 
-TEST_F(Notify, EachPassThroughTheStartUpStopAddsOneSixHourReminder) {
+TEST_F(ServicesNotify, EachPassThroughTheStartUpStopAddsOneSixHourReminder) {
   const std::string when = services::local_time_text(kNow + 6 * 3600);
   for (int pass = 1; pass <= 3; ++pass) {
     tw->start("room_notify");
@@ -45,7 +45,7 @@ TEST_F(Notify, EachPassThroughTheStartUpStopAddsOneSixHourReminder) {
   EXPECT_EQ(calls("ad_initialise").size(), 3u);
 }
 
-TEST_F(Notify, ReleasingTheTriggerSchedulesTheReadyReminder) {
+TEST_F(ServicesNotify, ReleasingTheTriggerSchedulesTheReadyReminder) {
   press_button("oPushNotificationTrigger");
   auto p = pending();
   ASSERT_EQ(p.size(), 1u);
@@ -54,7 +54,7 @@ TEST_F(Notify, ReleasingTheTriggerSchedulesTheReadyReminder) {
   EXPECT_EQ(p[0]["title"], "Zantrel " + when);
 }
 
-TEST_F(Notify, ListLogsEachRecordAsJsonAndCancelEmptiesTheList) {
+TEST_F(ServicesNotify, ListLogsEachRecordAsJsonAndCancelEmptiesTheList) {
   auto& s = notify::service();
   s.schedule(kNow + 10, "Zantrel a", "first \"quoted\"", "data:a");
   const int gone = s.schedule(kNow + 20, "Zantrel b", "second", "data:b");
@@ -72,6 +72,7 @@ TEST_F(Notify, ListLogsEachRecordAsJsonAndCancelEmptiesTheList) {
   EXPECT_EQ(rec["data"], "data:a");
   EXPECT_EQ(pending().size(), 2u);  // listing cancels nothing
 
+  tw->w.destroy_all("oPushNotificationGet");
   tw->w.create("oPushNotificationCancel", 320, 240);
   tw->script("0 click 320 240");
   tw->run(2);
@@ -81,7 +82,7 @@ TEST_F(Notify, ListLogsEachRecordAsJsonAndCancelEmptiesTheList) {
   EXPECT_TRUE(pending().empty());
 }
 
-TEST_F(Notify, PendingNotificationsSurviveARestartAndLeaveWhenDelivered) {
+TEST_F(ServicesNotify, PendingNotificationsSurviveARestartAndLeaveWhenDelivered) {
   notify::service().schedule(kNow + 60, "Zantrel x", "soon", "data:x");
   notify::service().schedule(kNow + 7200, "Zantrel y", "later", "data:y");
   {
@@ -109,7 +110,7 @@ TEST_F(Notify, PendingNotificationsSurviveARestartAndLeaveWhenDelivered) {
   EXPECT_EQ(p[0]["message"], "later");
 }
 
-TEST_F(Notify, ADamagedFileReadsEmptyAndIsKeptAside) {
+TEST_F(ServicesNotify, ADamagedFileReadsEmptyAndIsKeptAside) {
   tw->save.write("notifications.json", "{\"format\": \"zantrel-notif");
   EXPECT_TRUE(pending().empty());
   EXPECT_GE(notify::service().schedule(kNow + 5, "t", "m", "d"), 0);

@@ -25,7 +25,11 @@ void declare_sprites() {
   // Standing spikes spin about their centre.
   square("spr_spike", 32, 16, 16, 6);
   square("spr_spike_down", 32, 16, 16, 6);
-  square("spr_obstancles", 32, 16, 16, 6);
+  // The obstacle's mask reaches one pixel into the floor (and ceiling) it
+  // stands on, so that it also turns back a hidden patroller, whose mask is
+  // its origin point on the floor line.
+  add_sprite({.name = "spr_obstancles", .width = 32, .height = 32, .origin_x = 16, .origin_y = 16,
+              .frames = 6, .bbox_left = 0, .bbox_top = -1, .bbox_right = 32, .bbox_bottom = 33});
   square("spr_spikeindietro1", 32, 16, 16, 6);
   // The floor patroller stands on its origin and the ceiling ones hang from
   // it, so a hidden (scale 0) spike, whose mask is its origin point, still

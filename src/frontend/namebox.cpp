@@ -12,15 +12,15 @@ constexpr const char* kNameKey = "Name";
 constexpr const char* kSuffix = "byte";
 }  // namespace
 
-bool name_is_blank(const std::string& s) {
+bool typed_name_is_blank(const std::string& s) {
   if (s.empty()) return true;
   if (s.size() > 11) return false;
   return s.find_first_not_of(' ') == std::string::npos;
 }
 
-bool name_is_hidden(const std::string& s) { return s == "vude" || s == "Vude" || s == "VUDE"; }
+bool typed_name_is_hidden(const std::string& s) { return s == "vude" || s == "Vude" || s == "VUDE"; }
 
-std::string cut_name(const std::string& s, int max) {
+std::string cut_typed_name(const std::string& s, int max) {
   size_t i = 0;
   int n = 0;
   while (i < s.size() && n < max) {
@@ -100,7 +100,7 @@ void namebox::on_timer(int n) {
 
 void namebox::on_frame() {
   World& w = *world;
-  if (w.typed_text.size() > 0) w.typed_text = cut_name(w.typed_text, name_max);
+  if (w.typed_text.size() > 0) w.typed_text = cut_typed_name(w.typed_text, name_max);
   x = w.scene_width() / 2;
   y = w.scene_height() / 2;
 }
@@ -130,14 +130,14 @@ void namebox::submit(const char* default_name) {
   World& w = *world;
   GameState& g = G();
   IniHandle ini(w, "Save.ini");
-  if (name_is_blank(w.typed_text)) {
+  if (typed_name_is_blank(w.typed_text)) {
     w.typed_text = default_name;
     ini.write_text(kNameSection, kNameKey, w.typed_text);
     g.player_name = w.typed_text;
     ini.close();
     w.sound_play("snd_choose");
     w.goto_scene("rm_choose_color");
-  } else if (name_is_hidden(w.typed_text)) {
+  } else if (typed_name_is_hidden(w.typed_text)) {
     // Nothing is stored and the profile name stays as it was.
     w.goto_scene("room_scary");
   } else {

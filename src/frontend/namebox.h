@@ -8,11 +8,11 @@
 namespace zt {
 
 // Empty, or 1 to 11 spaces and nothing else.
-bool name_is_blank(const std::string& s);
+bool typed_name_is_blank(const std::string& s);
 // The hidden name, in exactly one of its three spellings.
-bool name_is_hidden(const std::string& s);
+bool typed_name_is_hidden(const std::string& s);
 // Cuts to at most `max` characters (never inside a UTF-8 character).
-std::string cut_name(const std::string& s, int max);
+std::string cut_typed_name(const std::string& s, int max);
 
 class namebox : public Entity {
  public:

@@ -10,6 +10,7 @@ namespace zt {
 double Entity::speed() const { return std::hypot(vel_x, vel_y); }
 
 double Entity::direction() const {
+  if (vel_x == dir_vx_ && vel_y == dir_vy_) return dir_;
   if (vel_x == 0 && vel_y == 0) return 0;
   return point_direction(0, 0, vel_x, vel_y);
 }
@@ -23,6 +24,9 @@ void Entity::motion_set(double dir, double spd) {
   // Keep axis-aligned motion exact.
   if (std::fabs(vel_x) < 1e-12) vel_x = 0;
   if (std::fabs(vel_y) < 1e-12) vel_y = 0;
+  dir_ = dir;
+  dir_vx_ = vel_x;
+  dir_vy_ = vel_y;
 }
 
 void Entity::motion_add(double dir, double spd) {
@@ -46,6 +50,9 @@ void Entity::visit_shared(FieldVisitor& v) {
   v.field("prev_y", prev_y);
   v.field("vel_x", vel_x);
   v.field("vel_y", vel_y);
+  v.field("direction", dir_);
+  v.field("direction_vel_x", dir_vx_);
+  v.field("direction_vel_y", dir_vy_);
   v.field("gravity", gravity);
   v.field("gravity_dir", gravity_dir);
   v.field("friction", friction);

@@ -36,6 +36,9 @@ class Entity {
   double start_x = 0, start_y = 0;
   double prev_x = 0, prev_y = 0;  // where it stood at the start of the frame
   double vel_x = 0, vel_y = 0;
+  // The heading last set: kept while the entity stands still (speed 0), as
+  // long as nobody wrote the velocity directly since.
+  double dir_ = 0, dir_vx_ = 0, dir_vy_ = 0;
   double gravity = 0, gravity_dir = 270;
   double friction = 0;
 

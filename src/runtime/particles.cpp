@@ -59,6 +59,13 @@ void Particles::system_destroy(int id) {
   if (id == effect_below) effect_below = -1;
 }
 
+void Particles::system_release(int id) {
+  if (ParticleSystem* s = system(id)) {
+    if (s->particles.empty()) system_destroy(id);
+    else s->released = true;
+  }
+}
+
 bool Particles::system_exists(int id) const {
   return id >= 0 && id < static_cast<int>(systems_.size()) && systems_[static_cast<size_t>(id)].in_use;
 }
@@ -170,6 +177,7 @@ void Particles::step() {
       ps[out++] = p;
     }
     ps.resize(out);
+    if (s.released && ps.empty()) s = ParticleSystem{};
   }
 }
 

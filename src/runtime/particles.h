@@ -45,6 +45,7 @@ struct ParticleSystem {
   bool in_use = false;
   double depth = 0;
   bool draw_below = false;  // effect systems: below or above the entities
+  bool released = false;    // destroyed by step() once its last particle is gone
   std::vector<Particle> particles;
 };
 
@@ -61,6 +62,9 @@ class Particles {
 
   int system_create(double depth = 0);
   void system_destroy(int id);
+  // Hands a system back: its particles live out their lives, then it goes.
+  // For owners that die while their trail is still fading.
+  void system_release(int id);
   bool system_exists(int id) const;
   ParticleSystem* system(int id);
   const ParticleSystem* system(int id) const;

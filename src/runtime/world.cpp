@@ -89,7 +89,6 @@ void World::destroy(Entity* e) {
   if (!e || !e->alive) return;
   e->alive = false;
   by_id_.erase(e->id);
-  index_dirty_ = true;
   trace_event("destroy", {{"kind", e->kind_name()}, {"id", static_cast<double>(e->id)}});
   e->on_destroy();
 }
@@ -311,8 +310,8 @@ void World::motion(Entity& e) {
 
 void World::step() {
   set_current_world(this);
-  if (pending_.kind != Pending::None) apply_pending();
   scene_changed_this_frame_ = false;
+  if (pending_.kind != Pending::None) apply_pending();
 
   // Sounds that have run their length stop.
   std::erase_if(playing_, [&](const Playing& p) { return !p.loop && p.until <= frame_count; });

@@ -311,12 +311,13 @@ bool parse(const World& w, std::string_view bytes, Parsed& p, std::string& error
   }
   uint32_t ntypes = r.count(100);
   for (uint32_t i = 0; i < ntypes && r.ok; ++i) p.types.push_back(read_type(r));
-  uint32_t nsys = r.count(14);
+  uint32_t nsys = r.count(15);
   for (uint32_t i = 0; i < nsys && r.ok; ++i) {
     ParticleSystem s;
     s.in_use = r.u8() != 0;
     s.depth = r.f64();
     s.draw_below = r.u8() != 0;
+    s.released = r.u8() != 0;
     uint32_t n = r.count(9 * 8 + 3 * 8);
     s.particles.reserve(n);
     for (uint32_t j = 0; j < n && r.ok; ++j) {
@@ -404,6 +405,7 @@ std::string World::snapshot_bytes() {
     w.u8(s.in_use);
     w.f64(s.depth);
     w.u8(s.draw_below);
+    w.u8(s.released);
     w.u32(static_cast<uint32_t>(s.particles.size()));
     for (const Particle& q : s.particles) {
       for (double d : {q.x, q.y, q.speed, q.dir, q.size, q.orient, q.gravity_speed_x, q.gravity_speed_y,

@@ -5,59 +5,61 @@
 
 namespace zt {
 
-namespace {
-int64_t cell_key(int64_t cx, int64_t cy) { return (cx << 32) ^ (cy & 0xffffffff); }
-int64_t cell_of(double v) { return static_cast<int64_t>(std::floor(v / World::Grid::kCell)); }
-}  // namespace
-
 std::unique_ptr<World::Grid> make_grid() { return std::make_unique<World::Grid>(); }
 
-void World::Grid::clear() {
-  for (auto& [k, v] : cells) v.clear();
+int World::Grid::col(double x) const {
+  double c = std::floor(x / kCell);
+  return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(cols - 1)));
+}
+
+int World::Grid::row(double y) const {
+  double r = std::floor(y / kCell);
+  return static_cast<int>(std::clamp(r, 0.0, static_cast<double>(rows - 1)));
+}
+
+void World::Grid::build(const std::vector<Entity*>& order, double scene_w, double scene_h) {
+  cols = static_cast<int>(std::clamp(std::ceil(scene_w / kCell), 1.0, 4096.0));
+  rows = static_cast<int>(std::clamp(std::ceil(scene_h / kCell), 1.0, 4096.0));
+  size_t ncells = static_cast<size_t>(cols) * static_cast<size_t>(rows);
+  start.assign(ncells + 1, 0);
   big.clear();
-  members = 0;
-}
-
-void World::Grid::insert(Entity* e) {
-  Entity::Box b = e->box();
-  int64_t x0 = cell_of(b.l), x1 = cell_of(b.r), y0 = cell_of(b.t), y1 = cell_of(b.b);
-  ++members;
-  if (x1 - x0 > kBigCells || y1 - y0 > kBigCells) {
-    big.push_back(e);
-    return;
+  extra.clear();
+  struct Span { Entity* e; int c0, c1, r0, r1; Entity::Box box; };
+  static thread_local std::vector<Span> spans;
+  spans.clear();
+  for (Entity* e : order) {
+    if (!e->alive || !e->active || !e->has_mask()) continue;
+    Entity::Box b = e->box();
+    Span s{e, col(b.l), col(b.r), row(b.t), row(b.b), b};
+    if (s.c1 - s.c0 > kBigCells || s.r1 - s.r0 > kBigCells) {
+      big.push_back(e);
+      continue;
+    }
+    spans.push_back(s);
+    for (int r = s.r0; r <= s.r1; ++r)
+      for (int c = s.c0; c <= s.c1; ++c) ++start[static_cast<size_t>(r) * cols + c + 1];
   }
-  for (int64_t cx = x0; cx <= x1; ++cx)
-    for (int64_t cy = y0; cy <= y1; ++cy) cells[cell_key(cx, cy)].push_back(e);
-}
-
-void World::Grid::query(const Entity::Box& b, std::vector<Entity*>& out) const {
-  out.clear();
-  int64_t x0 = cell_of(b.l - kMargin), x1 = cell_of(b.r + kMargin);
-  int64_t y0 = cell_of(b.t - kMargin), y1 = cell_of(b.b + kMargin);
-  if ((x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<int64_t>(cells.size()) * 4 + 64) {
-    // A query wider than the whole index: walk every cell instead.
-    for (const auto& [k, v] : cells) out.insert(out.end(), v.begin(), v.end());
-  } else {
-    for (int64_t cx = x0; cx <= x1; ++cx)
-      for (int64_t cy = y0; cy <= y1; ++cy) {
-        auto it = cells.find(cell_key(cx, cy));
-        if (it != cells.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+  for (size_t i = 0; i < ncells; ++i) start[i + 1] += start[i];
+  items.resize(start[ncells]);
+  static thread_local std::vector<uint32_t> fillpos;
+  fillpos.assign(start.begin(), start.end() - 1);
+  for (const Span& s : spans)
+    for (int r = s.r0; r <= s.r1; ++r)
+      for (int c = s.c0; c <= s.c1; ++c) {
+        Entity::Box b = s.box;
+        items[fillpos[static_cast<size_t>(r) * cols + c]++] = {
+            s.e, static_cast<float>(b.l), static_cast<float>(b.t), static_cast<float>(b.r),
+            static_cast<float>(b.b), s.e->kind->index, s.c0, s.r0};
       }
-  }
-  out.insert(out.end(), big.begin(), big.end());
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 void World::rebuild_index() const {
-  grid_->clear();
-  for (Entity* e : order_)
-    if (e->alive && e->active && e->has_mask()) grid_->insert(e);
+  grid_->build(order_, scene_w_, scene_h_);
   index_dirty_ = false;
 }
 
 void World::index_add(Entity* e) const {
-  if (!index_dirty_ && e->alive && e->active && e->has_mask()) grid_->insert(e);
+  if (!index_dirty_ && e->alive && e->active && e->has_mask()) grid_->extra.push_back(e);
 }
 
 bool boxes_overlap(const Entity::Box& a, const Entity::Box& b) {
@@ -82,11 +84,9 @@ void candidates(const World& w, const Entity::Box& b, const std::vector<int>& ki
     return;
   }
   if (w.index_dirty_) w.rebuild_index();
-  static thread_local std::vector<Entity*> found;
-  w.grid_->query(b, found);
-  std::vector<Entity*> mine(found);
-  for (Entity* e : mine)
+  w.grid_->query(b, kinds, [&](Entity* e) {
     if (e->alive && e->active && std::find(kinds.begin(), kinds.end(), e->kind->index) != kinds.end()) fn(e);
+  });
 }
 
 const std::vector<int>& solid_kinds() {

@@ -1,4 +1,5 @@
 #include "services/notify_kinds.h"
+#include <cmath>
 #include "runtime/assets.h"
 #include "runtime/kinds.h"
 #include "runtime/world.h"
@@ -14,7 +15,8 @@ constexpr double kReadySeconds = 25;
 }  // namespace
 
 void schedule_reminder(double seconds_ahead, const std::string& message_head) {
-  const double fire = services::game_clock().now() + seconds_ahead;
+  // Whole seconds: the time text shows no fraction either.
+  const double fire = std::floor(services::game_clock().now()) + seconds_ahead;
   const std::string when = services::local_time_text(fire);
   notify::service().schedule(fire, "Zantrel " + when, message_head + when, "data:" + when);
 }

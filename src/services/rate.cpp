@@ -70,10 +70,38 @@ void votami::on_draw() {
   w.draw_text(cx + 1, 501, "Rate us");
 }
 
+namespace {
+
+// The pause snapshot holds GameState as it was when the level was left, so
+// loading it would take back a rating made here. For that one load the
+// world's GameState goes through this wrapper, which keeps a rating of 1; it
+// hands GameState back to the world as soon as it has been used.
+class KeepRating : public FieldHost {
+ public:
+  World* world = nullptr;
+  FieldHost* state = nullptr;
+  void visit_fields(FieldVisitor& v) override {
+    const bool rated = feq(G().voto, 1);
+    state->visit_fields(v);
+    if (rated) G().voto = 1;
+    world->game_state = state;
+  }
+};
+
+}  // namespace
+
 void leave_rate() {
   World& w = W();
   // The level controller saved the level under this name on its way here.
-  if (w.load_snapshot(pause_snapshot_file())) return;
+  if (w.load_snapshot(pause_snapshot_file())) {
+    static KeepRating keep;
+    if (w.game_state && w.game_state != &keep) {
+      keep.world = &w;
+      keep.state = w.game_state;
+      w.game_state = &keep;
+    }
+    return;
+  }
   pause_quit();
 }
 

@@ -223,7 +223,10 @@ void credits_final::on_draw() {
   const double mid = w.scene_width() / 2;
   double row_y = y;
   bool heading = true;  // the first row and each row after a gap stand out
+  bool title = true;    // the first row in the title font
   for (const char* row : credit_rows()) {
+    w.set_font(title ? "fnt_title" : font_line.name);
+    title = false;
     std::string text = row;
     if (auto at = text.find('@'); at != std::string::npos) text.replace(at, 1, G().player_name);
     if (text.empty()) {

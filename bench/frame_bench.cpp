@@ -1,0 +1,92 @@
+// Frame cost with many entities that move and have touch partners, and the
+// snapshot's time and size. The cost per entity per frame should stay flat
+// as the count grows: the collision index keeps touches local.
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include "runtime/world.h"
+
+namespace zt {
+namespace {
+
+class b_mover : public Entity {
+ public:
+  double touched = 0;
+  void on_frame() override { world->move_wrap(*this, true, true, 0); }
+  void on_touch(Entity&) override { touched += 1; }
+  void visit_fields(FieldVisitor& v) override { v.field("touched", touched); }
+};
+class b_post : public Entity {};
+
+void register_bench_kinds() {
+  if (Kinds::get().find("b_mover")) return;
+  add_sprite({.name = "spr_b16", .width = 16, .height = 16, .origin_x = 8, .origin_y = 8, .bbox_right = 16,
+              .bbox_bottom = 16});
+  Kinds::get().add<b_mover>({.name = "b_mover", .sprite = "spr_b16", .touches = {"b_post", "b_mover"}});
+  Kinds::get().add<b_post>({.name = "b_post", .solid = true, .sprite = "spr_b16"});
+  Kinds::get().finalise();
+}
+
+// A square scene with about one entity per 48x48 pixels, so that the density
+// (and so the touches per entity) stays the same at every count. `layout`
+// creates them in rows, as a level's placement order does; otherwise in
+// random order all over the scene (the cache's worst case).
+void fill(World& w, int n, bool layout = true) {
+  register_bench_kinds();
+  double side = std::ceil(std::sqrt(static_cast<double>(n))) * 48;
+  SceneDef d;
+  d.name = "bench";
+  d.width = d.height = side;
+  w.add_scene(d);
+  w.start(0);
+  int per_row = static_cast<int>(side / 48);
+  for (int i = 0; i < n; ++i) {
+    double x = w.rng.real(side), y = w.rng.real(side);
+    if (layout) {
+      x = (i % per_row) * 48 + w.rng.real(32);
+      y = (i / per_row) * 48 + w.rng.real(32);
+    }
+    if (i % 8 == 0) {
+      w.create("b_post", x, y);
+    } else {
+      Entity* e = w.create("b_mover", x, y);
+      e->motion_set(w.rng.real(360), 1 + w.rng.real(2));
+    }
+  }
+}
+
+void BM_Frame(benchmark::State& state) {
+  World w;
+  w.pump_platform_input = false;
+  int n = static_cast<int>(state.range(0));
+  fill(w, n, state.range(1) != 0);
+  for (int i = 0; i < 5; ++i) w.step();
+  for (auto _ : state) w.step();
+  // Seconds per entity-frame, shown as ns by the rate's inversion.
+  state.counters["per_entity"] =
+      benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+// Second argument: 1 placement order in rows, 0 random order.
+BENCHMARK(BM_Frame)
+    ->ArgsProduct({{1000, 10000, 100000}, {1, 0}})
+    ->ArgNames({"entities", "layout"})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Snapshot(benchmark::State& state) {
+  World w;
+  w.pump_platform_input = false;
+  fill(w, static_cast<int>(state.range(0)));
+  size_t bytes = 0;
+  for (auto _ : state) {
+    std::string s = w.snapshot_bytes();
+    bytes = s.size();
+    benchmark::DoNotOptimize(s);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_Snapshot)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zt
+
+BENCHMARK_MAIN();

@@ -1,0 +1,187 @@
+// The level controller's keys and the pause scene: pause and resume through
+// the snapshot, quit, the rating key, the background; and the replay of the
+// development level driven through the game's own command line.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include "player_support.h"
+
+namespace zt {
+namespace {
+
+using test::RunnerWorld;
+using test::TempDir;
+using test::TestWorld;
+
+struct Level : TestWorld {
+  Level() {
+    add_fixture("player_respawn.tmj");
+    start("player_respawn");
+  }
+  // Kind, position and look of every entity, for before/after comparisons.
+  std::vector<std::string> positions() {
+    std::vector<std::string> out;
+    for (Entity* e : w.entities()) {
+      std::ostringstream s;
+      s.precision(17);
+      s << e->id << ' ' << e->kind_name() << ' ' << e->x << ' ' << e->y << ' ' << e->vel_y << ' '
+        << e->alpha << ' ' << e->scale_x << ' ' << e->active;
+      out.push_back(s.str());
+    }
+    return out;
+  }
+};
+
+TEST(PlayerPause, EscapeThenZResumesAtTheFrameOfTheSave) {
+  Level t;
+  G().player_name = "ada byte";
+  // Mid-run, with the first spike half revealed.
+  ASSERT_TRUE(t.run_until([&] { return t.count("player") == 1; }, 200));
+  t.run(100);
+  const auto before = t.positions();
+  const double deaths = G().deaths;
+  const int64_t scene_frame = t.w.scene_frame;
+  const double view_x = t.w.view.x;
+  t.tap(K_ESCAPE);
+  t.run(1);
+  ASSERT_EQ(t.w.scene_name(), "rm_paused");
+  EXPECT_TRUE(t.w.save_file_exists("ada_byte.bin"));  // the profile name made safe
+  EXPECT_EQ(t.count("player"), 0);
+  t.run(30);
+  t.tap(K_ESCAPE);  // Escape in the pause scene does nothing
+  t.run(2);
+  EXPECT_EQ(t.w.scene_name(), "rm_paused");
+  t.tap(K_Z);
+  t.run(1);
+  ASSERT_EQ(t.w.scene_name(), "player_respawn");
+  EXPECT_EQ(t.positions(), before);
+  EXPECT_EQ(t.w.scene_frame, scene_frame);
+  EXPECT_DOUBLE_EQ(t.w.view.x, view_x);
+  EXPECT_DOUBLE_EQ(G().deaths, deaths);
+  // And play goes on from there.
+  const double x = t.first("player")->x;
+  t.run(1);
+  EXPECT_DOUBLE_EQ(t.first("player")->x, x + 4);
+}
+
+TEST(PlayerPause, ResumeButtonLoadsTheSnapshotAndQuitGoesToTheTitle) {
+  Level t;
+  ASSERT_TRUE(t.run_until([&] { return t.count("player") == 1; }, 200));
+  t.tap(K_ESCAPE);
+  t.run(2);
+  ASSERT_EQ(t.w.scene_name(), "rm_paused");
+  Entity* resume = t.first("object164");
+  ASSERT_NE(resume, nullptr);
+  t.script("0 click " + std::to_string(resume->x) + " " + std::to_string(resume->y));
+  t.run(1);
+  EXPECT_EQ(t.w.scene_name(), "player_respawn");
+
+  t.tap(K_ESCAPE);
+  t.run(2);
+  ASSERT_EQ(t.w.scene_name(), "rm_paused");
+  t.w.create("music_player", 0, 0);
+  t.tap(K_X);
+  t.run(1);
+  EXPECT_EQ(t.w.scene_name(), "room_title_screen");
+  EXPECT_EQ(t.count("go"), 0);
+}
+
+TEST(PlayerPause, ResumeWithoutASnapshotStaysInThePauseScene) {
+  TestWorld t;
+  t.start("rm_paused");
+  t.tap(K_Z);
+  t.run(2);
+  EXPECT_EQ(t.w.scene_name(), "rm_paused");
+}
+
+TEST(PlayerLevelKeys, RatingKeyOnlyUntilRated) {
+  for (double voto : {0.0, 1.0}) {
+    Level t;
+    G().voto = voto;
+    t.run(3);
+    t.tap(K_V);
+    t.run(1);
+    EXPECT_EQ(t.w.scene_name(), voto == 0 ? "rate" : "player_respawn") << voto;
+  }
+}
+
+TEST(PlayerLevelKeys, BackgroundFollowsTheChosenColourFromTheFirstFrame) {
+  Level t;
+  G().BG = 128;
+  t.run(1);
+  EXPECT_EQ(t.w.background, 128);
+}
+
+// ---- The replay of the development level, through the command line ----------------
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+TEST(PlayerReplay, DevelopmentLevelFromMarkerToGoal) {
+  TempDir dir;
+  const std::string cmd = std::string(ZANTREL_BIN) + " --headless --seed 7 --scene level_one" +
+                          " --frames 1500 --save-dir " + dir.str() + " --input " + test::test_dir() +
+                          "/replays/player_level_one.txt --dump " + dir.file("dump.json") +
+                          " --trace " + dir.file("trace.jsonl") + " > " + dir.file("out.txt") + " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << slurp(dir.file("out.txt"));
+
+  std::vector<nlohmann::json> trace;
+  std::istringstream lines(slurp(dir.file("trace.jsonl")));
+  for (std::string l; std::getline(lines, l);)
+    if (!l.empty()) trace.push_back(nlohmann::json::parse(l));
+  auto first_frame = [&](auto pred) -> int64_t {
+    for (const auto& e : trace)
+      if (pred(e)) return e["frame"].get<int64_t>();
+    return -1;
+  };
+  auto created = [](const char* kind) { return [kind](const nlohmann::json& e) { return e["event"] == "create" && e["kind"] == kind; }; };
+  auto destroyed = [](const char* kind) { return [kind](const nlohmann::json& e) { return e["event"] == "destroy" && e["kind"] == kind; }; };
+  auto sound = [](const char* name) { return [name](const nlohmann::json& e) { return e["event"] == "sound" && e["name"] == name && e["action"] != "stop"; }; };
+  auto scene = [](const char* to, const char* how) {
+    return [to, how](const nlohmann::json& e) { return e["event"] == "scene" && e["to"] == to && e["how"] == how; };
+  };
+
+  const int64_t landed = first_frame(destroyed("player_start"));
+  const int64_t checkpoint = first_frame(destroyed("checkpoint"));
+  const int64_t died = first_frame(created("player_die"));
+  const int64_t respawned = [&] {
+    int n = 0;
+    for (const auto& e : trace)
+      if (e["event"] == "create" && e["kind"] == "player" && ++n == 2) return e["frame"].get<int64_t>();
+    return int64_t{-1};
+  }();
+  const int64_t rewound = first_frame(sound("snd_time_travel"));
+  const int64_t paused = first_frame(scene("rm_paused", "goto"));
+  const int64_t resumed = first_frame([](const nlohmann::json& e) { return e["event"] == "scene" && e["how"] == "load"; });
+  const int64_t won = first_frame(created("player_win"));
+
+  // Jumps show as survival: the level's first spike and its gap lie before the
+  // checkpoint and the goal, and only one death is counted.
+  EXPECT_GT(landed, 0);
+  EXPECT_GT(checkpoint, landed);
+  EXPECT_GT(died, checkpoint);
+  EXPECT_GT(respawned, died);
+  EXPECT_GT(rewound, respawned);
+  EXPECT_GT(paused, rewound);
+  EXPECT_GT(resumed, paused);
+  EXPECT_GT(won, resumed);
+
+  // The dump after the last frame: one death counted, no byte left running.
+  const auto dump = nlohmann::json::parse(slurp(dir.file("dump.json")));
+  EXPECT_EQ(dump["state"]["deaths"], 1);
+  int bodies = 0, runners = 0;
+  for (const auto& e : dump["entities"]) {
+    bodies += e["kind"] == "dead_bodies";
+    runners += e["kind"] == "player";
+  }
+  EXPECT_GE(bodies, 1);
+  EXPECT_EQ(runners, 0);
+}
+
+}  // namespace
+}  // namespace zt

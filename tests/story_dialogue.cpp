@@ -1,0 +1,195 @@
+// Typewriter text, the dialogue controller's Enter protocol, the continue
+// marker, the talking flag and summons.
+#include <cmath>
+#include <string>
+#include "story/characters.h"
+#include "story/dialogue.h"
+#include "story/text.h"
+#include "test_support.h"
+
+namespace zt {
+namespace {
+
+const DrawCmd* first_text(const World& w) {
+  for (const DrawCmd& c : w.scene_draw_list().cmds)
+    if (c.type == DrawCmd::Text) return &c;
+  return nullptr;
+}
+
+// One Enter in this frame (released in the next), then one frame run.
+void enter(test::TestWorld& t) {
+  t.tap(K_ENTER);
+  t.run(1);
+}
+
+TEST(StoryText, TypesAndFadesInAtItsSpeed) {
+  struct Case {
+    double speed;
+    int first_opaque_draw;  // the first draw at full opacity
+  };
+  for (Case c : {Case{0.8, 14}, Case{0.3, 35}}) {
+    SCOPED_TRACE(c.speed);
+    test::TestWorld t;
+    t.add_empty_scene("story_empty");
+    t.start("story_empty");
+    const std::string line = "    Help##Some words that are long enough to keep typing.";
+    show_text(line, c.speed, 10, 20);
+    auto* box = t.w.first<text_box>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->tw.text_length, static_cast<int>(line.size()));
+    EXPECT_EQ(box->tw.font_size, font_line.size);
+    for (int draw = 1; draw <= c.first_opaque_draw; ++draw) {
+      t.run(1);
+      const DrawCmd* cmd = first_text(t.w);
+      ASSERT_NE(cmd, nullptr);
+      EXPECT_EQ(box->tw.print, line.substr(0, static_cast<size_t>(std::floor(draw * c.speed + 1e-9))));
+      EXPECT_EQ(cmd->colour, c_red);
+      EXPECT_DOUBLE_EQ(cmd->x, 26);
+      EXPECT_DOUBLE_EQ(cmd->y, 36);
+      EXPECT_DOUBLE_EQ(cmd->sep, font_line.size * 1.5);
+      if (draw < c.first_opaque_draw) {
+        EXPECT_NEAR(cmd->alpha, (draw - 1) * c.speed / 10, 1e-9);
+        EXPECT_LT(cmd->alpha, 1);
+      } else {
+        EXPECT_GE(cmd->alpha, 1 - 1e-9);
+      }
+    }
+    EXPECT_EQ(t.w.draw.alpha, 1);  // the opacity goes back after the box
+  }
+}
+
+TEST(StoryText, NeverSplitsACharacterOfAName) {
+  // Two-byte letters: a prefix counts characters, not bytes.
+  const std::string name = "Zo\xC3\xAB" "byte";
+  EXPECT_EQ(utf8_length(name), 7);
+  EXPECT_EQ(utf8_prefix(name, 3), "Zo\xC3\xAB");
+  EXPECT_EQ(utf8_prefix(name, 2), "Zo");
+  EXPECT_EQ(utf8_prefix(name, 99), name);
+}
+
+class StoryHelpDialogue : public ::testing::Test {
+ protected:
+  test::TestWorld t;
+  story_text_two* c = nullptr;
+  void SetUp() override {
+    t.add_fixture("story_help.tmj");
+    t.start("story_help");
+    c = t.w.first<story_text_two>();
+    ASSERT_NE(c, nullptr);
+  }
+};
+
+TEST_F(StoryHelpDialogue, OneEnterPerLineAndTheMarkerIsGoneForOneFrame) {
+  EXPECT_EQ(G().talking, 1);
+  // An Enter before the first draw only finishes the controller's own
+  // (empty) typewriter.
+  enter(t);
+  EXPECT_EQ(c->paper_live, 1);
+  EXPECT_EQ(t.count("text_box"), 1);
+  EXPECT_FALSE(t.w.exists("text_next"));
+  t.run(1);
+  EXPECT_TRUE(t.w.exists("text_next"));
+
+  for (int line = 2; line <= 8; ++line) {
+    SCOPED_TRACE(line);
+    enter(t);  // lines are still typing: each Enter starts the next at once
+    EXPECT_EQ(c->paper_live, line);
+    EXPECT_EQ(t.count("text_box"), line);
+    EXPECT_FALSE(t.w.exists("text_next"));
+    t.run(1);
+    EXPECT_TRUE(t.w.exists("text_next"));
+    EXPECT_EQ(G().talking, 1);
+  }
+  // Later lines stand at the view's corner, 32 to the right.
+  auto boxes = t.w.all<text_box>();
+  EXPECT_DOUBLE_EQ(boxes.back()->x, 32);
+  EXPECT_DOUBLE_EQ(boxes.back()->y, 0);
+
+  enter(t);  // the last line's Enter ends the help
+  EXPECT_FALSE(t.w.exists("story_text_two"));
+  EXPECT_FALSE(t.w.exists("text_next"));
+  EXPECT_EQ(G().talking, 0);
+
+  // Every box stays; the covered ones typed on to their end.
+  t.run(200);
+  boxes = t.w.all<text_box>();
+  ASSERT_EQ(boxes.size(), 8u);
+  for (text_box* b : boxes) EXPECT_EQ(b->tw.print, b->tw.text);
+  int printed = 0;
+  for (const DrawCmd& cmd : t.w.scene_draw_list().cmds)
+    printed += cmd.type == DrawCmd::Text && !cmd.text.empty();
+  EXPECT_EQ(printed, 1);  // only the newest line prints: no text over text
+}
+
+TEST_F(StoryHelpDialogue, TheControllerHoldsTalkingWhileItLives) {
+  t.run(2);
+  G().talking = 0;  // somebody else clears it: the controller sets it again
+  t.run(1);
+  EXPECT_EQ(G().talking, 1);
+  c->destroy();
+  EXPECT_EQ(G().talking, 0);
+  EXPECT_FALSE(t.w.exists("text_next"));
+}
+
+TEST(StorySummon, AWalkerStartsItsDialogueOnceAtTheSummon) {
+  test::TestWorld t;
+  t.add_fixture("story_summon.tmj");
+  t.start("story_summon");
+  t.w.view.x = 300;  // the view's corner is away from the summon
+  Entity* walker = t.first("lory");
+  ASSERT_TRUE(t.run_until([&] { return t.w.exists("story_text_two"); }, 100));
+  EXPECT_EQ(G().talking, 1);
+  EXPECT_DOUBLE_EQ(walker->vel_x, 0);
+  EXPECT_FALSE(t.w.exists("text_summon"));
+  auto* box = t.w.first<text_box>();
+  EXPECT_DOUBLE_EQ(box->x, 160 + 32);
+  EXPECT_DOUBLE_EQ(box->y, 64);
+  auto* c = t.w.first<story_text_two>();
+  EXPECT_DOUBLE_EQ(c->x, 300);  // moved to the view's corner at once
+  EXPECT_DOUBLE_EQ(c->y, 0);
+
+  t.run(30);
+  EXPECT_EQ(t.count("story_text_two"), 1);
+  enter(t);
+  EXPECT_DOUBLE_EQ(t.w.all<text_box>().back()->x, 300 + 32);
+}
+
+TEST(StorySummon, ThePlayerTalksThroughTheDialogueAndRunsOnAfterIt) {
+  test::TestWorld t;
+  t.add_empty_scene("story_empty");
+  t.start("story_empty");
+  auto* summon = static_cast<text_summon*>(t.w.create("text_summon", 200, 200));
+  summon->text = "story_text_two";
+  t.w.create("player", 210, 210);
+  t.run(1);
+  EXPECT_EQ(t.count("story_text_two"), 1);
+  t.run(1);  // the player swaps itself for its frozen talking copy
+  EXPECT_FALSE(t.w.exists("player"));
+  EXPECT_TRUE(t.w.exists("player_talking"));
+  for (int line = 1; line <= 8; ++line) {
+    enter(t);
+    t.run(1);
+  }
+  EXPECT_FALSE(t.w.exists("story_text_two"));
+  EXPECT_EQ(G().talking, 0);
+  t.run(1);
+  EXPECT_TRUE(t.w.exists("player"));
+  EXPECT_FALSE(t.w.exists("player_talking"));
+  EXPECT_FALSE(t.w.exists("story_text_two"));  // the summon fired once
+}
+
+TEST(StorySummon, TwoSummonsAtOnceMakeTwoDialogues) {
+  test::TestWorld t;
+  t.add_fixture("story_two_summons.tmj");
+  t.start("story_two_summons");
+  ASSERT_TRUE(t.run_until([&] { return t.w.exists("story_text_two"); }, 100));
+  auto controllers = t.w.all<story_text_two>();
+  ASSERT_EQ(controllers.size(), 2u);
+  controllers[0]->destroy();
+  EXPECT_EQ(G().talking, 0);  // the first to go clears the flag...
+  t.run(1);
+  EXPECT_EQ(G().talking, 1);  // ...and the other sets it back in its next frame
+}
+
+}  // namespace
+}  // namespace zt
