@@ -84,10 +84,11 @@ TEST_F(EditorTest, PlacingSnapsToTheGridAndTheRightButtonRemoves) {
   t.script("0 pointer 300 300\n+1 button left down\n");
   t.run(3);
   EXPECT_TRUE(t.first("place")->visible);
-  t.script("0 pointer 20 20\n+1 button left up\n");
-  t.run(1);
-  EXPECT_EQ(static_cast<place*>(t.first("place"))->can, 1) << "over the panel";
+  t.script("0 pointer 20 20\n");
   t.run(2);
+  EXPECT_EQ(static_cast<place*>(t.first("place"))->can, 1) << "over the panel";
+  t.script("0 button left up\n");
+  t.run(1);
   // The release over the panel still places, under the panel.
   EXPECT_EQ(t.count("put_wall"), 2);
 

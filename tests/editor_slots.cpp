@@ -12,7 +12,7 @@ std::string ini_text(test::TestWorld& t, const char* section, const char* key) {
 }
 
 TEST(EditorNameBox, BlankNamesRestartAndStoreNothing) {
-  for (const std::string& blank : {std::string(), std::string(3, ' '), std::string(11, ' ')}) {
+  for (const std::string& blank : {std::string(), std::string(3, ' '), std::string(7, ' ')}) {
     SCOPED_TRACE("'" + blank + "'");
     test::TestWorld t;
     G().LC = 1;
@@ -27,7 +27,9 @@ TEST(EditorNameBox, BlankNamesRestartAndStoreNothing) {
     EXPECT_EQ(G().LC1, "Empty");
     EXPECT_EQ(t.w.typed_text, blank) << "the field still holds the blank text";
   }
-  // Twelve spaces are no longer blank; a tab never is.
+  // The field holds at most 7 characters, but the test itself stops at 11
+  // spaces; a tab is never blank.
+  EXPECT_TRUE(name_is_blank(std::string(11, ' ')));
   EXPECT_FALSE(name_is_blank(std::string(12, ' ')));
   EXPECT_FALSE(name_is_blank(" \t"));
 }

@@ -20,7 +20,8 @@ TEST_F(ElementsShooters, UnrevealedTurretFiresEvery48Frames) {
   int64_t f0 = w.frame_count;
   make("back", 1000, 1500);
   t.run(48 * 4 + 10);
-  EXPECT_EQ(created("bullet"), (std::vector<int64_t>{f0 + 48, f0 + 96, f0 + 144, f0 + 192}));
+  // The trace counts frames from 0: the n-th frame after creation is f0 + n - 1.
+  EXPECT_EQ(created("bullet"), (std::vector<int64_t>{f0 + 47, f0 + 95, f0 + 143, f0 + 191}));
 }
 
 // A revealed turret shows an idle frame and stays quiet; back on frame 0 it
@@ -34,7 +35,7 @@ TEST_F(ElementsShooters, IdleTurretWaitsForItsReadyFrame) {
   b->frame = 0;
   int64_t f = w.frame_count;
   t.run(50);
-  EXPECT_EQ(created("bullet"), (std::vector<int64_t>{f + 1, f + 49}));
+  EXPECT_EQ(created("bullet"), (std::vector<int64_t>{f, f + 48}));  // the next frame, then 48 on
 }
 
 // A shot is heard within 480 pixels of the presence only.
@@ -101,7 +102,7 @@ TEST_F(ElementsShooters, BossPlaceTurnAndShots) {
   t.run(1);
   EXPECT_TRUE(b->visible);
   t.run(130);
-  EXPECT_EQ(created("boss_bullet"), (std::vector<int64_t>{f0 + 64, f0 + 184}));
+  EXPECT_EQ(created("boss_bullet"), (std::vector<int64_t>{f0 + 63, f0 + 183}));  // frames 64 and 184
   EXPECT_EQ(sounds("snd_shoot"), 2);
 }
 

@@ -8,9 +8,11 @@ namespace {
 
 using test::TestWorld;
 
-int64_t frame_of_scene_change(TestWorld& t, const std::string& to) {
+// In which frame after `start` (the first frame after it is 1) the game
+// changed to scene `to`; -1 if it did not.
+int64_t frames_until_scene(TestWorld& t, int64_t start, const std::string& to) {
   for (const auto& e : t.events("scene"))
-    if (e["to"] == to) return e["frame"].get<int64_t>();
+    if (e["to"] == to) return e["frame"].get<int64_t>() - start + 1;
   return -1;
 }
 
@@ -45,7 +47,7 @@ TEST(FrontendSplash, LogoGrowsInAndLeavesAtFrame32AtOpacityPointNine) {
   const int64_t s2 = u.w.frame_count;
   u.run(40);
   EXPECT_EQ(u.w.scene_name(), "room_presents");
-  EXPECT_EQ(frame_of_scene_change(u, "room_presents") - s2, 32);
+  EXPECT_EQ(frames_until_scene(u, s2, "room_presents"), 32);
 }
 
 TEST(FrontendSplash, LogoJumpStepsItsFramesThenFadesWithoutEnd) {
@@ -120,7 +122,7 @@ TEST(FrontendSplash, MakersCardBringsExactlyOneTitleCardThenTheTitleScene) {
   u.start("room_presents");
   const int64_t s0 = u.w.frame_count;
   u.run(300);
-  EXPECT_EQ(frame_of_scene_change(u, "room_title_screen") - s0, 192 + 96);
+  EXPECT_EQ(frames_until_scene(u, s0, "room_title_screen"), 192 + 96);
 }
 
 }  // namespace

@@ -163,6 +163,71 @@ TEST(PlayerTilt, KeepsGoingPastFortyWhenTheMoveIsBlocked) {
   EXPECT_NEAR(t.w.view.angle, -60, 1e-6);
 }
 
+TEST(PlayerTilt, Player1SwingsWhileRunningByItselfEvenWhenBlocked) {
+  RunnerWorld t;
+  t.floor();
+  t.wall_row(330, 362, test::kFloorTop - 32);
+  t.w.create("player1", 320, kOnFloor);  // a wall just ahead: the run is blocked
+  t.run(10);
+  EXPECT_NEAR(t.w.view.angle, 1.0, 1e-9);
+  G().verso = 1;
+  t.run(10);  // running left swings the other way
+  EXPECT_NEAR(t.w.view.angle, 0.0, 1e-9);
+}
+
+TEST(PlayerPartners, GoalFinalGoalAndPush) {
+  struct Case {
+    const char* runner;
+    const char* partner;
+    int players_left, player1s_left;
+    const char* scene;
+  } cases[] = {
+      {"player", "win", 0, 0, "t_runner"},      // the goal clears every player
+      {"player1", "win", 1, 0, "t_runner"},     // player1 leaves only itself
+      {"player", "win_final", 2, 0, "rm_credits"},
+  };
+  for (const Case& c : cases) {
+    RunnerWorld t;
+    t.floor();
+    t.spawn(1200);  // a bystander far from the goal
+    t.w.create(c.runner, 320, kOnFloor);
+    t.w.create(c.partner, 330, kOnFloor - 16);
+    t.run(2);
+    EXPECT_EQ(t.w.scene_name(), c.scene) << c.runner << " " << c.partner;
+    if (std::string(c.scene) != "t_runner") continue;
+    EXPECT_EQ(t.count("player"), c.players_left) << c.runner;
+    EXPECT_EQ(t.count("player1"), c.player1s_left) << c.runner;
+    EXPECT_EQ(t.count("player_win"), 1) << c.runner;
+  }
+  // The push strip shoves a standing byte 4 pixels a frame to the right.
+  RunnerWorld t;
+  t.floor();
+  player* p = t.spawn(320);
+  G().verso = 2;
+  for (double x = 288; x < 640; x += 32) t.w.create("push", x, kOnFloor - 16);
+  t.run(11);
+  EXPECT_DOUBLE_EQ(p->x, 360);  // the first frame's run step came before the touch
+}
+
+TEST(PlayerControl, EscapeButtonShowsUnlessADialogueBoxDoes) {
+  RunnerWorld t;
+  t.floor();
+  t.spawn(320);
+  auto buttons = [&] {
+    t.w.draw_frame();
+    int n = 0;
+    for (const DrawCmd& d : t.w.overlay_draw_list().cmds) n += d.type == DrawCmd::Sprite && d.sprite == sprite_index("A");
+    return n;
+  };
+  EXPECT_EQ(buttons(), 1);
+  EXPECT_EQ(t.w.virtual_keys.size(), 1u);
+  t.spawn(600);  // each byte adds its own button and key
+  EXPECT_EQ(buttons(), 2);
+  EXPECT_EQ(t.w.virtual_keys.size(), 2u);
+  t.w.create("text_box", 0, 0);
+  EXPECT_EQ(buttons(), 0);
+}
+
 TEST(PlayerCamera, EasesFivePercentTowardTheTarget) {
   struct Case {
     double verso, view_x, view_y, x, y;

@@ -3,6 +3,7 @@
 #include <vector>
 #include "editor/level_kinds.h"
 #include "player/player.h"
+#include "runtime/assets.h"
 #include "runtime/world.h"
 #include "state/game_state.h"
 
@@ -71,6 +72,21 @@ void level_creator::on_input() {
 void level_creator::on_end_frame() {
   x = W().view.x;
   y = W().view.y;
+}
+
+void level_creator::on_draw() {
+  draw_self();
+  // The tool's own picture, twice its size, in the middle of the panel: the
+  // frame shown names the tool, in cycle order.
+  static constexpr int cycle[kPanelFrames] = {0, 1, 2, 4};
+  const int n = static_cast<int>(std::floor(frame)) % kPanelFrames;
+  const Tool* t = tool_for(cycle[n < 0 ? n + kPanelFrames : n]);
+  const SpriteDef* d = t ? sprite_def(sprite_index(t->cursor_sprite)) : nullptr;
+  if (!d) return;
+  constexpr double scale = 2;
+  const double px = x + kPanelWidth / 2.0 - (d->width / 2.0 - d->origin_x) * scale;
+  const double py = y + kPanelHeight / 2.0 - (d->height / 2.0 - d->origin_y) * scale;
+  W().draw_sprite(sprite_index(t->cursor_sprite), 0, px, py, scale, scale, 0, c_white, alpha);
 }
 
 // ---- The camera carrier ----------------------------------------------------------

@@ -12,6 +12,7 @@ class level_creator : public Entity {
   void on_create() override;
   void on_input() override;
   void on_end_frame() override;
+  void on_draw() override;
 };
 
 // Carries the view: the arrow keys move it, the view eases after it.

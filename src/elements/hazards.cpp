@@ -47,6 +47,11 @@ void cut_wall::on_create() {
 void spike_move::on_create() {
   start_hidden_spike(*this, appear, image_choose);
   vel_x = -kWalk;
+  // A hidden walker's mask is its origin point. On a floor built of tiles that
+  // point would find no floor exactly on a seam between two tiles, and walking
+  // in steps of 2 from a tile centre it lands on every seam; standing half a
+  // pixel off the grid it never does.
+  x += kOffGrid;
 }
 
 void spike_move::patrol(double side) {

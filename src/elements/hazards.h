@@ -48,6 +48,7 @@ class spike_move : public Entity {
   static constexpr double kEdgeAhead = 32;  // edge probe: this far to the side...
   static constexpr double kEdgeDown = 8;    // ...and this far into the floor
   static constexpr double kObstacleAhead = 4;
+  static constexpr double kOffGrid = 0.5;
 
   int appear = 0, image_choose = 0;
   void on_create() override;

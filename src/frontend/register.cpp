@@ -66,7 +66,13 @@ constexpr int kNameboxFrames = 1500;
 void declare_sprites() {
   // Splash (a 640 by 480 scene; everything centred on its point).
   sprite("spr_logo", 320, 160, 1);
+  // The jumping figure stands on top of the logo's word, not over it.
   sprite("spr_logo_jump", 96, 96, 4);
+  {
+    SpriteDef d = *sprite_def(sprite_index("spr_logo_jump"));
+    d.origin_y = 96 + 44;
+    add_sprite(d);
+  }
   sprite("spr_title_jump_spark", 32, 32, 6);
   sprite("spr_quorv_presents", 360, 120, 1);
   sprite("spr_game_title", 480, 140, 8);

@@ -76,8 +76,11 @@ void register_player_kinds() {
   sprite("spr_move_to_me", 32, 32, 16, 16);
   sprite("spr_checkpoint", 32, 32, 16, 16, 4);
   sprite("A", 70, 70, 0, 0);
-  sprite("spr_paused_resume", 200, 60, 100, 30, 4);
-  sprite("spr_paused_quit", 200, 60, 100, 30, 4);
+  // The pause buttons lie exactly over the pause scene's virtual Z and X keys
+  // (250 x 60 on its 720 x 1240 overlay, seen through a 640 x 480 view), so a
+  // touch on a button and on its key do the same thing.
+  sprite("spr_paused_resume", 222, 23, 111, 11.5, 4);
+  sprite("spr_paused_quit", 222, 23, 111, 11.5, 4);
   sprite("spr_next", 64, 64, 32, 32);
   sprite("spr_wall", 32, 32, 0, 0);
   sprite("spr_win", 32, 32, 0, 0, 4);

@@ -7,6 +7,10 @@ namespace {
 
 nlohmann::ordered_json number(double v) {
   if (!std::isfinite(v)) return nullptr;  // JSON has no NaN or infinity
+  // Whole numbers print without a fraction ("255", not "255.0"): the
+  // shortest text that reads back as the same double.
+  if (v == std::floor(v) && std::fabs(v) < 9007199254740992.0 && !(v == 0 && std::signbit(v)))
+    return static_cast<int64_t>(v);
   return v;
 }
 

@@ -68,7 +68,7 @@ void Entity::visit_shared(FieldVisitor& v) {
   v.field("depth", depth);
   std::vector<double> t(timer.begin(), timer.end());
   v.field("timer", t);
-  for (size_t i = 0; i < timer.size() && i < t.size(); ++i) timer[i] = static_cast<int>(t[i]);
+  for (size_t i = 0; i < timer.size() && i < t.size(); ++i) timer[i] = clamp_to<int>(t[i]);
   v.field("path", path);
   v.field("path_speed", path_speed);
   v.field("path_pos", path_pos);

@@ -1,10 +1,23 @@
 // A kind lists its own fields once, by name, through a visitor. Snapshots, the
 // dump, layout properties and debug views all walk that one list.
 #pragma once
+#include <limits>
 #include <string>
 #include <vector>
 
 namespace zt {
+
+// A stored number as an integer: NaN gives 0, values beyond the type's range
+// stop at its ends (a plain cast would be undefined for them).
+template <class I>
+I clamp_to(double d) {
+  if (d != d) return 0;
+  constexpr double lo = static_cast<double>(std::numeric_limits<I>::min());
+  constexpr double hi = static_cast<double>(std::numeric_limits<I>::max());
+  if (d <= lo) return std::numeric_limits<I>::min();
+  if (d >= hi) return std::numeric_limits<I>::max();
+  return static_cast<I>(d);
+}
 
 class FieldVisitor {
  public:
@@ -16,12 +29,12 @@ class FieldVisitor {
   virtual void field(const char* name, int& v) {
     double d = v;
     field(name, d);
-    v = static_cast<int>(d);
+    v = clamp_to<int>(d);
   }
   virtual void field(const char* name, long long& v) {
     double d = static_cast<double>(v);
     field(name, d);
-    v = static_cast<long long>(d);
+    v = clamp_to<long long>(d);
   }
   virtual void field(const char* name, bool& v) {
     double d = v ? 1 : 0;

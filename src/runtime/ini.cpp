@@ -46,7 +46,7 @@ IniFile IniFile::parse(std::string_view text) {
     if (line[0] == '[') {
       size_t close = line.rfind(']');
       if (close == std::string_view::npos || close == 0) continue;  // not a section: ignore
-      std::string name(line.substr(1, close - 1));
+      std::string name = strip_line_breaks(line.substr(1, close - 1));
       cur = nullptr;
       for (auto& s : f.sections_)
         if (s.name == name) cur = &s;
@@ -58,8 +58,10 @@ IniFile IniFile::parse(std::string_view text) {
     }
     size_t eq = line.find('=');
     if (eq == std::string_view::npos || !cur) continue;  // garbage line: skipped, kept out
-    std::string key(line.substr(0, eq));
-    std::string value(line.substr(eq + 1));
+    // Stray carriage returns or NULs inside a line are dropped, as a write
+    // would drop them, so a file reads the same after we write it back.
+    std::string key = strip_line_breaks(line.substr(0, eq));
+    std::string value = strip_line_breaks(line.substr(eq + 1));
     bool found = false;
     for (auto& e : cur->entries)
       if (e.key == key) {

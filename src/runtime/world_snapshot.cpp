@@ -193,7 +193,7 @@ ParticleType read_type(Reader& r) {
   ParticleType t;
   t.shape = static_cast<int>(r.u32());
   for (double* d : {&t.size_min, &t.size_max, &t.size_incr, &t.size_wiggle, &t.scale_x, &t.scale_y}) *d = r.f64();
-  for (Colour& c : t.colour) c = static_cast<Colour>(r.f64());
+  for (Colour& c : t.colour) c = clamp_to<Colour>(r.f64());
   for (double& a : t.alpha) a = r.f64();
   for (double* d : {&t.speed_min, &t.speed_max, &t.speed_incr, &t.dir_min, &t.dir_max, &t.dir_incr, &t.orient_min,
                     &t.orient_max, &t.gravity, &t.gravity_dir})
@@ -202,7 +202,7 @@ ParticleType read_type(Reader& r) {
   t.additive = r.u8() != 0;
   t.life_min = static_cast<int>(r.i64());
   t.life_max = static_cast<int>(r.i64());
-  if (t.shape < 0 || t.shape >= PS_COUNT) r.ok = false;
+  if (t.shape < 0 || t.shape >= PS_COUNT || t.life_min < 0 || t.life_max < t.life_min) r.ok = false;
   return t;
 }
 
@@ -254,7 +254,11 @@ bool parse(const World& w, std::string_view bytes, Parsed& p, std::string& error
   }
   std::string_view payload = bytes.substr(16, len);
   Reader tail(bytes.substr(16 + len));
-  if (tail.raw<uint64_t>() != fnv1a(payload)) {
+  bool sum_ok = tail.raw<uint64_t>() == fnv1a(payload);
+#ifdef ZANTREL_FUZZING
+  sum_ok = true;  // let the fuzzer reach the parser behind the checksum
+#endif
+  if (!sum_ok) {
     error = "snapshot checksum does not match";
     return false;
   }
@@ -463,7 +467,7 @@ bool World::restore_snapshot_bytes(const std::string& bytes, std::string* error)
   scene_frame = p.scene_frame;
   scene_changed_this_frame_ = true;
   frame_rate = p.frame_rate;
-  background = static_cast<Colour>(p.background);
+  background = clamp_to<Colour>(p.background);
   view = p.view;
   gui_width = p.gui_w;
   gui_height = p.gui_h;

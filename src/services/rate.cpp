@@ -115,19 +115,6 @@ void rate_back::on_input() {
 
 void rate_back::on_press() { leave_rate(); }
 
-void rate_back::on_draw() {
-  draw_self();
-  World& w = *world;
-  const DrawState saved = w.draw;
-  w.set_font("fnt_text");
-  w.set_halign(HAlign::Centre);
-  w.set_valign(VAlign::Middle);
-  w.set_colour(c_white);
-  w.set_alpha(1);
-  w.draw_text(x, y, "Back");
-  w.draw = saved;
-}
-
 void register_rate_kinds() {
   if (Kinds::get().find("votami")) return;
   // The rating picture stands on its bottom centre.

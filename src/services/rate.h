@@ -39,7 +39,6 @@ class rate_back : public HoverButton {
   rate_back() : HoverButton({.fade_delay = -1}) {}
   void on_input() override;  // the press, and Escape
   void on_press() override;
-  void on_draw() override;
 };
 
 void register_rate_kinds();

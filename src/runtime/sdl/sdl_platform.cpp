@@ -59,8 +59,7 @@ struct Xf {
 };
 
 // White particle shapes with soft alpha, one texture per shape code.
-void paint_shape(int shape, std::vector<uint32_t>& px) {
-  const int n = kShapeTex;
+void paint_shape(int shape, std::vector<uint32_t>& px, int n = kShapeTex) {
   const double c = (n - 1) / 2.0;
   auto put = [&](int x, int y, double a) {
     a = std::clamp(a, 0.0, 1.0);
@@ -170,6 +169,8 @@ class SdlPlatform final : public Platform {
   SDL_Texture* frame_tex_ = nullptr;  // windowed: the whole picture, kept for screenshots
   int frame_w_ = 0, frame_h_ = 0;
   SDL_Texture* shape_tex_[PS_COUNT] = {};
+  std::unordered_map<int, SDL_Texture*> sized_shapes_;  // shape * 1024 + diameter
+  SDL_Texture* sized_shape(int shape, int diameter);
   std::vector<SpriteTex> sprites_;
   std::unordered_map<std::string, TextTex> text_cache_;
   std::vector<SDL_Vertex> verts_;
@@ -191,6 +192,7 @@ SdlPlatform::~SdlPlatform() {
     if (s.tex) SDL_DestroyTexture(s.tex);
   for (auto* t : shape_tex_)
     if (t) SDL_DestroyTexture(t);
+  for (auto& [k, t] : sized_shapes_) SDL_DestroyTexture(t);
   if (scene_tex_) SDL_DestroyTexture(scene_tex_);
   if (frame_tex_) SDL_DestroyTexture(frame_tex_);
   for (auto* p : pads_) SDL_GameControllerClose(p);
@@ -608,9 +610,23 @@ void SdlPlatform::draw_sprite(const DrawCmd& c, const Xf& xf) {
   if (c.angle == 0 && !fx && !fy) {
     SDL_RenderCopyF(ren_, t.tex, &src, &dst);
   } else {
-    SDL_FPoint centre{static_cast<float>(px * ax), static_cast<float>(py * ay)};
-    int flip = (fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0);
-    SDL_RenderCopyExF(ren_, t.tex, &src, &dst, -c.angle, &centre, static_cast<SDL_RendererFlip>(flip));
+    // One textured quad turned about the origin: SDL's software renderer
+    // would otherwise build a rotated copy of the image on every call.
+    double ca = std::cos(deg2rad(c.angle)), sa = -std::sin(deg2rad(c.angle));
+    float u0 = static_cast<float>(fi) / n, u1 = static_cast<float>(fi + 1) / n;
+    if (fx) std::swap(u0, u1);
+    float v0 = fy ? 1.f : 0.f, v1 = fy ? 0.f : 1.f;
+    const double qx[4] = {-px * ax, (t.fw - px) * ax, (t.fw - px) * ax, -px * ax};
+    const double qy[4] = {-py * ay, -py * ay, (t.fh - py) * ay, (t.fh - py) * ay};
+    const float qu[4] = {u0, u1, u1, u0}, qv[4] = {v0, v0, v1, v1};
+    SDL_Vertex v[4];
+    SDL_SetTextureColorMod(t.tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t.tex, 255);
+    for (int i = 0; i < 4; ++i)
+      v[i] = SDL_Vertex{{static_cast<float>(at.x + qx[i] * ca - qy[i] * sa), static_cast<float>(at.y + qx[i] * sa + qy[i] * ca)},
+                        col, {qu[i], qv[i]}};
+    const int ix[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(ren_, t.tex, v, 4, ix, 6);
   }
 }
 
@@ -734,6 +750,22 @@ void SdlPlatform::draw_particles(const ParticleSystem& s, const Particles& types
     if (size <= 0) continue;
     double hw = kShapeTex * size * t.scale_x / 2 * xf.sx, hh = kShapeTex * size * t.scale_y / 2 * xf.sy;
     if (shape == PS_PIXEL) hw = std::max(hw, 0.5), hh = std::max(hh, 0.5);
+    // Round shapes look the same at any turn: a ready-sized copy is far
+    // cheaper than a textured quad, above all in software.
+    bool round = shape != PS_SQUARE && shape != PS_LINE && shape != PS_STAR && shape != PS_SPARK;
+    if (round && std::fabs(hw - hh) < 0.5 && hw < 128) {
+      int d = std::max(1, static_cast<int>(std::lround(hw * 2)));
+      if (SDL_Texture* st = sized_shape(shape, d)) {
+        flush_geometry(cur, mode);
+        SDL_FPoint c0 = xf.map(p.x, p.y);
+        SDL_Rect dst{static_cast<int>(std::lround(c0.x - d / 2.0)), static_cast<int>(std::lround(c0.y - d / 2.0)), d, d};
+        SDL_SetTextureColorMod(st, sc.r, sc.g, sc.b);
+        SDL_SetTextureAlphaMod(st, sc.a);
+        SDL_SetTextureBlendMode(st, m);
+        SDL_RenderCopy(ren_, st, nullptr, &dst);
+        continue;
+      }
+    }
     double ang = t.orient_relative ? p.orient + p.dir : p.orient;
     double ca = std::cos(deg2rad(ang)), sa = -std::sin(deg2rad(ang));  // y grows downward
     SDL_FPoint at = xf.map(p.x, p.y);
@@ -748,6 +780,22 @@ void SdlPlatform::draw_particles(const ParticleSystem& s, const Particles& types
     for (int i : {0, 1, 2, 0, 2, 3}) idx_.push_back(base + i);
   }
   flush_geometry(cur, mode);
+}
+
+SDL_Texture* SdlPlatform::sized_shape(int shape, int d) {
+  int key = shape * 1024 + d;
+  auto it = sized_shapes_.find(key);
+  if (it != sized_shapes_.end()) return it->second;
+  std::vector<uint32_t> px(static_cast<size_t>(d) * d, 0x00FFFFFFu);
+  if (d <= 2) std::fill(px.begin(), px.end(), 0xFFFFFFFFu);
+  else paint_shape(shape, px, d);
+  SDL_Texture* tex = nullptr;
+  if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), d, d, 32, d * 4, SDL_PIXELFORMAT_ARGB8888)) {
+    tex = SDL_CreateTextureFromSurface(ren_, s);
+    SDL_FreeSurface(s);
+  }
+  sized_shapes_[key] = tex;
+  return tex;
 }
 
 void SdlPlatform::draw_virtual_keys(const World* w, const Xf& xf) {
