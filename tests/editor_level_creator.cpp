@@ -1,6 +1,10 @@
 // The level editor: tools, placing and removing blocks, play-testing through
 // the autosave, leaving, and a stored slot played without the editor.
+#include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 #include "editor/editor.h"
 #include "test_support.h"
 
@@ -165,6 +169,22 @@ TEST_P(EditorPlayTest, EnterPlaysAndEnterReturnsAsAtTheLastAutosave) {
   wait_autosave();
 }
 
+// Without a readable snapshot (play began before the first autosave) the
+// return is refused: the level keeps playing and the autosave stays off, so
+// the running level is never saved as the editor.
+TEST_F(EditorTest, NoSnapshotToReturnToKeepsPlaying) {
+  t.w.create("put_player", 96, 96);
+  t.w.create("put_wall", 96, 320);
+  tap_and_run(K_ENTER, 1);
+  ASSERT_EQ(t.count("player_start"), 1);
+  ASSERT_FALSE(t.w.save_file_exists("LC.QUORV"));
+  tap_and_run(K_ENTER, 20);
+  EXPECT_EQ(static_cast<level_creator_main*>(t.first("level_creator_main"))->can, 0);
+  EXPECT_EQ(t.w.background, 0);
+  EXPECT_EQ(t.count("level_creator"), 0);
+  EXPECT_FALSE(t.w.save_file_exists("LC.QUORV"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Editor, EditorPlayTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "AfterLanding" : "WhileDropping"; });
 
@@ -196,7 +216,9 @@ TEST_P(EditorLeaveTest, XGoesToTheTitle) {
   }
   tap_and_run(K_X, 1);
   EXPECT_EQ(t.w.scene_name(), "room_title_screen");
-  if (playing) EXPECT_EQ(t.save.read("LC.QUORV"), saved);
+  if (playing) {
+    EXPECT_EQ(t.save.read("LC.QUORV"), saved);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, EditorLeaveTest, ::testing::Values(false, true),
@@ -225,6 +247,57 @@ TEST(EditorStoredSlot, PlaysTheLevelWithoutTheEditor) {
   t.run(2);
   EXPECT_EQ(t.count("level_creator"), 0);
   EXPECT_TRUE(t.events("snapshot").empty());
+}
+
+}  // namespace
+}  // namespace zt
+
+namespace zt {
+namespace {
+
+// The whole way through the real game: title, slot scene, building with the
+// mouse, a play-test that jumps the spike and reaches the goal, and back.
+TEST(EditorReplay, BuildPlayReachTheGoalAndComeBack) {
+  test::TempDir dir;
+  const std::string cmd = std::string(ZANTREL_BIN) + " --headless --seed 7 --frames 1040 --save-dir " +
+                          dir.str() + " --input " + test::test_dir() +
+                          "/replays/editor_build_and_play.txt --trace " + dir.file("trace.jsonl") +
+                          " --dump " + dir.file("dump.json") + " > " + dir.file("out.txt") + " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << dir.read("out.txt");
+
+  std::vector<std::string> seen;
+  std::istringstream lines(dir.read("trace.jsonl"));
+  for (std::string l; std::getline(lines, l);) {
+    if (l.empty()) continue;
+    const auto e = nlohmann::json::parse(l);
+    const std::string ev = e["event"];
+    const std::string kind = e.value("kind", "");
+    if (ev == "scene" && e["to"] != "room_title_screen" && e["frame"].get<int>() > 330)
+      seen.push_back("scene " + e["to"].get<std::string>());
+    if (ev == "create" && (kind == "player" || kind == "player_die" || kind == "win_LC"))
+      seen.push_back("create " + kind);
+    if (ev == "snapshot" && e["action"] == "load")
+      seen.push_back(std::string("load ") + (e["ok"].get<bool>() ? "ok" : "failed"));
+  }
+  const std::vector<std::string> expected = {
+      "scene rm_level_creator_choose", "scene rm_level_creator_one", "create win_LC",
+      "create player",  // landed: no death on the way to the goal
+      "load ok",        "scene rm_level_creator_one",
+  };
+  EXPECT_EQ(seen, expected);
+
+  // Back in the editor with the level as built.
+  const auto dump = nlohmann::json::parse(dir.read("dump.json"));
+  EXPECT_EQ(dump["scene"], "rm_level_creator_one");
+  EXPECT_EQ(dump["background"], 128);
+  std::map<std::string, int> kinds;
+  for (const auto& e : dump["entities"]) ++kinds[e["kind"].get<std::string>()];
+  EXPECT_EQ(kinds["put_wall"], 18);
+  EXPECT_EQ(kinds["put_player"], 1);
+  EXPECT_EQ(kinds["put_spike"], 1);
+  EXPECT_EQ(kinds["put_win"], 1);
+  EXPECT_EQ(kinds["level_creator"], 1);
+  EXPECT_EQ(kinds["player"] + kinds["wall"], 0);
 }
 
 }  // namespace

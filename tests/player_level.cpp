@@ -43,6 +43,8 @@ TEST(PlayerPause, EscapeThenZResumesAtTheFrameOfTheSave) {
   const double deaths = G().deaths;
   const int64_t scene_frame = t.w.scene_frame;
   const double view_x = t.w.view.x;
+  const auto path = static_cast<player*>(t.first("player"))->time_path;
+  ASSERT_FALSE(path.empty());
   t.tap(K_ESCAPE);
   t.run(1);
   ASSERT_EQ(t.w.scene_name(), "rm_paused");
@@ -59,6 +61,7 @@ TEST(PlayerPause, EscapeThenZResumesAtTheFrameOfTheSave) {
   EXPECT_EQ(t.w.scene_frame, scene_frame);
   EXPECT_DOUBLE_EQ(t.w.view.x, view_x);
   EXPECT_DOUBLE_EQ(G().deaths, deaths);
+  EXPECT_EQ(static_cast<player*>(t.first("player"))->time_path, path);  // the rewind still reaches back
   // And play goes on from there.
   const double x = t.first("player")->x;
   t.run(1);
@@ -125,7 +128,7 @@ std::string slurp(const std::string& path) {
 TEST(PlayerReplay, DevelopmentLevelFromMarkerToGoal) {
   TempDir dir;
   const std::string cmd = std::string(ZANTREL_BIN) + " --headless --seed 7 --scene level_one" +
-                          " --frames 1500 --save-dir " + dir.str() + " --input " + test::test_dir() +
+                          " --frames 1200 --save-dir " + dir.str() + " --input " + test::test_dir() +
                           "/replays/player_level_one.txt --dump " + dir.file("dump.json") +
                           " --trace " + dir.file("trace.jsonl") + " > " + dir.file("out.txt") + " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << slurp(dir.file("out.txt"));

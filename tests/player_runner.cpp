@@ -107,18 +107,32 @@ TEST(PlayerJump, KeyboardJumpsNeedNoLandingForWPressesAndKeepRisingWithUp) {
   EXPECT_DOUBLE_EQ(p->vel_y, -5.5);  // up held sets the jump speed every frame
 }
 
-TEST(PlayerJump, CeilingLandingStopsTheRiseButGivesNoJumpBack) {
-  RunnerWorld t;
-  G().verso = 2;
-  t.floor();
-  t.wall_row(0, 640, kFloorTop - 68);  // 20 pixels of room above the head
-  player* p = t.spawn(320);
-  t.script("0 tap w");
-  ASSERT_TRUE(t.run_until([&] { return p->y < kOnFloor && p->vel_y == 0; }, 20));
-  EXPECT_EQ(p->jump, 0);
-  ASSERT_TRUE(t.run_until([&] { return p->jump == 1; }, 60));
-  t.run(30);
-  EXPECT_NEAR(p->y, kOnFloor, 1);
+TEST(PlayerJump, LandingGivesTheJumpBackOnlyOnTheSideGravityPullsTo) {
+  struct Case {
+    int grav;
+    double vel_y;  // thrown toward the floor (+) or the ceiling (-)
+    int jump;      // after the first contact
+  } cases[] = {
+      {0, 0, 1},   // falls onto the floor
+      {0, -8, 0},  // jumps into the ceiling: stopped, but no jump back
+      {1, 0, 1},   // falls up onto the ceiling
+      {1, 8, 0},   // thrown down onto the floor while flipped
+  };
+  for (const Case& c : cases) {
+    RunnerWorld t;
+    G().verso = 2;
+    t.floor();
+    t.wall_row(0, 640, 300);  // ceiling, bottom at 332
+    player* p = t.spawn(320, 370);
+    p->grav = c.grav;
+    p->jump = 0;
+    p->vel_y = c.vel_y;
+    t.run(1);
+    ASSERT_TRUE(t.run_until([&] { return p->vel_y == 0; }, 40)) << c.grav << " " << c.vel_y;
+    EXPECT_EQ(p->jump, c.jump) << c.grav << " " << c.vel_y;
+    const bool on_floor = (c.grav == 0) == (c.jump == 1);
+    EXPECT_NEAR(p->y, on_floor ? kOnFloor : 340, 11) << c.grav << " " << c.vel_y;
+  }
 }
 
 TEST(PlayerRun, FallingBelowTheSceneKills) {
@@ -199,14 +213,17 @@ TEST(PlayerPartners, GoalFinalGoalAndPush) {
     EXPECT_EQ(t.count("player1"), c.player1s_left) << c.runner;
     EXPECT_EQ(t.count("player_win"), 1) << c.runner;
   }
-  // The push strip shoves a standing byte 4 pixels a frame to the right.
+  // The push kind shoves a byte 4 pixels in every frame of contact, and
+  // stops once the byte has left it.
   RunnerWorld t;
   t.floor();
   player* p = t.spawn(320);
   G().verso = 2;
-  for (double x = 288; x < 640; x += 32) t.w.create("push", x, kOnFloor - 16);
-  t.run(11);
-  EXPECT_DOUBLE_EQ(p->x, 360);  // the first frame's run step came before the touch
+  t.w.create("push", 304, kOnFloor - 16);
+  t.run(1);
+  EXPECT_DOUBLE_EQ(p->x, 324);
+  t.run(20);
+  EXPECT_DOUBLE_EQ(p->x, 344);  // its box ends where the strip's begins
 }
 
 TEST(PlayerControl, EscapeButtonShowsUnlessADialogueBoxDoes) {

@@ -200,10 +200,12 @@ void level_creator_main::on_draw() {
   const DrawState before = w.draw;
   w.set_colour(16777215);
   w.set_alpha(0.12);
+  // One-pixel rectangles rather than lines: filled rectangles blend the
+  // same on every renderer.
   for (double gx = std::floor(v.x / kGrid) * kGrid; gx <= v.x + v.width; gx += kGrid)
-    w.draw_line(gx, v.y, gx, v.y + v.height, 1);
+    w.draw_rect(gx, v.y, gx + 1, v.y + v.height);
   for (double gy = std::floor(v.y / kGrid) * kGrid; gy <= v.y + v.height; gy += kGrid)
-    w.draw_line(v.x, gy, v.x + v.width, gy, 1);
+    w.draw_rect(v.x, gy, v.x + v.width, gy + 1);
   w.draw = before;
 }
 

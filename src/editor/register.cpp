@@ -46,8 +46,9 @@ void register_editor_sprites() {
   // The slot buttons' face (frame 1) with the caption centred on it.
   sprite("sprite86", 192, 64, 96, 32, 2);
   sprite("spr_LC_delete", 48, 48, 24, 24);
-  // The back arrow points right; the button draws it mirrored about its centre.
-  sprite("spr_LC_back", 64, 48, 32, 24);
+  // The menus' back arrow points right; the slot scene draws it mirrored
+  // about its centre. Its owner declares it; this only fills a gap.
+  if (sprite_index("spr_arrow_back") < 0) sprite("spr_arrow_back", 48, 48, 24, 24, 2);
   // The name box: its own panel, and the name field (frame 1 of spr_namebox).
   sprite("spr_namebox_LC1", 320, 160, 160, 80);
   if (sprite_index("spr_namebox") < 0) sprite("spr_namebox", 224, 48, 112, 24, 2);
@@ -79,7 +80,7 @@ void register_editor_kinds() {
   k.add<LC1_create>(kind("LC1_create", "sprite86"));
   k.add<LC1_name>(kind("LC1_name", "sprite86"));
   k.add<LC1_d>(kind("LC1_d", "spr_LC_delete"));
-  k.add<LC_back>(kind("LC_back", "spr_LC_back"));
+  k.add<LC_back>(kind("LC_back", "spr_arrow_back"));
   k.add<namebox_LC1>(kind("namebox_LC1", "spr_namebox_LC1"));
   k.add<how_to_LC>(kind("how_to_LC"));
 }

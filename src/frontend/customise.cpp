@@ -48,6 +48,8 @@ void caption_state() {
   w.set_font("fnt_title");
 }
 
+void caption_chip(double cx, double cy, const std::string& text, Colour edge);
+
 }  // namespace
 
 const char* trail_colour_caption(double c) {
@@ -161,16 +163,28 @@ void colour_button::on_input() {
   ini.close();
 }
 
+namespace {
+// A soft light chip behind a caption keeps the darker colours (blue,
+// purple) readable on the dark background.
+void caption_chip(double cx, double cy, const std::string& text, Colour edge) {
+  World& w = W();
+  const double half = w.text_width(text) / 2 + 14;
+  w.set_colour(c_white);
+  w.set_alpha(0.16);
+  w.draw_rect(cx - half, cy - 14, cx + half, cy + 14);
+  w.set_alpha(0.9);
+  w.set_colour(edge);
+  w.draw_rect(cx - half, cy - 14, cx + half, cy + 14, true);
+  w.set_alpha(1);
+}
+}  // namespace
+
 void colour_button::on_draw() {
   World& w = *world;
   caption_state();
-  // A faint light halo keeps the darker colours (blue, purple) readable on
-  // the dark background.
-  w.set_colour(c_white);
-  w.set_alpha(0.18);
-  w.draw_text(x + 33, y + 17, color_choose);
-  w.set_alpha(1);
-  w.set_colour(static_cast<Colour>(*value_));
+  const Colour c = static_cast<Colour>(*value_);
+  caption_chip(x + 32, y + 16, color_choose, c);
+  w.set_colour(c);
   w.draw_text(x + 32, y + 16, color_choose);
   w.set_colour(c_white);
 }
@@ -197,6 +211,7 @@ void shape_button::on_input() {
 void shape_button::on_draw() {
   World& w = *world;
   caption_state();
+  caption_chip(x + 32, y + 16, shape_choose, kSilver);
   w.set_colour(kSilver);
   w.draw_text(x + 32, y + 16, shape_choose);
   w.set_colour(c_white);
@@ -288,25 +303,30 @@ void color_keys::on_overlay() {
   w.set_valign(VAlign::Middle);
   w.set_colour(dim);
   const std::pair<const char*, const char*> rows[] = {
-      {"c1_button", "Birth colour"}, {"c2_button", "Middle colour"}, {"c3_button", "Fade colour"},
+      {"c1_button", "Start colour"}, {"c2_button", "Middle colour"}, {"c3_button", "End colour"},
       {"shape_button", "Shape"}};
   double gx = 0, gy = 0;
   for (const auto& [kind, label] : rows)
     if (Entity* e = w.first(kind)) {
-      gui(*e, -40, 16, gx, gy);
+      gui(*e, -48, 16, gx, gy);
       w.draw_text(gx, gy, label);
     }
-  if (Entity* e = w.first("decrease")) {
-    gui(*e, -8, 16, gx, gy);
+  // The size row: "Size", the two steps and the value between them.
+  Entity* dec = w.first("decrease");
+  Entity* inc = w.first("increase");
+  if (dec) {
+    gui(*dec, -16, 16, gx, gy);
     w.draw_text(gx, gy, "Size");
   }
-  if (Entity* e = w.first("increase")) {
+  if (dec && inc) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f", G().size);
-    gui(*e, 48, 16, gx, gy);
-    w.set_halign(HAlign::Left);
+    double ax = 0, ay = 0;
+    gui(*dec, 32, 16, ax, ay);
+    gui(*inc, 0, 16, gx, gy);
+    w.set_halign(HAlign::Centre);
     w.set_colour(c_white);
-    w.draw_text(gx, gy, buf);
+    w.draw_text((ax + gx) / 2, gy, buf);
   }
 
   w.set_halign(HAlign::Centre);

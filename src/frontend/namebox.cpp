@@ -32,6 +32,14 @@ std::string cut_typed_name(const std::string& s, int max) {
   return s.substr(0, std::min(i, s.size()));
 }
 
+namespace {
+int utf8_count(const std::string& s) {
+  int n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+}  // namespace
+
 void namebox::on_create() {
   Particles& p = world->particles;
   spark_system = p.system_create(-9);
@@ -172,11 +180,16 @@ void namebox::on_draw() {
   w.set_alpha(0.85 * std::min(1.0, alpha));
   w.set_colour(make_colour(14, 10, 28));
   w.draw_rect(l, t, l + pw, t + ph);
-  w.set_alpha(std::min(1.0, alpha));
-  w.set_colour(make_colour(120, 220, 255));
-  w.draw_rect(l, t, l + pw, t + ph, true);
-  w.set_colour(make_colour(60, 110, 170));
-  w.draw_rect(l - 3, t - 3, l + pw + 3, t + ph + 3, true);
+  // A glowing frame: a bright edge with two fainter halos around it.
+  const double a = std::min(1.0, alpha);
+  const Colour glow = make_colour(120, 220, 255);
+  w.set_colour(glow);
+  const double halo[][2] = {{6, 0.12}, {3, 0.3}, {0, 1}};
+  for (const auto& [grow, op] : halo) {
+    w.set_alpha(op * a);
+    w.draw_rect(l - grow, t - grow, l + pw + grow, t + ph + grow, true);
+  }
+  w.set_alpha(a);
 
   w.set_font("fnt_title");
   w.set_halign(HAlign::Centre);
@@ -206,7 +219,10 @@ void namebox::on_draw() {
   w.draw_rect(l + 24, t + ph - 22, l + 24 + (pw - 48) * left, t + ph - 16);
 
   w.set_font("fnt_text");
+  w.set_halign(HAlign::Right);
   w.set_colour(make_colour(150, 140, 190));
+  w.draw_text(l + pw - 24, t + 18, std::to_string(utf8_count(name)) + " / " + std::to_string(name_max));
+  w.set_halign(HAlign::Centre);
   w.draw_text(x, t + ph + 26, "up to 7 letters  -  ENTER or click to go on");
   w.set_font("fnt_title");
   w.set_colour(c_white);

@@ -20,8 +20,24 @@ inline constexpr double kPi = 3.14159265358979323846;
 inline double deg2rad(double d) { return d * kPi / 180.0; }
 inline double rad2deg(double r) { return r * 180.0 / kPi; }
 // Degrees, 0 right, 90 up (y grows downward on screen).
-inline double dcos(double deg) { return std::cos(deg2rad(deg)); }
-inline double dsin(double deg) { return std::sin(deg2rad(deg)); }
+// Exact at whole multiples of 90 degrees, so gravity pulling straight down
+// leaves no sideways drift of 1e-17.
+inline double dcos(double deg) {
+  double m = std::fmod(deg, 360.0);
+  if (m < 0) m += 360;
+  if (m == 90 || m == 270) return 0;
+  if (m == 0) return 1;
+  if (m == 180) return -1;
+  return std::cos(deg2rad(deg));
+}
+inline double dsin(double deg) {
+  double m = std::fmod(deg, 360.0);
+  if (m < 0) m += 360;
+  if (m == 0 || m == 180) return 0;
+  if (m == 90) return 1;
+  if (m == 270) return -1;
+  return std::sin(deg2rad(deg));
+}
 inline double lengthdir_x(double len, double dir) { return len * dcos(dir); }
 inline double lengthdir_y(double len, double dir) { return -len * dsin(dir); }
 inline double point_direction(double x1, double y1, double x2, double y2) {

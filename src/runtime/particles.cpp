@@ -27,8 +27,39 @@ ParticleType ParticleType::trail(int shape, double size, Colour c1, Colour c2, C
 }
 
 int Particles::type_create() {
+  for (size_t i = 0; i < types_.size(); ++i)
+    if (types_[i].free_) {
+      types_[i] = ParticleType{};
+      return static_cast<int>(i);
+    }
   types_.emplace_back();
   return static_cast<int>(types_.size()) - 1;
+}
+
+void Particles::collect(const std::vector<double>& referenced) {
+  std::vector<char> type_kept(types_.size(), 0), system_kept(systems_.size(), 0);
+  for (double d : referenced) {
+    if (d != std::floor(d) || d < 0) continue;
+    if (d < static_cast<double>(types_.size())) type_kept[static_cast<size_t>(d)] = 1;
+    if (d < static_cast<double>(systems_.size())) system_kept[static_cast<size_t>(d)] = 1;
+  }
+  for (int fx : {effect_above, effect_below})
+    if (fx >= 0 && fx < static_cast<int>(systems_.size())) system_kept[static_cast<size_t>(fx)] = 1;
+  for (size_t i = 0; i < systems_.size(); ++i) {
+    if (!systems_[i].in_use) continue;
+    // A released system lives until its particles are gone.
+    if (!system_kept[i] && !systems_[i].released) {
+      systems_[i] = ParticleSystem{};
+      continue;
+    }
+    for (const Particle& p : systems_[i].particles)
+      if (p.type >= 0 && p.type < static_cast<int>(types_.size())) type_kept[static_cast<size_t>(p.type)] = 1;
+  }
+  for (size_t i = 0; i < types_.size(); ++i)
+    if (!type_kept[i] && !types_[i].free_) {
+      types_[i] = ParticleType{};
+      types_[i].free_ = true;
+    }
 }
 
 ParticleType& Particles::type(int id) {

@@ -28,6 +28,7 @@ struct ParticleType {
   double gravity = 0, gravity_dir = 270;
   bool additive = false;
   int life_min = 100, life_max = 100;
+  bool free_ = false;  // slot handed back; type_create reuses it
 
   // The shared trail recipe: size lo..hi with wiggle 1, scale 0.5, speed
   // 0.1 to 0.2 in any direction, oriented along motion, no gravity,
@@ -73,6 +74,12 @@ class Particles {
 
   // A burst drawn above (or below) the entities.
   void effect(Effect e, double x, double y, EffectSize size, Colour colour, bool below);
+
+  // Hands back the types and systems that nothing can use any more: those
+  // that no live particle uses and whose id is none of `referenced` (the
+  // numbers held by the entities and state that live on). Called at scene
+  // changes, so scenes cannot leave them behind.
+  void collect(const std::vector<double>& referenced);
 
   void step();  // one frame of simulation for every system
   void reset();  // all systems and types gone (a new run)

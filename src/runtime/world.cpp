@@ -177,6 +177,7 @@ void World::clear_scene(bool run_scene_end) {
   compact();
   particles.clear(particles.effect_above);
   particles.clear(particles.effect_below);
+  collect_particles();
   virtual_keys.clear();
   vk_down_.clear();
   index_dirty_ = true;
@@ -216,6 +217,29 @@ bool is_placement_field(const std::string& n) {
 }
 
 }  // namespace
+
+namespace {
+// Every number an entity or the game state holds, by its field list.
+class Numbers : public FieldVisitor {
+ public:
+  std::vector<double>& out;
+  explicit Numbers(std::vector<double>& o) : out(o) {}
+  void field(const char*, double& v) override { out.push_back(v); }
+  void field(const char*, std::string&) override {}
+  void field(const char*, std::vector<double>& v) override { out.insert(out.end(), v.begin(), v.end()); }
+};
+}  // namespace
+
+// Particle types and systems are plain ids held in fields; the ones no
+// surviving entity (or the state) holds go back to the pool.
+void World::collect_particles() {
+  std::vector<double> held;
+  Numbers n(held);
+  if (game_state) game_state->visit_fields(n);
+  for (Entity* e : order_)
+    if (e->alive) e->visit_fields(n);
+  particles.collect(held);
+}
 
 void World::enter_scene(int index, const char* how) {
   const SceneDef& def = scenes_[static_cast<size_t>(index)];

@@ -185,6 +185,7 @@ void write_type(Writer& w, const ParticleType& t) {
     w.f64(d);
   w.u8(t.orient_relative);
   w.u8(t.additive);
+  w.u8(t.free_);
   w.i64(t.life_min);
   w.i64(t.life_max);
 }
@@ -200,6 +201,7 @@ ParticleType read_type(Reader& r) {
     *d = r.f64();
   t.orient_relative = r.u8() != 0;
   t.additive = r.u8() != 0;
+  t.free_ = r.u8() != 0;
   t.life_min = static_cast<int>(r.i64());
   t.life_max = static_cast<int>(r.i64());
   if (t.shape < 0 || t.shape >= PS_COUNT || t.life_min < 0 || t.life_max < t.life_min) r.ok = false;

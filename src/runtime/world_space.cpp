@@ -62,6 +62,8 @@ void World::index_add(Entity* e) const {
   if (!index_dirty_ && e->alive && e->active && e->has_mask()) grid_->extra.push_back(e);
 }
 
+// Strict on every side: boxes that only share an edge do not meet, and a
+// scale-0 mask (its origin point) meets only boxes it lies strictly inside.
 bool boxes_overlap(const Entity::Box& a, const Entity::Box& b) {
   return a.l < b.r && b.l < a.r && a.t < b.b && b.t < a.b;
 }

@@ -120,7 +120,17 @@ class SdlPlatform final : public Platform {
   bool init(std::string& error);
 
   bool poll(InputState& in, const View& view, double gui_w, double gui_h) override;
-  void render(const FrameInfo& f) override;
+  // Headless runs keep the frame and draw it only when a screenshot asks:
+  // the same drawing, without paying for pixels nobody sees.
+  void render(const FrameInfo& f) override {
+    if (opt_.headless) {
+      held_frame_ = f;
+      have_held_frame_ = true;
+      return;
+    }
+    render_now(f);
+  }
+  void render_now(const FrameInfo& f);
   void pace(double fps) override;
   void sound_play(int sound, bool loop) override { if (mixer_) mixer_->play(sound, loop); }
   void sound_stop(int sound) override { if (mixer_) mixer_->stop(sound); }
@@ -164,6 +174,8 @@ class SdlPlatform final : public Platform {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* ren_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // headless target
+  FrameInfo held_frame_;
+  bool have_held_frame_ = false;
   SDL_Texture* scene_tex_ = nullptr;
   int scene_w_ = 0, scene_h_ = 0;
   SDL_Texture* frame_tex_ = nullptr;  // windowed: the whole picture, kept for screenshots
@@ -395,6 +407,10 @@ double SdlPlatform::text_width(const std::string& font, const std::string& text)
 
 bool SdlPlatform::screenshot(const std::string& png_path) {
   int w = 0, h = 0;
+  if (opt_.headless && have_held_frame_) {
+    render_now(held_frame_);
+    have_held_frame_ = false;
+  }
   if (opt_.headless) {
     SDL_SetRenderTarget(ren_, nullptr);
     w = surface_->w, h = surface_->h;
@@ -514,7 +530,7 @@ SDL_Texture* SdlPlatform::ensure_target(SDL_Texture*& t, int& tw, int& th, int w
 
 // ---- Drawing -----------------------------------------------------------------------
 
-void SdlPlatform::render(const FrameInfo& f) {
+void SdlPlatform::render_now(const FrameInfo& f) {
   ++frame_no_;
   const View& v = f.view;
   double vw = v.width > 0 ? v.width : 640, vh = v.height > 0 ? v.height : 480;

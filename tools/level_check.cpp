@@ -1,0 +1,81 @@
+// The level checker. For every level (or the ones named): the layout loads,
+// has one start marker, one level controller, a goal, nothing outside the
+// scene, a destination for every portal and a dialogue controller behind
+// every text_summon; and its replay in tests/replays/levels_<name>.txt,
+// played headless from the level's first frame, reaches the goal.
+//
+//   level_check [--replays DIR] [LEVEL ...]
+//   level_check --search LEVEL OUT   find a death-free replay and write it
+#include <cstdio>
+#include <iostream>
+#include "level_check.h"
+
+using namespace zt;
+
+namespace {
+
+int search(const std::string& level, const std::string& out) {
+  levels::SearchResult r = levels::search_replay(level);
+  if (!r.script) {
+    std::printf("%s: no replay found (%lld frames simulated, furthest x %.0f)\n", level.c_str(),
+                static_cast<long long>(r.simulated), r.furthest_x);
+    return 1;
+  }
+  const std::string header = "# " + level + ": from the level's first frame to its goal, found by\n"
+                             "# level_check --search (run with --seed 7 --scene " + level + ").\n";
+  if (!write_file_atomic(out, levels::format_script(*r.script, header))) {
+    std::printf("cannot write %s\n", out.c_str());
+    return 1;
+  }
+  std::printf("%s: replay of %lld frames written to %s (%lld frames simulated)\n", level.c_str(),
+              static_cast<long long>(r.frames), out.c_str(), static_cast<long long>(r.simulated));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string replays = std::string(ZANTREL_ASSET_DIR) + "/../tests/replays";
+  std::vector<std::string> names;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--search" && i + 2 < argc) return search(argv[i + 1], argv[i + 2]);
+    if (a == "--replays" && i + 1 < argc) {
+      replays = argv[++i];
+    } else if (a == "--help") {
+      std::puts("level_check [--replays DIR] [LEVEL ...] | level_check --search LEVEL OUT");
+      return 0;
+    } else {
+      names.push_back(a);
+    }
+  }
+  if (names.empty()) names = levels::level_names();
+
+  levels::GameRun run;
+  if (!run.ok()) {
+    std::printf("the levels do not load: %s\n", run.error.c_str());
+    return 1;
+  }
+  int bad = 0;
+  for (const std::string& level : names) {
+    std::vector<std::string> problems = levels::check_layout(run, level);
+    std::string err;
+    auto script = levels::load_script(replays + "/levels_" + level + ".txt", err);
+    std::string replay;
+    if (!script) {
+      problems.push_back(err);
+    } else {
+      levels::ReplayResult r = levels::run_replay(level, *script, 12000);
+      if (!r.reached)
+        problems.push_back("replay: " + r.note + " (furthest x " + std::to_string(int(r.furthest_x)) + ")");
+      else
+        replay = "goal in " + std::to_string(r.frames) + " frames, " + std::to_string(r.deaths) + " deaths";
+    }
+    const SceneDef* def = run.w.scene_def(level);
+    std::printf("%-12s %5.0f x %4.0f  %3zu entities  %s\n", level.c_str(), def ? def->width : 0.0,
+                def ? def->height : 0.0, def ? def->layout.size() : 0, problems.empty() ? ("ok, " + replay).c_str() : "FAILED");
+    for (const std::string& p : problems) std::printf("    %s\n", p.c_str());
+    bad += !problems.empty();
+  }
+  return bad == 0 ? 0 : 1;
+}

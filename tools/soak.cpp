@@ -1,0 +1,146 @@
+// Soak: runs the whole game headless for many frames with seeded random
+// input (keys, pointer, clicks, typed text, pad) and now and then jumps to a
+// random scene so every scene is visited. Reports entity, particle and
+// memory figures; exits 1 if they keep growing.
+//   soak [--frames N] [--seed S] [--save-dir DIR] [--every N]
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include "runtime/world.h"
+#include "state/game.h"
+#include "state/game_state.h"
+
+namespace {
+
+long rss_kib() {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+struct Sample {
+  long long frame;
+  size_t entities, particles, types, systems;
+  long rss;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long long frames = 1000000, every = 2500;
+  uint64_t seed = 1;
+  std::string save_dir = (std::filesystem::temp_directory_path() / "zantrel-soak").string();
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string a = argv[i];
+    if (a == "--frames") frames = std::atoll(argv[i + 1]);
+    else if (a == "--seed") seed = std::strtoull(argv[i + 1], nullptr, 10);
+    else if (a == "--save-dir") save_dir = argv[i + 1];
+    else if (a == "--every") every = std::atoll(argv[i + 1]);
+    else {
+      std::cerr << "soak: unknown option " << a << "\n";
+      return 2;
+    }
+  }
+  std::filesystem::remove_all(save_dir);
+  std::filesystem::create_directories(save_dir);
+
+  zt::World w;
+  zt::GameSetup setup;
+  setup.save_dir = save_dir;
+  std::string err;
+  if (!zt::setup_game(w, setup, err)) {
+    std::cerr << "soak: " << err << "\n";
+    return 2;
+  }
+  w.pump_platform_input = false;
+  w.rng.reseed(seed);
+  zt::Random input_rng(seed * 7919 + 1);  // input has its own generator: the game's stays the game's
+  w.start(0);
+
+  using zt::Key;
+  const Key keys[] = {zt::K_LEFT, zt::K_RIGHT, zt::K_UP, zt::K_DOWN, zt::K_SHIFT, zt::K_ENTER, zt::K_ESCAPE,
+                      zt::K_SPACE, zt::K_A, zt::K_D, zt::K_W, zt::K_Z, zt::K_X, zt::K_N, zt::K_R, zt::K_V,
+                      zt::K_Y, zt::K_F5, zt::K_BACKSPACE, zt::K_1, zt::K_2};
+  const int nkeys = sizeof keys / sizeof keys[0];
+  std::set<std::string> visited{w.scene_name()};
+  std::vector<Sample> samples;
+  size_t peak_entities = 0, peak_particles = 0;
+  long peak_rss = 0;
+
+  for (long long f = 0; f < frames; ++f) {
+    // This frame's input, applied as script events at the coming frame.
+    zt::InputScript s;
+    auto ev = [&](zt::ScriptEvent e) {
+      e.frame = w.frame_count;
+      s.events.push_back(std::move(e));
+    };
+    int n = static_cast<int>(input_rng.integer(2));
+    for (int i = 0; i < n; ++i) {
+      zt::ScriptEvent e;
+      double r = input_rng.real(1);
+      if (r < 0.5) {
+        e.type = input_rng.real(1) < 0.6 ? zt::ScriptEvent::Press : zt::ScriptEvent::Release;
+        e.key = keys[input_rng.integer(nkeys - 1)];
+      } else if (r < 0.75) {
+        e.type = zt::ScriptEvent::PointerGui;
+        e.x = input_rng.real(640);
+        e.y = input_rng.real(480);
+      } else if (r < 0.9) {
+        e.type = zt::ScriptEvent::Button;
+        e.button = 0;
+        e.down = input_rng.real(1) < 0.5;
+      } else if (r < 0.97) {
+        e.type = zt::ScriptEvent::Type_;
+        static const char* words[] = {"byte", "a", "Zed", "../x", "con", "\xc3\xa9t\xc3\xa9", "  ", "123"};
+        e.text = words[input_rng.integer(7)];
+      } else {
+        e.type = zt::ScriptEvent::Pad;
+        e.button = static_cast<int>(input_rng.integer(3)) - 2;
+        if (e.button == 0) e.button = 1;
+        e.down = input_rng.real(1) < 0.5;
+      }
+      ev(e);
+    }
+    w.set_script(std::move(s));
+    if (every > 0 && f % every == every - 1) {
+      const auto& order = zt::scene_order();
+      w.goto_scene(order[static_cast<size_t>(input_rng.integer(static_cast<int64_t>(order.size()) - 1))]);
+    }
+    w.step();
+    if (w.quit_requested) {  // the title's exit: start again at the title
+      w.quit_requested = false;
+      w.goto_scene("room_title_screen");
+    }
+    visited.insert(w.scene_name());
+    size_t ents = w.entities().size(), parts = w.particles.total_particles();
+    peak_entities = std::max(peak_entities, ents);
+    peak_particles = std::max(peak_particles, parts);
+    if (f % 10000 == 0 || f == frames - 1) {
+      long rss = rss_kib();
+      peak_rss = std::max(peak_rss, rss);
+      samples.push_back({f, ents, parts, w.particles.types_.size(), w.particles.systems_.size(), rss});
+    }
+  }
+
+  std::cout << "frames " << frames << ", scenes visited " << visited.size() << " of " << zt::scene_order().size()
+            << "\n";
+  for (const auto& name : zt::scene_order())
+    if (!visited.count(name)) std::cout << "  not visited: " << name << "\n";
+  std::cout << "peak entities " << peak_entities << ", peak particles " << peak_particles << ", peak RSS "
+            << peak_rss / 1024 << " MiB\n";
+  const Sample& mid = samples[samples.size() / 2];
+  const Sample& end = samples.back();
+  std::cout << "particle types " << mid.types << " -> " << end.types << ", systems " << mid.systems << " -> "
+            << end.systems << ", RSS " << mid.rss / 1024 << " -> " << end.rss / 1024 << " MiB\n";
+  // Growth in the second half beyond a small allowance means something leaks.
+  bool grows = end.types > mid.types + 64 || end.systems > mid.systems + 64 || end.rss > mid.rss + 64 * 1024;
+  if (grows) std::cout << "GROWING: something is left behind\n";
+  return grows ? 1 : 0;
+}
