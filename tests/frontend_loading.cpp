@@ -18,7 +18,9 @@ TEST(FrontendLoading, LastsThreeHundredEighteenFramesAndReadsTheStoredName) {
   for (int f = 1; f <= 317; ++f) {
     t.run(1);
     ASSERT_EQ(t.w.scene_name(), "room_loading") << "frame " << f;
-    if (f == 270) EXPECT_EQ(t.count("fweee"), 1);
+    if (f == 270) {
+      EXPECT_EQ(t.count("fweee"), 1);
+    }
     const double a = bar->angle;
     EXPECT_TRUE(a >= 0 && a <= 180 && feq(std::fmod(a, 3), 0)) << a;
     turned_at_180 |= feq(a, 180);

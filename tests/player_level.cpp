@@ -127,9 +127,10 @@ std::string slurp(const std::string& path) {
 
 TEST(PlayerReplay, DevelopmentLevelFromMarkerToGoal) {
   TempDir dir;
-  const std::string cmd = std::string(ZANTREL_BIN) + " --headless --seed 7 --scene level_one" +
-                          " --frames 1200 --save-dir " + dir.str() + " --input " + test::test_dir() +
-                          "/replays/player_level_one.txt --dump " + dir.file("dump.json") +
+  const std::string cmd = std::string(ZANTREL_BIN) + " --headless --seed 7 --scene-file " +
+                          test::test_dir() + "/fixtures/player_dev_level.tmj --frames 1200 --save-dir " +
+                          dir.str() + " --input " + test::test_dir() + "/replays/player_dev_level.txt --dump " +
+                          dir.file("dump.json") +
                           " --trace " + dir.file("trace.jsonl") + " > " + dir.file("out.txt") + " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << slurp(dir.file("out.txt"));
 

@@ -236,6 +236,7 @@ struct SearchOptions {
   int interval = 4;             // frames between two choices
   int64_t max_frames = 6000;    // longest level run considered
   int64_t budget = 4000000;     // frames simulated in all before giving up
+  int64_t stall = 700;          // frames without a new furthest point: a dead end
 };
 
 struct SearchResult {
@@ -300,11 +301,28 @@ inline SearchResult search_replay(const std::string& level, const SearchOptions&
     std::array<bool, K_COUNT> held;
     bool enter_down;
     size_t events;
+    double best_x;     // furthest x on this path so far
+    int64_t best_at;   // the frame it was reached
     int next_action;
   };
   std::vector<Node> stack;
+  double best_x = 0;
+  int64_t best_at = 0;
   auto push = [&] {
-    stack.push_back({w.snapshot_bytes(), w.frame_count, w.input.held, enter_down, events.size(), 0});
+    stack.push_back({w.snapshot_bytes(), w.frame_count, w.input.held, enter_down, events.size(), best_x, best_at, 0});
+  };
+  // Progress: a new furthest point, or time that does not count (a dialogue,
+  // no byte running).
+  auto progress = [&] {
+    Entity* p = w.first("player");
+    if (!p || G().talking == 1) {
+      best_at = w.frame_count;
+      return;
+    }
+    if (p->x > best_x + 0.5) {
+      best_x = p->x;
+      best_at = w.frame_count;
+    }
   };
   auto restore = [&](const Node& n) {
     w.restore_snapshot_bytes(n.snap);
@@ -312,11 +330,14 @@ inline SearchResult search_replay(const std::string& level, const SearchOptions&
     w.input.held = n.held;
     enter_down = n.enter_down;
     events.resize(n.events);
+    best_x = n.best_x;
+    best_at = n.best_at;
   };
 
   // Let the start marker land first: no choice matters before the byte runs.
   for (int f = 0; f < 600 && !w.exists("player"); ++f) step(None);
   const int64_t begin = w.frame_count;
+  best_at = begin;
   push();
   while (!stack.empty() && res.simulated < opt.budget) {
     Node& n = stack.back();
@@ -345,7 +366,8 @@ inline SearchResult search_replay(const std::string& level, const SearchOptions&
         res.frames = w.scene_frame;
         return res;
       }
-      if (failed()) {
+      progress();
+      if (failed() || w.frame_count - best_at > opt.stall) {
         dead = true;
         break;
       }

@@ -199,7 +199,7 @@ void level_creator_main::on_draw() {
   const View& v = w.view;
   const DrawState before = w.draw;
   w.set_colour(16777215);
-  w.set_alpha(0.12);
+  w.set_alpha(0.1);
   // One-pixel rectangles rather than lines: filled rectangles blend the
   // same on every renderer.
   for (double gx = std::floor(v.x / kGrid) * kGrid; gx <= v.x + v.width; gx += kGrid)

@@ -216,7 +216,7 @@ void player::landing_rule(Entity& other, bool flipped) {
     anim_speed = 0;
     // A ceiling (the partner beyond the player's head) does not give the
     // jump back.
-    const bool ceiling = flt(other.y, y);
+    const bool ceiling = flipped ? fgt(other.y, y) : flt(other.y, y);
     if (!ceiling) jump = 1;
   }
   if (!is_free(x + vel_x, y)) vel_x = 0;

@@ -39,14 +39,17 @@ IniFile IniFile::parse(std::string_view text) {
   size_t pos = 0;
   while (pos < text.size()) {
     size_t nl = text.find('\n', pos);
-    std::string_view line = text.substr(pos, nl == std::string_view::npos ? text.size() - pos : nl - pos);
+    // Stray carriage returns and NULs are dropped before the line is read,
+    // as a write would drop them, so a file reads the same after we write it.
+    const std::string clean =
+        strip_line_breaks(text.substr(pos, nl == std::string_view::npos ? text.size() - pos : nl - pos));
+    std::string_view line = clean;
     pos = nl == std::string_view::npos ? text.size() : nl + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       size_t close = line.rfind(']');
       if (close == std::string_view::npos || close == 0) continue;  // not a section: ignore
-      std::string name = strip_line_breaks(line.substr(1, close - 1));
+      std::string name(line.substr(1, close - 1));
       cur = nullptr;
       for (auto& s : f.sections_)
         if (s.name == name) cur = &s;
@@ -58,10 +61,8 @@ IniFile IniFile::parse(std::string_view text) {
     }
     size_t eq = line.find('=');
     if (eq == std::string_view::npos || !cur) continue;  // garbage line: skipped, kept out
-    // Stray carriage returns or NULs inside a line are dropped, as a write
-    // would drop them, so a file reads the same after we write it back.
-    std::string key = strip_line_breaks(line.substr(0, eq));
-    std::string value = strip_line_breaks(line.substr(eq + 1));
+    std::string key(line.substr(0, eq));
+    std::string value(line.substr(eq + 1));
     bool found = false;
     for (auto& e : cur->entries)
       if (e.key == key) {

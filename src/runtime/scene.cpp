@@ -1,8 +1,11 @@
 #include "runtime/scene.h"
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include "runtime/fields.h"
 #include "runtime/files.h"
+#include "runtime/ini.h"
 
 namespace zt {
 
@@ -38,15 +41,39 @@ std::pair<double, double> Path::at(double t) const {
 
 namespace {
 
+// A finite number field of a JSON object, else the default (text, huge
+// values and missing fields alike).
+double num_or(const json& o, const char* key, double def) {
+  if (!o.is_object()) return def;
+  auto it = o.find(key);
+  if (it == o.end() || !it->is_number()) return def;
+  double v = it->get<double>();
+  return std::isfinite(v) ? v : def;
+}
+
+std::string text_or(const json& o, const char* key) {
+  if (!o.is_object()) return {};
+  auto it = o.find(key);
+  return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 bool prop_number(const json& props, const char* name, double& out) {
   if (!props.is_array()) return false;
   for (const auto& p : props) {
-    if (!p.is_object() || p.value("name", "") != name || !p.contains("value")) continue;
+    if (!p.is_object() || text_or(p, "name") != name || !p.contains("value")) continue;
     const json& v = p["value"];
-    if (v.is_number()) { out = v.get<double>(); return true; }
+    if (v.is_number()) {
+      double d = v.get<double>();
+      if (!std::isfinite(d)) return false;
+      out = d;
+      return true;
+    }
     if (v.is_boolean()) { out = v.get<bool>() ? 1 : 0; return true; }
     if (v.is_string()) {
-      try { out = std::stod(v.get<std::string>()); return true; } catch (...) { return false; }
+      auto n = parse_number(v.get<std::string>());
+      if (!n) return false;
+      out = *n;
+      return true;
     }
   }
   return false;
@@ -55,7 +82,7 @@ bool prop_number(const json& props, const char* name, double& out) {
 bool prop_text(const json& props, const char* name, std::string& out) {
   if (!props.is_array()) return false;
   for (const auto& p : props)
-    if (p.is_object() && p.value("name", "") == name && p.contains("value") && p["value"].is_string()) {
+    if (p.is_object() && text_or(p, "name") == name && p.contains("value") && p["value"].is_string()) {
       out = p["value"].get<std::string>();
       return true;
     }
@@ -67,26 +94,28 @@ void read_objects(const json& layer, SceneDef& def, std::map<int, std::string>& 
   if (!layer.contains("objects") || !layer["objects"].is_array()) return;
   for (const auto& o : layer["objects"]) {
     if (!o.is_object()) continue;
-    double ox = o.value("x", 0.0), oy = o.value("y", 0.0);
+    double ox = num_or(o, "x", 0), oy = num_or(o, "y", 0);
     // Tile objects stand on their bottom-left corner; the entity's point is the top-left.
-    if (o.contains("gid")) oy -= o.value("height", 0.0);
+    if (o.contains("gid")) oy -= num_or(o, "height", 0);
     if (o.contains("polyline") && o["polyline"].is_array()) {
       Path p;
       for (const auto& pt : o["polyline"])
-        if (pt.is_object()) p.points.emplace_back(ox + pt.value("x", 0.0), oy + pt.value("y", 0.0));
-      def.paths[o.value("name", std::string("path"))] = std::move(p);
+        if (pt.is_object()) p.points.emplace_back(ox + num_or(pt, "x", 0), oy + num_or(pt, "y", 0));
+      std::string pname = text_or(o, "name");
+      def.paths[pname.empty() ? "path" : pname] = std::move(p);
       continue;
     }
     if (o.contains("polygon") && o["polygon"].is_array()) {
       Path p;
       p.closed = true;
       for (const auto& pt : o["polygon"])
-        if (pt.is_object()) p.points.emplace_back(ox + pt.value("x", 0.0), oy + pt.value("y", 0.0));
-      def.paths[o.value("name", std::string("path"))] = std::move(p);
+        if (pt.is_object()) p.points.emplace_back(ox + num_or(pt, "x", 0), oy + num_or(pt, "y", 0));
+      std::string pname = text_or(o, "name");
+      def.paths[pname.empty() ? "path" : pname] = std::move(p);
       continue;
     }
-    std::string kind = o.value("class", std::string());
-    if (kind.empty()) kind = o.value("type", std::string());
+    std::string kind = text_or(o, "class");
+    if (kind.empty()) kind = text_or(o, "type");
     if (kind.empty()) continue;
     Placed pl;
     pl.kind = kind;
@@ -97,7 +126,7 @@ void read_objects(const json& layer, SceneDef& def, std::map<int, std::string>& 
         if (!p.is_object() || !p.contains("name") || !p.contains("value")) continue;
         std::string name = p["name"].is_string() ? p["name"].get<std::string>() : "";
         const json& v = p["value"];
-        if (v.is_number()) pl.props[name] = v.get<double>();
+        if (v.is_number() && std::isfinite(v.get<double>())) pl.props[name] = v.get<double>();
         else if (v.is_boolean()) pl.props[name] = v.get<bool>() ? 1.0 : 0.0;
         else if (v.is_string()) pl.props[name] = v.get<std::string>();
       }
@@ -108,7 +137,9 @@ void read_objects(const json& layer, SceneDef& def, std::map<int, std::string>& 
 
 }  // namespace
 
-std::optional<SceneDef> parse_tiled_scene(const std::string& text, const std::string& stem, std::string& error) {
+namespace {
+
+std::optional<SceneDef> parse_map(const std::string& text, const std::string& stem, std::string& error) {
   json j = json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     error = "scene '" + stem + "': not a JSON map";
@@ -118,13 +149,13 @@ std::optional<SceneDef> parse_tiled_scene(const std::string& text, const std::st
   def.name = stem;
   const json props = j.value("properties", json::array());
   prop_text(props, "name", def.name);
-  double tw = j.value("tilewidth", 32.0), th = j.value("tileheight", 32.0);
+  double tw = num_or(j, "tilewidth", 32), th = num_or(j, "tileheight", 32);
   if (!(tw > 0) || !(th > 0) || tw > 4096 || th > 4096) {
     error = "scene '" + stem + "': bad tile size";
     return std::nullopt;
   }
-  def.width = j.value("width", 20.0) * tw;
-  def.height = j.value("height", 15.0) * th;
+  def.width = num_or(j, "width", 20) * tw;
+  def.height = num_or(j, "height", 15) * th;
   prop_number(props, "scene_width", def.width);
   prop_number(props, "scene_height", def.height);
   if (!(def.width > 0) || !(def.height > 0) || def.width > 1e7 || def.height > 1e7) {
@@ -140,34 +171,34 @@ std::optional<SceneDef> parse_tiled_scene(const std::string& text, const std::st
     return std::nullopt;
   }
   double bg = 0;
-  if (prop_number(props, "background", bg)) def.background = static_cast<Colour>(bg);
+  if (prop_number(props, "background", bg)) def.background = clamp_to<Colour>(bg);
 
   // Tilesets whose tiles carry a "kind" property place entities from tile layers.
   std::map<int, std::string> tile_kinds;
   if (j.contains("tilesets") && j["tilesets"].is_array()) {
     for (const auto& ts : j["tilesets"]) {
       if (!ts.is_object()) continue;
-      int firstgid = ts.value("firstgid", 1);
+      int firstgid = clamp_to<int>(num_or(ts, "firstgid", 1));
       if (!ts.contains("tiles") || !ts["tiles"].is_array()) continue;
       for (const auto& t : ts["tiles"]) {
         if (!t.is_object()) continue;
         std::string kind;
         if (prop_text(t.value("properties", json::array()), "kind", kind))
-          tile_kinds[firstgid + t.value("id", 0)] = kind;
+          tile_kinds[static_cast<int>(std::clamp(firstgid + num_or(t, "id", 0), -1e9, 1e9))] = kind;
       }
     }
   }
-  std::function<void(const json&)> walk = [&](const json& layers) {
-    if (!layers.is_array()) return;
+  std::function<void(const json&, int)> walk = [&](const json& layers, int depth) {
+    if (!layers.is_array() || depth > 32) return;
     for (const auto& layer : layers) {
       if (!layer.is_object()) continue;
-      std::string type = layer.value("type", std::string());
+      std::string type = text_or(layer, "type");
       if (type == "objectgroup") {
         read_objects(layer, def, tile_kinds);
       } else if (type == "group") {
-        walk(layer.value("layers", json::array()));
+        walk(layer.value("layers", json::array()), depth + 1);
       } else if (type == "tilelayer" && layer.contains("data") && layer["data"].is_array()) {
-        int lw = layer.value("width", 0);
+        int lw = clamp_to<int>(num_or(layer, "width", 0));
         int i = 0;
         for (const auto& cell : layer["data"]) {
           if (cell.is_number_unsigned()) {
@@ -182,8 +213,20 @@ std::optional<SceneDef> parse_tiled_scene(const std::string& text, const std::st
       }
     }
   };
-  walk(j.value("layers", json::array()));
+  walk(j.value("layers", json::array()), 0);
   return def;
+}
+
+}  // namespace
+
+std::optional<SceneDef> parse_tiled_scene(const std::string& text, const std::string& stem, std::string& error) {
+  try {
+    return parse_map(text, stem, error);
+  } catch (const std::exception& e) {
+    // A field of an unexpected type somewhere deep: refuse the file.
+    error = "scene '" + stem + "': " + e.what();
+    return std::nullopt;
+  }
 }
 
 std::optional<SceneDef> load_tiled_scene(const std::string& path, std::string& error) {

@@ -1,0 +1,336 @@
+#!/usr/bin/env python3
+"""Writes the eight level layouts, assets/scenes/level_one.tmj ... level_eight.tmj.
+
+The .tmj files are what the game loads and what a designer opens in Tiled;
+this script is how they were laid out, so a level can be changed here and
+written again:  python3 tools/make_levels.py [assets/scenes]
+
+Units: columns and rows of the 32-pixel grid. The byte is 16 x 16 with its
+origin at its centre; on a floor whose top is row r it stands at y = 32 r - 8.
+It runs 4 pixels a frame; a jump key tap rises about 50 pixels over 28
+frames, holding the up key keeps it rising 5.5 pixels a frame.
+"""
+import json
+import os
+import sys
+
+T = 32
+
+
+class Level:
+    def __init__(self, name, cols, rows=20, floor=13):
+        self.name = name
+        self.cols, self.rows = cols, rows
+        self.walls = set()
+        self.objects = []
+        self.floor_row = floor
+        self.view_y = floor * T - 8 - 192
+
+    # ---- walls of the tile layer ----
+    def block(self, c0, c1, r0, r1):
+        """Walls over columns c0..c1-1 and rows r0..r1-1."""
+        for c in range(max(c0, 0), min(c1, self.cols)):
+            for r in range(max(r0, 0), min(r1, self.rows)):
+                self.walls.add((c, r))
+
+    def clear(self, c0, c1, r0, r1):
+        for c in range(c0, c1):
+            for r in range(r0, r1):
+                self.walls.discard((c, r))
+
+    def ground(self, c0, c1, top=None):
+        """Solid ground from row `top` down to the bottom of the scene."""
+        self.block(c0, c1, self.floor_row if top is None else top, self.rows)
+
+    def pit(self, c0, c1):
+        self.clear(c0, c1, 1, self.rows)
+
+    def ceiling(self, c0, c1, bottom=0):
+        """Walls from the top of the scene down to row `bottom` inclusive."""
+        self.block(c0, c1, 0, bottom + 1)
+
+    # ---- entities ----
+    def put(self, kind, x, y, **props):
+        self.objects.append((kind, x, y, props))
+
+    def spike(self, c, top=None, kind="spike"):
+        """A standing spike on the floor whose top is row `top`."""
+        top = self.floor_row if top is None else top
+        self.put(kind, c * T + 16, top * T - 16)
+
+    def spike_down(self, c, bottom):
+        """A spike hanging under the ceiling whose lowest wall row is `bottom`."""
+        self.put("spike_down", c * T + 16, (bottom + 1) * T + 16)
+
+    def checkpoint(self, c, top=None):
+        top = self.floor_row if top is None else top
+        self.put("checkpoint", c * T + 16, top * T - 16)
+
+    def goal(self, c, top=None, kind="win"):
+        """A gate four tiles tall standing on the floor: a jump cannot pass over it."""
+        top = self.floor_row if top is None else top
+        self.put(kind, c * T, (top - 4) * T, scale_y=4)
+
+    def cut(self, c0, c1, r0, r1):
+        for c in range(c0, c1):
+            for r in range(r0, r1):
+                self.put("cut_wall", c * T, r * T)
+
+    def start(self, c, go=True):
+        if go:
+            self.put("go", 0, 0)
+        self.put("player_start", c * T, self.floor_row * T - 96)
+
+    # ---- output ----
+    def tmj(self):
+        data = [0] * (self.cols * self.rows)
+        for (c, r) in self.walls:
+            data[r * self.cols + c] = 1
+        objs = []
+        for i, (kind, x, y, props) in enumerate(self.objects):
+            o = {"id": i + 1, "name": "", "class": kind, "x": x, "y": y, "width": 0, "height": 0,
+                 "rotation": 0, "visible": True, "point": True}
+            if props:
+                plist = []
+                for k, v in props.items():
+                    t = "string" if isinstance(v, str) else ("int" if isinstance(v, int) else "float")
+                    plist.append({"name": k, "type": t, "value": v})
+                o["properties"] = plist
+            objs.append(o)
+        return {
+            "type": "map", "version": "1.10", "tiledversion": "1.10.2", "orientation": "orthogonal",
+            "renderorder": "right-down", "width": self.cols, "height": self.rows,
+            "tilewidth": T, "tileheight": T, "infinite": False,
+            "nextlayerid": 3, "nextobjectid": len(objs) + 1,
+            "properties": [
+                {"name": "name", "type": "string", "value": self.name},
+                {"name": "background", "type": "int", "value": 0},
+                {"name": "view_x", "type": "int", "value": 0},
+                {"name": "view_y", "type": "int", "value": self.view_y},
+            ],
+            "tilesets": [{
+                "firstgid": 1, "name": "walls", "tilewidth": T, "tileheight": T, "tilecount": 1,
+                "columns": 1, "image": "", "imagewidth": T, "imageheight": T, "margin": 0, "spacing": 0,
+                "tiles": [{"id": 0, "properties": [{"name": "kind", "type": "string", "value": "wall"}]}],
+            }],
+            "layers": [
+                {"id": 1, "name": "walls", "type": "tilelayer", "width": self.cols, "height": self.rows,
+                 "x": 0, "y": 0, "opacity": 1, "visible": True, "data": data},
+                {"id": 2, "name": "entities", "type": "objectgroup", "draworder": "index", "x": 0, "y": 0,
+                 "opacity": 1, "visible": True, "objects": objs},
+            ],
+        }
+
+
+def frame(L, end_wall=True):
+    """Ceiling along the whole level, a wall at each end."""
+    L.ceiling(0, L.cols)
+    L.block(0, 1, 0, L.rows)
+    if end_wall:
+        L.block(L.cols - 2, L.cols, 0, L.rows)
+
+
+# ---------------------------------------------------------------------------
+# Level one: the byte runs by itself; jump over spikes and pits.
+def level_one():
+    L = Level("level_one", 110)
+    frame(L)
+    L.ground(0, L.cols)
+    L.start(3)
+    # The help dialogue, a tall trigger on the way so that a jump cannot skip it.
+    L.put("text_summon", 9 * T, 7 * T, scale_y=6, text="story_text_two")
+    L.spike(22)                      # one spike: a tap of the jump key
+    L.spike(32)
+    L.pit(40, 42)                    # a gap two tiles wide
+    L.checkpoint(47)
+    L.cut(54, 62, 12, 13)            # a step up, patterned so it reads as a ledge
+    L.spike(58, top=12)
+    L.pit(66, 69)                    # three tiles: jump a little longer
+    L.spike(74)
+    L.spike(75)                      # a double spike
+    L.checkpoint(80)
+    L.pit(86, 88)
+    L.spike(91)                      # a spike right after a landing
+    L.cut(95, 99, 12, 13)
+    L.pit(99, 101)
+    L.goal(104)
+    return L
+
+
+# ---------------------------------------------------------------------------
+# Level two: how high to jump. Tall walls need a long hold, low ceilings
+# with hanging spikes only a short hop.
+def level_two():
+    L = Level("level_two", 130)
+    frame(L)
+    L.ground(0, L.cols)
+    L.start(3)
+    L.block(14, 15, 11, 13)          # a wall two tiles tall
+    L.spike(20)
+    # A low corridor: the ceiling comes down to row 8, with spikes under it.
+    L.ceiling(24, 44, bottom=7)
+    for c in (27, 33, 39):
+        L.spike_down(c, 7)
+    for c in (30, 36, 42):
+        L.spike(c, kind="obstancles")
+    L.checkpoint(47)
+    L.put("jump_boost", 50 * T, 12 * T)  # a springy pad: a click jumps higher from here
+    L.block(53, 55, 10, 13)          # a wall three tiles tall
+    L.spike(60)
+    # Steps up, each a tile high, under a ceiling that punishes a jump too high.
+    L.block(64, 68, 12, 13)
+    L.block(68, 72, 11, 13)
+    L.block(72, 76, 10, 13)
+    L.ceiling(66, 78, bottom=4)
+    L.spike_down(69, 4)
+    L.spike_down(73, 4)
+    L.spike(74, top=10)
+    L.pit(76, 80)                    # down off the top step over a wide gap
+    L.checkpoint(84)
+    # A chimney: a tall wall with spikes hanging either side of the climb.
+    L.block(92, 94, 9, 13)
+    L.ceiling(88, 98, bottom=3)
+    L.spike_down(89, 3)
+    L.spike_down(96, 3)
+    L.spike(99)
+    L.spike_down(104, 0)
+    L.spike(104)
+    L.spike(109)
+    L.pit(112, 115)
+    L.spike(116)
+    L.goal(122)
+    return L
+
+
+# ---------------------------------------------------------------------------
+# Level three: things that move. Patrolling spikes, hanging spikes that drop
+# when the byte passes under, and floors that crumble.
+def level_three():
+    L = Level("level_three", 140)
+    frame(L)
+    L.ground(0, L.cols)
+    L.start(3)
+    # A patrol between two obstacles.
+    L.spike(13, kind="obstancles")
+    L.put("spike_move", 19 * T + 16, 13 * T)
+    L.spike(25, kind="obstancles")
+    # Hanging spikes under a low ceiling: keep running and they fall behind.
+    L.ceiling(30, 42, bottom=7)
+    for c in (32, 34, 36, 38, 40):
+        L.put("spike_fall", c * T + 16, 8 * T)
+    # A crumbling tile over a shallow dip: it shows what the cracked floor does.
+    L.clear(46, 47, 13, 15)
+    L.put("wall_fall", 46 * T, 13 * T)
+    L.checkpoint(52)
+    # A crumbling bridge over a real pit: jump it.
+    L.pit(57, 60)
+    for c in (57, 58, 59):
+        L.put("wall_fall", c * T, 13 * T)
+    L.spike(64)
+    # Ceiling crawlers over a corridor: run under them, do not jump under them.
+    L.ceiling(68, 86, bottom=8)
+    L.put("spike_move_fall", 72 * T + 16, 9 * T)
+    L.put("spike_move_fall", 80 * T + 16, 9 * T)
+    L.spike(76)
+    L.checkpoint(90)
+    # Two patrols on a raised floor that turn at its edges.
+    L.cut(95, 106, 12, 13)
+    L.put("spike_move", 98 * T + 16, 12 * T)
+    L.put("spike_move", 103 * T + 16, 12 * T)
+    L.pit(108, 110)
+    L.put("spike_fall", 113 * T + 16, 1 * T)
+    L.spike(116)
+    L.clear(119, 122, 13, 20)
+    for c in (119, 120, 121):
+        L.put("wall_fall", c * T, 13 * T)
+    L.spike(125)
+    L.goal(132)
+    return L
+
+
+# ---------------------------------------------------------------------------
+# Level four: portals. The destinations are fixed by the level's creation
+# code, row by row in the order the portals are placed here.
+def level_four():
+    L = Level("level_four", 110)
+    frame(L)
+    L.ground(0, L.cols)
+    L.start(3)
+
+    def portal(x, y):
+        L.put("portal", x, y)
+
+    def gate(x, width=1.0):
+        """A wall from the ceiling to the floor at x (pixels), `width` tiles wide."""
+        L.put("wall", x, T, scale_x=width, scale_y=12.0)
+
+    # 0: through the first wall.
+    L.block(7, 8, 1, 13)
+    portal(200, 400)                           # 0 -> (288, 352)
+    # A sunken trench, left by portal 2 at its far wall.
+    L.clear(11, 14, 13, 14)
+    L.block(14, 15, 11, 13)
+    # 1: the net under the first pit sends the byte back into the trench.
+    L.pit(17, 20)
+    portal(18 * T + 16, 18 * T)                # 1 -> (384, 416)
+    portal(432, 432)                           # 2 -> (512, 384)
+    # 3: the net under the second pit, back to the trench too.
+    L.spike(24)
+    L.pit(28, 31)
+    portal(29 * T + 16, 18 * T)                # 3 -> (384, 352)
+    L.checkpoint(34)
+    L.spike(39)
+    L.spike_down(42, 0)
+    # The portal gates: each gate is a wall; a portal at its foot carries the
+    # byte to the next room's floor, one higher up (jump for it) to above it.
+    gate(1472)                                 # into room 1 (1504..1600)
+    portal(1448, 400)                          # 4 -> (1568, 380)
+    portal(1448, 336)                          # 5 -> (1526, 288)
+    gate(1600)                                 # room 2 (1632..1712)
+    portal(1584, 400)                          # 6 -> (1664, 384)
+    portal(1584, 320)                          # 7 -> (1696, 224)
+    gate(1712)                                 # room 3 (1744..1776)
+    portal(1696, 400)                          # 8 -> (1760, 384)
+    portal(1696, 288)                          # 9 -> (1760, 256)
+    gate(1776)                                 # room 4 (1808..1864)
+    portal(1768, 400)                          # 10 -> (1856, 384)
+    portal(1768, 304)                          # 11 -> (1824, 288)
+    gate(1864, 0.5)                            # room 5 (1880..1984), a thin gate
+    portal(1852, 400)                          # 12 -> (1948, 384)
+    portal(1852, 336)                          # 13 -> (1888, 320)
+    gate(1984)                                 # room 6 (2016..)
+    portal(1972, 400)                          # 14 -> (2048, 384)
+    portal(1852, 272)                          # 15 -> (1952, 352), the top one
+    # After the last gate: portal 16 lifts the byte onto the high road.
+    L.block(70, 71, 1, 13)
+    L.spike(66)
+    portal(2224, 400)                          # 16 -> (2556, 147)
+    L.pit(71, 108)
+    L.block(79, 100, 5, 6)                     # the high road (top row 5)
+    L.spike(85, top=5)
+    L.spike_down(88, 0)
+    L.spike(91, top=5)
+    L.checkpoint(82, top=5)
+    L.block(100, 108, 10, L.rows)              # down to the goal's floor
+    L.spike(95, top=5)
+    L.goal(104, top=10)
+    return L
+
+
+# ---------------------------------------------------------------------------
+def build_all():
+    return [level_one(), level_two(), level_three(), level_four()]
+
+
+def main():
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets", "scenes")
+    for L in build_all():
+        path = os.path.join(out, L.name + ".tmj")
+        with open(path, "w") as f:
+            json.dump(L.tmj(), f, indent=1)
+            f.write("\n")
+        print(path, L.cols * T, "x", L.rows * T, len(L.objects), "entities")
+
+
+if __name__ == "__main__":
+    main()
