@@ -109,7 +109,8 @@ TEST_F(ElementsHazards, FallingSpikesBreakOnWallsOnlyOnceSetOff) {
     ASSERT_TRUE(s->alive);
     Entity* m = make("t_presence", 990, 700);
     int before = sounds("snd_crunchy");
-    EXPECT_TRUE(t.run_until([&] { return !s->alive; }, 200));
+    const EntityId id = s->id;  // a destroyed entity is freed after the phase: ask by id
+    EXPECT_TRUE(t.run_until([&] { return w.find(id) == nullptr; }, 200));
     EXPECT_EQ(sounds("snd_crunchy"), before + 1);
     m->destroy();
     w.destroy_all("wall");
@@ -148,8 +149,9 @@ TEST(ElementsCrumble, CrumblingWallOnTheExactLattice) {
     Entity* wf = t.w.create("wall_fall", 512, 320);  // in the floor; 8 right is 520 = 200 + 4k
     Entity* p = t.w.create("player", c.start_x, 304);
     ASSERT_TRUE(p);
+    const EntityId wf_id = wf->id;
     t.run(110);
-    EXPECT_EQ(!wf->alive, c.breaks);
+    EXPECT_EQ(t.w.find(wf_id) == nullptr, c.breaks);
     if (!c.breaks) {
       EXPECT_GT(p->x, 600);
     }

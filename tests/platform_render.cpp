@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 #include "runtime/sdl/sdl_platform.h"
 #include "runtime/world.h"
 
@@ -20,7 +21,11 @@ struct Rgb8 {
 class HeadlessFrame : public ::testing::Test {
  protected:
   std::unique_ptr<Platform> p;
-  std::string shot = (std::filesystem::temp_directory_path() / "zt_platform_shot.png").string();
+  // One file per process and test: ctest runs these side by side.
+  std::string shot = (std::filesystem::temp_directory_path() /
+                      ("zt_platform_" + std::to_string(getpid()) + "_" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png"))
+                         .string();
   SDL_Surface* img = nullptr;
 
   void open(int w, int h) {
@@ -84,7 +89,7 @@ TEST_F(HeadlessFrame, BackgroundInGameColourOrderAndSpriteAtItsOrigin) {
   f.background = 16711680;  // blue in the game's encoding
   f.view = View{0, 0, 640, 480, 0};
   f.scene = &scene;
-  frame(f);
+  ASSERT_NO_FATAL_FAILURE(frame(f));
   EXPECT_RGB(at(5, 5), 0, 0, 255);
   // Origin (10, 5) sits on the position: the box spans x 90..109, y 45..54.
   EXPECT_RGB(at(91, 46), 0, 255, 0);
@@ -119,7 +124,7 @@ TEST_F(HeadlessFrame, ViewScrollsTurnsAndOverlayKeepsItsOwnSize) {
   f.gui_height = 240;
   f.scene = &scene;
   f.overlay = &overlay;
-  frame(f);
+  ASSERT_NO_FATAL_FAILURE(frame(f));
   // Turned half round: view point (100, 100) lands at (540, 380).
   EXPECT_RGB(at(540, 380), 0, 255, 0);
   EXPECT_RGB(at(100, 100), 0, 0, 0);
@@ -136,7 +141,7 @@ TEST_F(HeadlessFrame, WideWindowGetsBarsAtTheSides) {
   f.view = View{0, 0, 640, 480, 0};
   DrawList empty;
   f.scene = &empty;
-  frame(f);
+  ASSERT_NO_FATAL_FAILURE(frame(f));
   EXPECT_RGB(at(40, 240), 0, 0, 0);
   EXPECT_RGB(at(400, 240), 255, 255, 255);
   EXPECT_RGB(at(760, 240), 0, 0, 0);
@@ -170,7 +175,7 @@ TEST_F(HeadlessFrame, TextParticlesAndLinesLightTheirPlaces) {
   f.view = View{0, 0, 640, 480, 0};
   f.scene = &scene;
   f.world = &w;
-  frame(f);
+  ASSERT_NO_FATAL_FAILURE(frame(f));
   auto lit = [&](int x0, int y0, int x1, int y1) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
@@ -191,6 +196,45 @@ TEST_F(HeadlessFrame, TextParticlesAndLinesLightTheirPlaces) {
   // Real measurement: wide letters measure wider, the widest line counts.
   EXPECT_GT(p->text_width("fnt_text", "WWWW"), p->text_width("fnt_text", "iiii"));
   EXPECT_DOUBLE_EQ(p->text_width("fnt_text", "ab#abcdef"), p->text_width("fnt_text", "abcdef"));
+}
+
+// Translucent lines blend the same way whichever way they run and however
+// thin they are (the editor's faint grid and the death rays rely on it).
+TEST_F(HeadlessFrame, TranslucentLinesBlendInEveryDirection) {
+  open(640, 480);
+  struct Case {
+    double x1, y1, x2, y2, width;
+    int px, py;  // a pixel on the line's middle
+  } cases[] = {
+      {20, 40.5, 300, 40.5, 1, 160, 40},     // horizontal, 1 px
+      {20.5, 60, 20.5, 300, 1, 20, 180},     // vertical, 1 px
+      {100, 100, 300, 300, 1, 200, 200},     // diagonal, 1 px
+      {40, 400, 400, 400, 5, 220, 400},      // horizontal, thick
+      {500, 40, 500, 300, 5, 500, 170},      // vertical, thick
+      {350, 100, 600, 350, 6, 475, 225},     // diagonal, thick
+  };
+  DrawList scene;
+  for (const Case& c : cases) {
+    DrawCmd l;
+    l.type = DrawCmd::Line;
+    l.x = c.x1, l.y = c.y1, l.x2 = c.x2, l.y2 = c.y2, l.width = c.width;
+    l.colour = c_white;
+    l.alpha = 0.25;
+    scene.cmds.push_back(l);
+  }
+  FrameInfo f;
+  f.background = 0;
+  f.view = View{0, 0, 640, 480, 0};
+  f.scene = &scene;
+  ASSERT_NO_FATAL_FAILURE(frame(f));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "line " << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2);
+    // White at a quarter over black: about 64 (anti-aliased edges may be
+    // fainter, never brighter).
+    Rgb8 v = at(c.px, c.py);
+    EXPECT_GE(v.g, 40);
+    EXPECT_LE(v.g, 70);
+  }
 }
 
 TEST(Letterbox, KeepsTheViewAspect) {

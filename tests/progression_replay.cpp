@@ -1,40 +1,52 @@
-// The development level won through the command line: the win screen, `next`,
-// and level two entered from the level select.
+// The runner's development layout played as level_one (so its creation code
+// sets the level number to 2) by a recorded input script: the level is won,
+// `next` is pressed on the win screen, and level two is entered from the
+// level select.
 #include <gtest/gtest.h>
-#include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 #include "progression/unlock.h"
 #include "runtime/files.h"
+#include "runtime/input.h"
 #include "test_support.h"
 
 namespace zt {
 namespace {
 
 TEST(ProgressionReplay, WinLevelOnePressNextAndEnterLevelTwo) {
-  test::TempDir dir;
-  const std::string cmd = std::string(ZANTREL_BIN) + " --headless --seed 7 --scene level_one --frames 1380" +
-                          " --save-dir " + dir.str() + " --input " + test::test_dir() +
-                          "/replays/progression_level_one_to_two.txt --trace " + dir.file("trace.jsonl") +
-                          " > " + dir.file("out.txt") + " 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << dir.read("out.txt");
+  test::TestWorld t;
+  // The development layout, under level_one's name: it takes level_one's place
+  // in the scene list and gets its creation code.
+  auto layout = nlohmann::json::parse(read_file(test::test_dir() + "/fixtures/player_dev_level.tmj").value_or("{}"));
+  ASSERT_TRUE(layout.contains("properties")) << "no development layout";
+  for (auto& p : layout["properties"])
+    if (p["name"] == "name") p["value"] = "level_one";
+  t.add_scene_json(layout.dump(), "level_one");
 
-  // The events that matter here, in order, as one line each.
+  std::string err;
+  auto script = parse_input_script(
+      read_file(test::test_dir() + "/replays/progression_level_one_to_two.txt").value_or(""), err);
+  ASSERT_TRUE(script) << err;
+  // As the command line runs it: the start-up scene, then straight to the level.
+  t.w.rng.reseed(7);
+  t.w.set_script(std::move(*script));
+  t.boot();
+  t.w.goto_scene("level_one");
+  t.run(1380);
+
+  // The events that matter here, in order, one line each.
   std::vector<std::string> seen;
   int64_t goal = -1, shown = -1;
-  std::istringstream lines(dir.read("trace.jsonl"));
-  for (std::string l; std::getline(lines, l);) {
-    if (l.empty()) continue;
+  for (const auto& l : t.w.trace.lines()) {
     const auto e = nlohmann::json::parse(l);
     const int64_t f = e["frame"].get<int64_t>();
     if (e["event"] == "create" && e["kind"] == "player_win") goal = f;
     if (e["event"] == "create" && e["kind"] == "deaths_count") shown = f;
-    if (e["event"] == "scene" && f > 730) seen.push_back("scene " + e["to"].get<std::string>());
+    if (e["event"] == "scene" && e["how"] == "goto" && f > 730) seen.push_back("scene " + e["to"].get<std::string>());
     if (e["event"] == "ini" && e["section"] == "Unlocked")
       seen.push_back("ini " + e["key"].get<std::string>() + "=" + e["value"].get<std::string>());
   }
-  ASSERT_GE(goal, 0) << "the development level was not won";
+  ASSERT_GE(goal, 0) << "the level was not won";
   EXPECT_EQ(shown, goal + 91);
   const std::vector<std::string> expected = {
       "ini Level Two:=" + std::string(marker_of(2)),
@@ -42,7 +54,7 @@ TEST(ProgressionReplay, WinLevelOnePressNextAndEnterLevelTwo) {
       "scene level_two",
   };
   EXPECT_EQ(seen, expected);
-  EXPECT_NE(dir.read("Save.ini").find("Level Two:=" + std::string(marker_of(2))), std::string::npos);
+  EXPECT_NE(t.save.read("Save.ini").find("Level Two:=" + std::string(marker_of(2))), std::string::npos);
 }
 
 }  // namespace

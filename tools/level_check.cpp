@@ -15,7 +15,9 @@ using namespace zt;
 namespace {
 
 int search(const std::string& level, const std::string& out) {
-  levels::SearchResult r = levels::search_replay(level);
+  levels::SearchOptions opt;
+  opt.verbose = true;
+  levels::SearchResult r = levels::search_replay(level, opt);
   if (!r.script) {
     std::printf("%s: no replay found (%lld frames simulated, furthest x %.0f)\n", level.c_str(),
                 static_cast<long long>(r.simulated), r.furthest_x);

@@ -237,6 +237,7 @@ struct SearchOptions {
   int64_t max_frames = 6000;    // longest level run considered
   int64_t budget = 4000000;     // frames simulated in all before giving up
   int64_t stall = 700;          // frames without a new furthest point: a dead end
+  bool verbose = false;         // progress on standard error
 };
 
 struct SearchResult {
@@ -264,8 +265,20 @@ inline SearchResult search_replay(const std::string& level, const SearchOptions&
   w.trace.keep_in_memory(false);
   run.start(level);
 
+  struct Node {
+    std::string snap;
+    int64_t frame;
+    std::array<bool, K_COUNT> held;
+    bool enter_down;
+    size_t events;
+    double best_x;     // furthest x on this path so far
+    int64_t best_at;   // the frame it was reached
+    int next_action;
+  };
+  std::vector<Node> stack;
   std::vector<ScriptEvent> events;  // the events applied so far on this path
   bool enter_down = false;
+
   // Applies this frame's input for action `a` (and Enter in dialogues), then steps.
   auto step = [&](Action a) {
     InputScript s;
@@ -291,21 +304,14 @@ inline SearchResult search_replay(const std::string& level, const SearchOptions&
     w.set_script(std::move(s));
     w.step();
     ++res.simulated;
+    if (opt.verbose && res.simulated % 2000 == 0)
+      std::fprintf(stderr, "  %lld frames simulated, furthest x %.0f, depth %zu, at frame %lld x %.0f\n",
+                   static_cast<long long>(res.simulated), res.furthest_x, stack.size(),
+                   static_cast<long long>(w.scene_frame), w.first("player") ? w.first("player")->x : -1.0);
     if (Entity* p = w.first("player")) res.furthest_x = std::max(res.furthest_x, p->x);
   };
   auto failed = [&] { return w.exists("player_die") || w.scene_name() != level; };
 
-  struct Node {
-    std::string snap;
-    int64_t frame;
-    std::array<bool, K_COUNT> held;
-    bool enter_down;
-    size_t events;
-    double best_x;     // furthest x on this path so far
-    int64_t best_at;   // the frame it was reached
-    int next_action;
-  };
-  std::vector<Node> stack;
   double best_x = 0;
   int64_t best_at = 0;
   auto push = [&] {

@@ -37,7 +37,7 @@ std::vector<std::string> families_of(const char* kind) {
   return extra;
 }
 
-struct KindSpec {
+struct KindDefaults {
   const char* name;
   const char* sprite = "";
   std::vector<std::string> touches = {};
@@ -46,14 +46,14 @@ struct KindSpec {
 };
 
 template <class T>
-void add(const KindSpec& spec) {
+void add(const KindDefaults& d) {
   KindInfo k;
-  k.name = spec.name;
-  k.families = families_of(spec.name);
-  k.sprite = spec.sprite;
-  k.touches = spec.touches;
-  k.solid = spec.solid;
-  k.depth = spec.depth;
+  k.name = d.name;
+  k.families = families_of(d.name);
+  k.sprite = d.sprite;
+  k.touches = d.touches;
+  k.solid = d.solid;
+  k.depth = d.depth;
   Kinds::get().add<T>(std::move(k));
 }
 

@@ -149,7 +149,10 @@ void World::compact() {
   if (!any) return;
   std::erase_if(order_, [](Entity* e) { return !e->alive; });
   for (auto& list : by_kind_) std::erase_if(list, [](Entity* e) { return !e->alive; });
-  std::erase_if(owned_, [](const std::unique_ptr<Entity>& e) { return !e->alive; });
+  auto dead = std::stable_partition(owned_.begin(), owned_.end(),
+                                    [](const std::unique_ptr<Entity>& e) { return e->alive; });
+  for (auto it = dead; it != owned_.end(); ++it) graveyard_.emplace_back(frame_count, std::move(*it));
+  owned_.erase(dead, owned_.end());
   index_dirty_ = true;
 }
 
@@ -335,6 +338,7 @@ void World::motion(Entity& e) {
 void World::step() {
   set_current_world(this);
   scene_changed_this_frame_ = false;
+  std::erase_if(graveyard_, [&](const auto& g) { return g.first + 2 <= frame_count; });
   if (pending_.kind != Pending::None) apply_pending();
 
   // Sounds that have run their length stop.

@@ -282,6 +282,9 @@ class World {
   std::unordered_map<std::string, std::vector<CreationCode>> creation_;
   std::map<std::string, Path> paths_;
   std::vector<std::unique_ptr<Entity>> owned_;
+  // Destroyed entities are freed two frames later, so a pointer kept since
+  // the frame of their end still reads alive == false instead of freed memory.
+  std::vector<std::pair<int64_t, std::unique_ptr<Entity>>> graveyard_;
   std::vector<Entity*> order_;  // alive, creation order
   std::unordered_map<EntityId, Entity*> by_id_;
   EntityId next_id_ = 1;

@@ -507,6 +507,9 @@ bool World::restore_snapshot_bytes(const std::string& bytes, std::string* error)
     playing_.push_back({idx, frame_count + s.remaining, s.loop});
     platform->sound_play(idx, s.loop);
   }
+  // Keys an on-screen button held down let go, so none stays stuck.
+  for (size_t i = 0; i < vk_down_.size() && i < virtual_keys.size(); ++i)
+    if (vk_down_[i]) input.key_up(virtual_keys[i].key);
   virtual_keys = std::move(p.vkeys);
   vk_down_.clear();
   pending_ = {};

@@ -69,7 +69,7 @@ void paint_shape(int shape, std::vector<uint32_t>& px, int n = kShapeTex) {
     d = (std::max(old, na) << 24) | 0xFFFFFF;
   };
   auto hash = [](int x, int y) {
-    uint32_t h = static_cast<uint32_t>(x * 374761393 + y * 668265263);
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
     h = (h ^ (h >> 13)) * 1274126177u;
     return ((h ^ (h >> 16)) & 0xFFFF) / 65535.0;
   };
@@ -181,6 +181,7 @@ class SdlPlatform final : public Platform {
   SDL_Texture* frame_tex_ = nullptr;  // windowed: the whole picture, kept for screenshots
   int frame_w_ = 0, frame_h_ = 0;
   SDL_Texture* shape_tex_[PS_COUNT] = {};
+  SDL_Texture* white_tex_ = nullptr;  // plain white, for lines
   std::unordered_map<int, SDL_Texture*> sized_shapes_;  // shape * 1024 + diameter
   SDL_Texture* sized_shape(int shape, int diameter);
   std::vector<SpriteTex> sprites_;
@@ -204,6 +205,7 @@ SdlPlatform::~SdlPlatform() {
     if (s.tex) SDL_DestroyTexture(s.tex);
   for (auto* t : shape_tex_)
     if (t) SDL_DestroyTexture(t);
+  if (white_tex_) SDL_DestroyTexture(white_tex_);
   for (auto& [k, t] : sized_shapes_) SDL_DestroyTexture(t);
   if (scene_tex_) SDL_DestroyTexture(scene_tex_);
   if (frame_tex_) SDL_DestroyTexture(frame_tex_);
@@ -260,6 +262,13 @@ bool SdlPlatform::init(std::string& error) {
                                                            SDL_PIXELFORMAT_ARGB8888);
     if (surf) {
       shape_tex_[s] = SDL_CreateTextureFromSurface(ren_, surf);
+      SDL_FreeSurface(surf);
+    }
+  }
+  {
+    std::vector<uint32_t> white(16, 0xFFFFFFFFu);
+    if (SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(white.data(), 4, 4, 32, 16, SDL_PIXELFORMAT_ARGB8888)) {
+      white_tex_ = SDL_CreateTextureFromSurface(ren_, surf);
       SDL_FreeSurface(surf);
     }
   }
@@ -715,12 +724,16 @@ void SdlPlatform::draw_line(double x1, double y1, double x2, double y2, double w
     return;
   }
   float nx = static_cast<float>(-(b.y - a.y) / len * th / 2), ny = static_cast<float>((b.x - a.x) / len * th / 2);
-  SDL_Vertex v[4] = {{{a.x + nx, a.y + ny}, col, {0, 0}},
-                     {{b.x + nx, b.y + ny}, col, {0, 0}},
-                     {{b.x - nx, b.y - ny}, col, {0, 0}},
-                     {{a.x - nx, a.y - ny}, col, {0, 0}}};
+  // A quad textured from a plain white texture: SDL's software renderer fills
+  // untextured triangles opaque whatever their alpha, textured ones blend.
+  SDL_FPoint uv{0.5f, 0.5f};
+  SDL_Vertex v[4] = {{{a.x + nx, a.y + ny}, col, uv},
+                     {{b.x + nx, b.y + ny}, col, uv},
+                     {{b.x - nx, b.y - ny}, col, uv},
+                     {{a.x - nx, a.y - ny}, col, uv}};
   const int ix[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(ren_, nullptr, v, 4, ix, 6);
+  if (white_tex_) SDL_SetTextureBlendMode(white_tex_, SDL_BLENDMODE_BLEND);
+  SDL_RenderGeometry(ren_, white_tex_, v, 4, ix, 6);
 }
 
 void SdlPlatform::flush_geometry(SDL_Texture* tex, SDL_BlendMode mode) {

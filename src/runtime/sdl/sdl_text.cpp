@@ -19,12 +19,16 @@ struct FontSpec {
   int bitmap_scale;
 };
 // The game's fonts: titles bold and large, running text plain, slot captions
-// condensed, the rating scene's serif, and four numbered sizes.
+// condensed, the rating scene's big caption, the typewriter texts (panels and
+// dialogue lines) and four numbered sizes.
 const FontSpec kFonts[] = {
     {"fnt_title", "DejaVuSans-Bold.ttf", 22, 3},
     {"fnt_text", "DejaVuSans.ttf", 15, 2},
     {"fnt_LC", "DejaVuSansCondensed-Bold.ttf", 14, 2},
-    {"font4", "DejaVuSerif-Bold.ttf", 20, 3},
+    {"font4", "DejaVuSans-Bold.ttf", 28, 4},
+    {"fnt_panel", "DejaVuSans.ttf", 12, 1},
+    {"fnt_dialogue", "DejaVuSans.ttf", 14, 2},
+    {"fnt_line", "DejaVuSans.ttf", 14, 2},
     {"0", "DejaVuSans.ttf", 12, 1},
     {"1", "DejaVuSans-Bold.ttf", 16, 2},
     {"2", "DejaVuSansMono-Bold.ttf", 18, 2},

@@ -1,0 +1,11 @@
+#!/bin/sh
+# Builds the test suite with AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs it; any report fails the run. Expects scripts/deps.sh to have run.
+set -eu
+cd "$(dirname "$0")/.."
+sh scripts/deps.sh
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZANTREL_SANITIZE=ON -DZANTREL_BENCH=OFF
+cmake --build build-sanitize -j"$(nproc)"
+cd build-sanitize
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --output-on-failure -j"$(nproc)"
