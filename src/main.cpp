@@ -146,7 +146,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string target = o.scene;
-  if (!o.scene_file.empty()) target = world.scenes().back().name;
+  if (!o.scene_file.empty()) {
+    // The extra layout may replace a listed scene of the same name; go to it by its own name.
+    std::string ignored;
+    if (auto def = zt::load_tiled_scene(o.scene_file, ignored)) target = def->name;
+  }
   if (!target.empty() && world.scene_index(target) < 0) {
     std::cerr << "zantrel: no scene named " << target << "\n";
     return 2;

@@ -65,14 +65,34 @@ TEST(StateStartup, SecondStartReadsWhatWasStored) {
   EXPECT_EQ(t.save.read("Save.ini"), before) << "an existing Coins section is only read";
 }
 
-TEST(StateStartup, GarbageSaveFileGivesDefaultsAndIsNotDestroyed) {
+TEST(StateStartup, DamagedSaveFilesGiveDefaultsAndAreKept) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"garbage lines", "\x01\x02garbage\n[Size\nNumb=0.3\n=\n[Choose]\nShape=abc\n"},
+      {"binary junk", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe[", 20)},
+  };
+  for (const auto& c : cases) {
+    TestWorld t;
+    t.save.write("Save.ini", c.bytes);
+    t.boot();
+    t.run(2);
+    EXPECT_EQ(G().shape, 8) << c.what << ": what cannot be read gives the default";
+    EXPECT_EQ(G().size, 0.7) << c.what;
+    EXPECT_EQ(t.save.read("Save.ini.damaged"), c.bytes) << c.what << ": the old file is kept";
+    EXPECT_NE(t.save.read("Save.ini").find("[Coins]"), std::string::npos) << c.what;
+  }
+}
+
+TEST(StateStartup, UnusableSaveFolderStillStartsWithDefaults) {
   TestWorld t;
-  std::string junk = "\x01\x02garbage\n[Size\nNumb=0.3\n=\n[Choose]\nShape=abc\n";
-  t.save.write("Save.ini", junk);
+  t.w.save_dir = t.save.file("not-a-folder");
+  t.save.write("not-a-folder", "a file where the folder should be");
   t.boot();
-  t.run(2);
-  EXPECT_EQ(G().shape, 8) << "a value that is no number gives the default";
-  EXPECT_EQ(G().size, 0.7);
+  EXPECT_TRUE(t.run_until([&] { return t.w.scene_name() == "room_logo"; }, 100));
+  EXPECT_EQ(G().c1, 255);
+  EXPECT_EQ(t.save.read("not-a-folder"), "a file where the folder should be");
 }
 
 TEST(StateStartup, StartUpChainReachesTheTitleThroughEveryScene) {

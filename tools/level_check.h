@@ -3,6 +3,8 @@
 // finds a replay for a level. Used by tools/level_check.cpp and the tests.
 #pragma once
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -225,19 +227,22 @@ inline std::optional<InputScript> load_script(const std::string& path, std::stri
 }
 
 // ---- Replay search ------------------------------------------------------------------
-// A depth-first search over the few inputs a level asks for: every few frames
-// the byte either does nothing, holds the jump key, or hurries right (which
-// also steers a carrying block). A death or running out of frames sends the
-// search back to the latest choice not yet tried. While a dialogue runs,
-// Enter is pressed whenever the next line may come. The result is a death-free
-// input script from the level's first frame to its goal.
+// Finds a death-free input script for a level. The byte runs by itself, so a
+// path is a list of choices, one every few frames: nothing, hold the jump
+// key, hurry right (which also steers a carrying block), or both. The search
+// runs the path until the byte dies or stops getting anywhere, then tries
+// fixes a little before that point (a hold of some length of one choice),
+// keeps the first fix that gets clearly further and goes on from there; a
+// fix that leads nowhere is undone for the next one. While a dialogue runs,
+// Enter is pressed whenever a line may be followed by the next.
 
 struct SearchOptions {
-  int interval = 4;             // frames between two choices
-  int64_t max_frames = 6000;    // longest level run considered
-  int64_t budget = 4000000;     // frames simulated in all before giving up
-  int64_t stall = 700;          // frames without a new furthest point: a dead end
-  bool verbose = false;         // progress on standard error
+  int interval = 4;            // frames between two choices
+  int64_t max_frames = 9000;   // longest level run considered
+  int64_t budget = 3000000;    // frames simulated in all before giving up
+  int64_t stall = 600;         // frames without a new furthest point: a dead end
+  int back = 30;               // how many choices before a failure a fix may start
+  bool verbose = false;        // progress on standard error
 };
 
 struct SearchResult {
@@ -247,48 +252,79 @@ struct SearchResult {
   int64_t frames = 0;
 };
 
-namespace detail {
-enum Action { None, Up, Right, UpRight, kActions };
-inline bool wants(Action a, Key k) {
-  if (k == K_UP) return a == Up || a == UpRight;
-  if (k == K_RIGHT) return a == Right || a == UpRight;
-  return false;
-}
-}  // namespace detail
+class ReplaySearch {
+ public:
+  enum Action { None, Up, Right, UpRight };
 
-inline SearchResult search_replay(const std::string& level, const SearchOptions& opt = {}) {
-  using namespace detail;
-  SearchResult res;
-  GameRun run;
-  if (!run.ok()) return res;
-  World& w = run.w;
-  w.trace.keep_in_memory(false);
-  run.start(level);
+  ReplaySearch(const std::string& level, const SearchOptions& opt) : level_(level), opt_(opt) {}
 
-  struct Node {
-    std::string snap;
+  SearchResult run() {
+    if (!game_.ok()) return res_;
+    World& w = game_.w;
+    w.trace.keep_in_memory(false);
+    game_.start(level_);
+    // Let the start marker land: no choice matters before the byte runs.
+    for (int f = 0; f < 600 && !w.exists("player"); ++f) step(None);
+    best_at_ = w.frame_count;
+    snaps_.push_back(take());
+    Outcome o = forward(0);
+    if (!solve(0, o, 0)) return res_;
+    // Play the found path once more from the start to write down its events.
+    InputScript script;
+    {
+      GameRun clean;
+      World& c = clean.w;
+      clean.start(level_);
+      std::vector<ScriptEvent> events;
+      bool enter_down = false;
+      for (int f = 0; f < 600 && !c.exists("player"); ++f) apply(c, None, enter_down, &events);
+      for (size_t d = 0; !goal_reached(c, level_); ++d) {
+        const Action a = d < path_.size() ? path_[d] : None;
+        for (int f = 0; f < opt_.interval && !goal_reached(c, level_); ++f) apply(c, a, enter_down, &events);
+        if (c.scene_frame > opt_.max_frames + 1000) return res_;
+      }
+      for (Key k : {K_UP, K_RIGHT, K_ENTER})
+        if (c.input.held[k]) events.push_back(event(c, ScriptEvent::Release, k));
+      script.events = std::move(events);
+      res_.frames = c.scene_frame;
+    }
+    res_.script = std::move(script);
+    return res_;
+  }
+
+ private:
+  struct Snap {
+    std::string bytes;
     int64_t frame;
     std::array<bool, K_COUNT> held;
     bool enter_down;
-    size_t events;
-    double best_x;     // furthest x on this path so far
-    int64_t best_at;   // the frame it was reached
-    int next_action;
+    double best_x;
+    int64_t best_at;
   };
-  std::vector<Node> stack;
-  std::vector<ScriptEvent> events;  // the events applied so far on this path
-  bool enter_down = false;
+  struct Outcome {
+    bool won = false;
+    int fail = 0;       // the choice at which the byte died or stopped getting further
+    double reach = 0;   // the furthest x on the way
+  };
 
-  // Applies this frame's input for action `a` (and Enter in dialogues), then steps.
-  auto step = [&](Action a) {
+  static bool wants(Action a, Key k) {
+    if (k == K_UP) return a == Up || a == UpRight;
+    if (k == K_RIGHT) return a == Right || a == UpRight;
+    return false;
+  }
+  static ScriptEvent event(const World& w, ScriptEvent::Type t, Key k) {
+    ScriptEvent e;
+    e.frame = w.frame_count;
+    e.type = t;
+    e.key = k;
+    return e;
+  }
+  // This frame's input for action `a`, Enter in dialogues, then one frame.
+  static void apply(World& w, Action a, bool& enter_down, std::vector<ScriptEvent>* out) {
     InputScript s;
     auto ev = [&](ScriptEvent::Type t, Key k) {
-      ScriptEvent e;
-      e.frame = w.frame_count;
-      e.type = t;
-      e.key = k;
-      s.events.push_back(e);
-      events.push_back(e);
+      s.events.push_back(event(w, t, k));
+      if (out) out->push_back(s.events.back());
     };
     for (Key k : {K_UP, K_RIGHT}) {
       if (wants(a, k) && !w.input.held[k]) ev(ScriptEvent::Press, k);
@@ -303,85 +339,113 @@ inline SearchResult search_replay(const std::string& level, const SearchOptions&
     }
     w.set_script(std::move(s));
     w.step();
-    ++res.simulated;
-    if (opt.verbose && res.simulated % 2000 == 0)
-      std::fprintf(stderr, "  %lld frames simulated, furthest x %.0f, depth %zu, at frame %lld x %.0f\n",
-                   static_cast<long long>(res.simulated), res.furthest_x, stack.size(),
-                   static_cast<long long>(w.scene_frame), w.first("player") ? w.first("player")->x : -1.0);
-    if (Entity* p = w.first("player")) res.furthest_x = std::max(res.furthest_x, p->x);
-  };
-  auto failed = [&] { return w.exists("player_die") || w.scene_name() != level; };
+  }
 
-  double best_x = 0;
-  int64_t best_at = 0;
-  auto push = [&] {
-    stack.push_back({w.snapshot_bytes(), w.frame_count, w.input.held, enter_down, events.size(), best_x, best_at, 0});
-  };
-  // Progress: a new furthest point, or time that does not count (a dialogue,
-  // no byte running).
-  auto progress = [&] {
+  void step(Action a) {
+    World& w = game_.w;
+    apply(w, a, enter_down_, nullptr);
+    ++res_.simulated;
     Entity* p = w.first("player");
     if (!p || G().talking == 1) {
-      best_at = w.frame_count;
-      return;
+      best_at_ = w.frame_count;  // no byte running: time that does not count
+    } else if (p->x > best_x_ + 0.5) {
+      best_x_ = p->x;
+      best_at_ = w.frame_count;
+      res_.furthest_x = std::max(res_.furthest_x, p->x);
     }
-    if (p->x > best_x + 0.5) {
-      best_x = p->x;
-      best_at = w.frame_count;
-    }
-  };
-  auto restore = [&](const Node& n) {
-    w.restore_snapshot_bytes(n.snap);
-    w.frame_count = n.frame;
-    w.input.held = n.held;
-    enter_down = n.enter_down;
-    events.resize(n.events);
-    best_x = n.best_x;
-    best_at = n.best_at;
-  };
-
-  // Let the start marker land first: no choice matters before the byte runs.
-  for (int f = 0; f < 600 && !w.exists("player"); ++f) step(None);
-  const int64_t begin = w.frame_count;
-  best_at = begin;
-  push();
-  while (!stack.empty() && res.simulated < opt.budget) {
-    Node& n = stack.back();
-    if (n.next_action >= kActions) {
-      stack.pop_back();
-      continue;
-    }
-    const Action a = static_cast<Action>(n.next_action++);
-    restore(n);
-    bool dead = false;
-    for (int f = 0; f < opt.interval; ++f) {
-      step(a);
-      if (goal_reached(w, level)) {
-        InputScript s;
-        s.events = events;
-        // Let go of every key after the goal.
-        for (Key k : {K_UP, K_RIGHT, K_ENTER})
-          if (w.input.held[k]) {
-            ScriptEvent e;
-            e.frame = w.frame_count;
-            e.type = ScriptEvent::Release;
-            e.key = k;
-            s.events.push_back(e);
-          }
-        res.script = std::move(s);
-        res.frames = w.scene_frame;
-        return res;
-      }
-      progress();
-      if (failed() || w.frame_count - best_at > opt.stall) {
-        dead = true;
-        break;
-      }
-    }
-    if (dead || w.frame_count - begin > opt.max_frames) continue;
-    push();
+    if (opt_.verbose && res_.simulated % 100000 == 0)
+      std::fprintf(stderr, "  %lld frames simulated, furthest x %.0f\n", static_cast<long long>(res_.simulated),
+                   res_.furthest_x);
   }
-  return res;
+
+  Snap take() {
+    World& w = game_.w;
+    return {w.snapshot_bytes(), w.frame_count, w.input.held, enter_down_, best_x_, best_at_};
+  }
+  void put(const Snap& s) {
+    World& w = game_.w;
+    w.restore_snapshot_bytes(s.bytes);
+    w.frame_count = s.frame;
+    w.input.held = s.held;
+    enter_down_ = s.enter_down;
+    best_x_ = s.best_x;
+    best_at_ = s.best_at;
+  }
+  Action at(size_t d) const { return d < path_.size() ? path_[d] : None; }
+  static constexpr int kSnapEvery = 8;  // choices between two stored snapshots
+
+  // Puts the world at the start of choice d: the nearest stored snapshot,
+  // then the path's choices up to d.
+  void seek(int d) {
+    const int k = std::min<int>(d / kSnapEvery, static_cast<int>(snaps_.size()) - 1);
+    put(snaps_[static_cast<size_t>(k)]);
+    for (int i = k * kSnapEvery; i < d; ++i)
+      for (int f = 0; f < opt_.interval; ++f) step(at(static_cast<size_t>(i)));
+  }
+
+  // Runs the path from choice d (None past its end) until the goal or a failure.
+  Outcome forward(int d) {
+    World& w = game_.w;
+    seek(d);
+    snaps_.resize(static_cast<size_t>(d / kSnapEvery + 1));
+    const int64_t begin = snaps_[0].frame;
+    for (int i = d;; ++i) {
+      if (i % kSnapEvery == 0 && i / kSnapEvery == static_cast<int>(snaps_.size())) snaps_.push_back(take());
+      for (int f = 0; f < opt_.interval; ++f) {
+        step(at(static_cast<size_t>(i)));
+        if (goal_reached(w, level_)) return {true, i, best_x_};
+        const bool died = w.exists("player_die") || w.scene_name() != level_;
+        if (died) return {false, i, best_x_};
+        if (w.frame_count - best_at_ > opt_.stall)
+          return {false, static_cast<int>((best_at_ - begin) / opt_.interval), best_x_};
+        if (w.frame_count - begin > opt_.max_frames || res_.simulated > opt_.budget) return {false, i, best_x_};
+      }
+    }
+  }
+
+  bool solve(int lock, Outcome out, int depth) {
+    if (out.won) return true;
+    if (res_.simulated > opt_.budget) return false;
+    const int fail = out.fail;
+    const std::vector<Action> saved = path_;
+    static constexpr int kLens[] = {2, 4, 1, 3, 6, 8, 12, 20, 40};
+    for (int back = 1; back <= opt_.back; ++back) {
+      const int j = fail - back;
+      if (j < lock || j < 0) break;
+      for (int len : kLens)
+        for (Action a : {Up, Right, UpRight}) {
+          path_ = saved;
+          path_.resize(static_cast<size_t>(j), None);
+          path_.resize(static_cast<size_t>(j + len), a);
+          Outcome o = forward(j);
+          // A fix counts when it gets clearly further, not when it only
+          // puts the end off (hopping on the spot before a pit).
+          if (o.won || o.reach > out.reach + 48 || o.fail > fail + 60) {
+            if (opt_.verbose)
+              std::fprintf(stderr, "  fix %d: choice %d hold %d of %d, now fails at %d (x %.0f)\n", depth, j, len,
+                           static_cast<int>(a), o.won ? -1 : o.fail, res_.furthest_x);
+            if (solve(j, o, depth + 1)) return true;
+          }
+          if (res_.simulated > opt_.budget) return false;
+        }
+    }
+    path_ = saved;
+    return false;
+  }
+
+  std::string level_;
+  SearchOptions opt_;
+  GameRun game_;
+  SearchResult res_;
+  std::vector<Action> path_;
+  std::vector<Snap> snaps_;
+  bool enter_down_ = false;
+  double best_x_ = 0;
+  int64_t best_at_ = 0;
+};
+
+inline SearchResult search_replay(const std::string& level, const SearchOptions& opt = {}) {
+  return ReplaySearch(level, opt).run();
 }
 
 inline std::string format_script(const InputScript& s, const std::string& header) {

@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
   o.headless = true;
   o.window_width = 640;
   o.window_height = 480;
+  o.headless_draws_every_frame = true;  // time the drawing, not only the simulation
   std::string err;
   auto p = make_sdl_platform(o, err);
   if (!p) {

@@ -125,7 +125,10 @@ int main(int argc, char** argv) {
     if (f % 10000 == 0 || f == frames - 1) {
       long rss = rss_kib();
       peak_rss = std::max(peak_rss, rss);
-      samples.push_back({f, ents, parts, w.particles.types_.size(), w.particles.systems_.size(), rss});
+      size_t types = 0, systems = 0;
+      for (const auto& t : w.particles.types_) types += !t.free_;
+      for (const auto& sy : w.particles.systems_) systems += sy.in_use;
+      samples.push_back({f, ents, parts, types, systems, rss});
     }
   }
 
@@ -137,6 +140,9 @@ int main(int argc, char** argv) {
             << peak_rss / 1024 << " MiB\n";
   const Sample& mid = samples[samples.size() / 2];
   const Sample& end = samples.back();
+  size_t peak_types = 0;
+  for (const auto& s : samples) peak_types = std::max(peak_types, s.types);
+  std::cout << "particle types in use at most " << peak_types << "; ";
   std::cout << "particle types " << mid.types << " -> " << end.types << ", systems " << mid.systems << " -> "
             << end.systems << ", RSS " << mid.rss / 1024 << " -> " << end.rss / 1024 << " MiB\n";
   // Growth in the second half beyond a small allowance means something leaks.

@@ -28,20 +28,23 @@ std::string lower(std::string s) {
 const std::map<std::string, std::string>& labels() {
   static const std::map<std::string, std::string> m = {
       {"title_play", "PLAY"},          {"title_options", "OPTIONS"},      {"title_credits", "MORE GAMES"},
-      {"title_exit", "EXIT"},          {"title_press_new", "NEW GAME"},   {"title_load_press", "CONTINUE"},
-      {"quorv_games", "QUORV GAMES"},  {"title_press_full", "FULL SCREEN"}, {"title_screen_full", "FULL SCREEN"},
-      {"title_press_2", "BACK"},       {"title_change_music", "MUSIC"},   {"music_choose", "NEXT TRACK"},
+      {"title_exit", "EXIT"},          {"title_press_new", "NEW GAME"},   {"title_load_press", "LEVEL CREATOR"},
+      {"quorv_games", "QUORV GAMES"},  {"title_press_full", "TOGGLE"}, {"title_screen_full", "FULL SCREEN"},
+      {"title_press_2", "READ"},       {"title_change_music", "MUSIC"},   {"music_choose", "NEXT TRACK"},
       {"how_to_play", "HOW TO PLAY"},  {"bg_choose", "BACKGROUND"},       {"object163", "QUIT"},
       {"object164", "RESUME"},         {"object165", "RATE US"},          {"next", "NEXT LEVEL"},
-      {"win_menu", "MENU"},            {"win_title", "LEVEL COMPLETE"},   {"deaths_panel", "DEATHS"},
+      {"win_menu", "MENU"},            {"win_title", "LEVEL CLEAR"},      {"win_next", "NEXT"},   {"deaths_panel", "DEATHS"},
       {"paused", "PAUSED"},            {"paused_resume", "RESUME"},       {"paused_quit", "QUIT"},
-      {"rate_back", "BACK"},           {"service_button", "RATE NOW"},    {"title_press_title", "PRESS SPACE"},            {"ritorna", "RUN BACK!"},          {"ripartes", "RUN AGAIN!"},
+      {"rate_back", "BACK"},           {"press_title", "PRESS SPACE OR CLICK"}, {"ritorna", "RUN BACK!"},
+      {"ripartes", "RUN AGAIN!"},      {"title_loading", "LOADING..."},   {"credits_title", "CREDITS"},
+      {"start_game_title", "START GAME"}, {"music_credit", "MUSIC: ZANTREL SYNTH"}, {"object166", "RESET"},
+      {"decrease", "-"},               {"increase", "+"},
       {"lc1_create", "CREATE"},        {"lc2_create", "CREATE"},          {"lc3_create", "CREATE"},
       {"lc1_d", "DELETE"},             {"lc2_d", "DELETE"},               {"lc3_d", "DELETE"},
-      {"no_save", "NO SAVED GAME"},    {"shape_button", "SHAPE"},         {"c1_button", "COLOUR 1"},
+      {"no_save", "NOTHING TO LOAD#PRESS ANY KEY"},    {"shape_button", "SHAPE"},         {"c1_button", "COLOUR 1"},
       {"c2_button", "COLOUR 2"},       {"c3_button", "COLOUR 3"},         {"size_button", "SIZE"},
       {"game_title", "ZANTREL"},       {"game_title_2", "ZANTREL"},       {"logo", "ZANTREL"},
-      {"quorv_presents", "QUORV PRESENTS"}, {"sprite128", "RATE US"},     {"rate", "RATE US"},
+      {"quorv_presents", "QUORV PRESENTS"}, {"rate", "RATE US"},
   };
   return m;
 }

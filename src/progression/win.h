@@ -31,9 +31,9 @@ class win_follow : public Entity {
   void on_end_frame() override;
 };
 
-// The part of the win screen shared by the caption, the panel and the two
-// buttons: pinned to the view at (dx, dy), fading in by 0.1 every 3 frames
-// after a 32-frame wait, without end.
+// What the win screen's caption, panel and two buttons share: pinned to the
+// view at (dx, dy), fading in by 0.1 every 3 frames after a 32-frame wait,
+// without end.
 class win_piece : public Entity {
  public:
   void on_create() override;

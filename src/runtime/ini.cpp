@@ -48,7 +48,10 @@ IniFile IniFile::parse(std::string_view text) {
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       size_t close = line.rfind(']');
-      if (close == std::string_view::npos || close == 0) continue;  // not a section: ignore
+      if (close == std::string_view::npos || close == 0) {  // not a section: ignore
+        ++f.skipped_lines;
+        continue;
+      }
       std::string name(line.substr(1, close - 1));
       cur = nullptr;
       for (auto& s : f.sections_)
@@ -60,7 +63,10 @@ IniFile IniFile::parse(std::string_view text) {
       continue;
     }
     size_t eq = line.find('=');
-    if (eq == std::string_view::npos || !cur) continue;  // garbage line: skipped, kept out
+    if (eq == std::string_view::npos || !cur) {  // garbage line: skipped, kept out
+      ++f.skipped_lines;
+      continue;
+    }
     std::string key(line.substr(0, eq));
     std::string value(line.substr(eq + 1));
     bool found = false;

@@ -30,6 +30,8 @@ class IniFile {
   void write_number(std::string_view section, std::string_view key, double value);
 
   const std::vector<Section>& sections() const { return sections_; }
+  // Lines parse() could not read (kept out of what we write back).
+  int skipped_lines = 0;
 
  private:
   const Entry* find(std::string_view section, std::string_view key) const;

@@ -485,6 +485,7 @@ IniHandle::IniHandle(World& w, std::string file) : w_(w), file_(std::move(file))
     return;
   }
   ini_ = IniFile::parse(*text);
+  if (ini_.skipped_lines > 0) damaged_ = std::move(*text);
 }
 
 IniHandle::~IniHandle() { close(); }
@@ -508,6 +509,12 @@ bool IniHandle::close() {
   if (!dirty_) return true;
   if (!readable_) return false;
   ensure_dir(w_.save_dir);
+  // Writing drops the lines we could not read: keep the file as it was
+  // beside it first, once, so nothing the player had is lost.
+  if (!damaged_.empty()) {
+    const std::string keep = w_.save_path(file_ + ".damaged");
+    if (!file_exists(keep)) write_file_atomic(keep, damaged_);
+  }
   return write_file_atomic(w_.save_path(file_), ini_.serialise());
 }
 

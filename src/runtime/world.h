@@ -53,6 +53,7 @@ class IniHandle {
   std::string file_;
   IniFile ini_;
   bool dirty_ = false, open_ = true, readable_ = true;
+  std::string damaged_;  // the file as read, when some lines could not be
 };
 
 // Sound numbers of the three music tracks.

@@ -62,7 +62,8 @@ void register_music_kinds() {
   if (Kinds::get().find("music_player")) return;
   // Lives across scene changes until code removes it.
   Kinds::get().add<music_player>(services::kind_info("music_player", "", true));
-  services::declare_sprite("spr_music_choose", 64, 64, 2, 32, 32);
+  // A row button of the options grid: 128 by 32, its caption centred on (x + 32, y + 16).
+  services::declare_sprite("spr_music_choose", 128, 32, 2, 32, 0);
   Kinds::get().add<music_choose>(services::kind_info("music_choose", "spr_music_choose"));
 }
 

@@ -123,7 +123,7 @@ class SdlPlatform final : public Platform {
   // Headless runs keep the frame and draw it only when a screenshot asks:
   // the same drawing, without paying for pixels nobody sees.
   void render(const FrameInfo& f) override {
-    if (opt_.headless) {
+    if (opt_.headless && !opt_.headless_draws_every_frame) {
       held_frame_ = f;
       have_held_frame_ = true;
       return;
@@ -184,6 +184,16 @@ class SdlPlatform final : public Platform {
   SDL_Texture* white_tex_ = nullptr;  // plain white, for lines
   std::unordered_map<int, SDL_Texture*> sized_shapes_;  // shape * 1024 + diameter
   SDL_Texture* sized_shape(int shape, int diameter);
+  // The software renderer's additive particles: summed by our own blitter
+  // into a buffer, then added to the target in one copy.
+  bool soft_ = false;
+  std::unordered_map<int, std::vector<uint8_t>> shape_alpha_;  // shape * 1024 + size -> size x size
+  const std::vector<uint8_t>& shape_alpha(int shape, int n);
+  std::vector<uint32_t> acc_;  // r, g, b sums per pixel of the target (x 256)
+  std::vector<uint32_t> acc_out_;
+  SDL_Texture* acc_tex_ = nullptr;
+  int acc_w_ = 0, acc_h_ = 0;
+  void draw_particles_soft(const ParticleSystem& s, const Particles& types, const Xf& xf);
   std::vector<SpriteTex> sprites_;
   std::unordered_map<std::string, TextTex> text_cache_;
   std::vector<SDL_Vertex> verts_;
@@ -206,6 +216,7 @@ SdlPlatform::~SdlPlatform() {
   for (auto* t : shape_tex_)
     if (t) SDL_DestroyTexture(t);
   if (white_tex_) SDL_DestroyTexture(white_tex_);
+  if (acc_tex_) SDL_DestroyTexture(acc_tex_);
   for (auto& [k, t] : sized_shapes_) SDL_DestroyTexture(t);
   if (scene_tex_) SDL_DestroyTexture(scene_tex_);
   if (frame_tex_) SDL_DestroyTexture(frame_tex_);
@@ -254,6 +265,8 @@ bool SdlPlatform::init(std::string& error) {
     error = std::string("cannot create a renderer: ") + SDL_GetError();
     return false;
   }
+  SDL_RendererInfo info;
+  soft_ = opt_.headless || (SDL_GetRendererInfo(ren_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE));
   std::vector<uint32_t> px(kShapeTex * kShapeTex);
   for (int s = 0; s < PS_COUNT; ++s) {
     std::fill(px.begin(), px.end(), 0x00FFFFFFu);
@@ -752,6 +765,21 @@ Colour lerp_colour(Colour a, Colour b, double t) {
 }  // namespace
 
 void SdlPlatform::draw_particles(const ParticleSystem& s, const Particles& types, const Xf& xf) {
+  if (soft_) {
+    // Additive systems (every trail) go through our own blitter; a system
+    // with any normally blended type keeps SDL's path, which keeps its order.
+    bool all_add = true;
+    for (const Particle& p : s.particles)
+      if (p.type >= 0 && p.type < static_cast<int>(types.types_.size()) &&
+          !types.types_[static_cast<size_t>(p.type)].additive) {
+        all_add = false;
+        break;
+      }
+    if (all_add) {
+      draw_particles_soft(s, types, xf);
+      return;
+    }
+  }
   SDL_Texture* cur = nullptr;
   SDL_BlendMode mode = SDL_BLENDMODE_ADD;
   for (const Particle& p : s.particles) {
@@ -809,6 +837,129 @@ void SdlPlatform::draw_particles(const ParticleSystem& s, const Particles& types
     for (int i : {0, 1, 2, 0, 2, 3}) idx_.push_back(base + i);
   }
   flush_geometry(cur, mode);
+}
+
+const std::vector<uint8_t>& SdlPlatform::shape_alpha(int shape, int n) {
+  int key = shape * 1024 + n;
+  auto it = shape_alpha_.find(key);
+  if (it != shape_alpha_.end()) return it->second;
+  std::vector<uint8_t> a(static_cast<size_t>(n) * n, 255);
+  if (n > 2) {
+    std::vector<uint32_t> px(static_cast<size_t>(n) * n, 0x00FFFFFFu);
+    paint_shape(shape, px, n);
+    for (size_t i = 0; i < px.size(); ++i) a[i] = static_cast<uint8_t>(px[i] >> 24);
+  }
+  return shape_alpha_.emplace(key, std::move(a)).first->second;
+}
+
+void SdlPlatform::draw_particles_soft(const ParticleSystem& s, const Particles& types, const Xf& xf) {
+  if (s.particles.empty()) return;
+  int tw = 0, th = 0;
+  if (SDL_Texture* target = SDL_GetRenderTarget(ren_)) SDL_QueryTexture(target, nullptr, nullptr, &tw, &th);
+  else SDL_GetRendererOutputSize(ren_, &tw, &th);
+  if (tw <= 0 || th <= 0) return;
+  int cx0 = 0, cy0 = 0, cx1 = tw, cy1 = th;  // the drawable area: target, then clip
+  if (SDL_RenderIsClipEnabled(ren_)) {
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(ren_, &clip);
+    cx0 = std::max(0, clip.x), cy0 = std::max(0, clip.y);
+    cx1 = std::min(tw, clip.x + clip.w), cy1 = std::min(th, clip.y + clip.h);
+  }
+  if (cx0 >= cx1 || cy0 >= cy1) return;
+  if (acc_w_ < tw || acc_h_ < th) {
+    if (acc_tex_) SDL_DestroyTexture(acc_tex_);
+    acc_w_ = std::max(acc_w_, tw), acc_h_ = std::max(acc_h_, th);
+    acc_tex_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, acc_w_, acc_h_);
+    if (!acc_tex_) return;
+    SDL_SetTextureBlendMode(acc_tex_, SDL_BLENDMODE_ADD);
+    acc_.assign(static_cast<size_t>(acc_w_) * acc_h_ * 3, 0);
+  }
+  if (!acc_tex_) return;
+  int bx0 = cx1, by0 = cy1, bx1 = cx0, by1 = cy0;  // what this system touched
+  // Sums stay below 2^32 for tens of thousands of full-bright particles on
+  // one pixel; they are scaled and clamped once, on the way out.
+  auto add = [](uint32_t* d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    d[0] += r * a;
+    d[1] += g * a;
+    d[2] += b * a;
+  };
+  for (const Particle& p : s.particles) {
+    if (p.type < 0 || p.type >= static_cast<int>(types.types_.size())) continue;
+    const ParticleType& t = types.types_[static_cast<size_t>(p.type)];
+    int shape = std::clamp(t.shape, 0, PS_COUNT - 1);
+    double life = std::max(1, p.life);
+    double u = std::clamp(static_cast<double>(p.age) / life, 0.0, 1.0);
+    double seg = u < 0.5 ? u * 2 : (u - 0.5) * 2;
+    Colour col = u < 0.5 ? lerp_colour(t.colour[0], t.colour[1], seg) : lerp_colour(t.colour[1], t.colour[2], seg);
+    double alpha = u < 0.5 ? t.alpha[0] + (t.alpha[1] - t.alpha[0]) * seg : t.alpha[1] + (t.alpha[2] - t.alpha[1]) * seg;
+    SDL_Color sc = sdl_colour(col, alpha);
+    if (sc.a == 0) continue;
+    double size = p.size + t.size_wiggle * 0.15 * std::sin(p.wiggle_phase * 2 * kPi);
+    if (size <= 0) continue;
+    double hw = kShapeTex * size * t.scale_x / 2 * xf.sx, hh = kShapeTex * size * t.scale_y / 2 * xf.sy;
+    if (shape == PS_PIXEL) hw = std::max(hw, 0.5), hh = std::max(hh, 0.5);
+    // Colour premultiplied by opacity, 0..254 per channel.
+    uint32_t r = (sc.r * sc.a) >> 8, g = (sc.g * sc.a) >> 8, b = (sc.b * sc.a) >> 8;
+    SDL_FPoint c0 = xf.map(p.x, p.y);
+    bool round = shape != PS_SQUARE && shape != PS_LINE && shape != PS_STAR && shape != PS_SPARK;
+    if (round && std::fabs(hw - hh) < 0.5) {
+      // Placed exactly as the ready-sized copies are.
+      int d = std::clamp(static_cast<int>(std::lround(hw * 2)), 1, 512);
+      const std::vector<uint8_t>& a = shape_alpha(shape, d);
+      int x0 = static_cast<int>(std::lround(c0.x - d / 2.0)), y0 = static_cast<int>(std::lround(c0.y - d / 2.0));
+      int sx0 = std::max(x0, cx0), sy0 = std::max(y0, cy0), sx1 = std::min(x0 + d, cx1), sy1 = std::min(y0 + d, cy1);
+      if (sx0 >= sx1 || sy0 >= sy1) continue;
+      for (int y = sy0; y < sy1; ++y) {
+        const uint8_t* row = &a[static_cast<size_t>(y - y0) * d];
+        uint32_t* out = &acc_[(static_cast<size_t>(y) * acc_w_ + sx0) * 3];
+        for (int x = sx0; x < sx1; ++x, out += 3) add(out, r, g, b, row[x - x0]);
+      }
+      bx0 = std::min(bx0, sx0), by0 = std::min(by0, sy0), bx1 = std::max(bx1, sx1), by1 = std::max(by1, sy1);
+      continue;
+    }
+    // Turned shapes: each covered pixel looks its point up in the shape.
+    double ang = t.orient_relative ? p.orient + p.dir : p.orient;
+    double ca = std::cos(deg2rad(ang)), sa = -std::sin(deg2rad(ang));  // y grows downward
+    int n = std::clamp(static_cast<int>(std::ceil(std::max(hw, hh) * 2)), 1, kShapeTex);
+    const std::vector<uint8_t>& a = shape_alpha(shape, n);
+    double ex = std::fabs(hw * ca) + std::fabs(hh * sa), ey = std::fabs(hw * sa) + std::fabs(hh * ca);
+    int sx0 = std::max(cx0, static_cast<int>(std::floor(c0.x - ex))), sx1 = std::min(cx1, static_cast<int>(std::ceil(c0.x + ex)));
+    int sy0 = std::max(cy0, static_cast<int>(std::floor(c0.y - ey))), sy1 = std::min(cy1, static_cast<int>(std::ceil(c0.y + ey)));
+    if (sx0 >= sx1 || sy0 >= sy1) continue;
+    // Texel coordinates step evenly along a row.
+    float ku = static_cast<float>(n / (2 * hw)), kv = static_cast<float>(n / (2 * hh));
+    float du = static_cast<float>(ca) * ku, dv = static_cast<float>(-sa) * kv;
+    for (int y = sy0; y < sy1; ++y) {
+      double dx = sx0 + 0.5 - c0.x, dy = y + 0.5 - c0.y;
+      float fu = static_cast<float>((dx * ca + dy * sa + hw) * ku), fv = static_cast<float>((-dx * sa + dy * ca + hh) * kv);
+      uint32_t* out = &acc_[(static_cast<size_t>(y) * acc_w_ + sx0) * 3];
+      for (int x = sx0; x < sx1; ++x, out += 3, fu += du, fv += dv) {
+        if (fu < 0 || fv < 0) continue;
+        int iu = static_cast<int>(fu), iv = static_cast<int>(fv);
+        if (iu >= n || iv >= n) continue;
+        add(out, r, g, b, a[static_cast<size_t>(iv) * n + iu]);
+      }
+    }
+    bx0 = std::min(bx0, sx0), by0 = std::min(by0, sy0), bx1 = std::max(bx1, sx1), by1 = std::max(by1, sy1);
+  }
+  if (bx0 >= bx1 || by0 >= by1) return;
+  // Out to the texture (clearing the sums for the next system), then one
+  // additive copy of the touched box.
+  int bw = bx1 - bx0, bh = by1 - by0;
+  acc_out_.resize(static_cast<size_t>(bw) * bh);
+  for (int y = by0; y < by1; ++y) {
+    uint32_t* src = &acc_[(static_cast<size_t>(y) * acc_w_ + bx0) * 3];
+    uint32_t* dst = &acc_out_[static_cast<size_t>(y - by0) * bw];
+    for (int x = 0; x < bw; ++x, src += 3) {
+      uint32_t rr = std::min<uint32_t>(255, src[0] >> 8), gg = std::min<uint32_t>(255, src[1] >> 8),
+               bb = std::min<uint32_t>(255, src[2] >> 8);
+      dst[x] = 0xFF000000u | (rr << 16) | (gg << 8) | bb;
+      src[0] = src[1] = src[2] = 0;
+    }
+  }
+  SDL_Rect box{bx0, by0, bw, bh};
+  SDL_UpdateTexture(acc_tex_, &box, acc_out_.data(), bw * 4);
+  SDL_RenderCopy(ren_, acc_tex_, &box, &box);
 }
 
 SDL_Texture* SdlPlatform::sized_shape(int shape, int d) {

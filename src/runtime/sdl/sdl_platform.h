@@ -16,6 +16,9 @@ struct SdlOptions {
   std::string font_path;     // a TrueType file used for every font instead of DejaVu
   std::string override_dir;  // PNG / WAV files named after sprites and sounds replace ours
   bool vsync = true;
+  // Headless runs draw a frame only when a screenshot asks for it; a
+  // benchmark that means to time the drawing sets this.
+  bool headless_draws_every_frame = false;
 };
 
 // nullptr and a one-line `error` when SDL cannot start.
