@@ -318,8 +318,253 @@ def level_four():
 
 
 # ---------------------------------------------------------------------------
+# Level five: gravity. A switch on the floor flips the byte onto the ceiling,
+# one on the ceiling puts it back; the jump key then pushes away from the
+# ceiling. Arrow markers before the switches vanish as the byte passes.
+def level_five():
+    L = Level("level_five", 150)
+    frame(L)
+    L.ceiling(0, L.cols, bottom=2)             # the ceiling the byte runs on: bottom at y 96
+    L.ground(0, L.cols)
+    L.start(3)
+
+    def up(c):                                   # a switch standing on the floor
+        L.put("rotate", c * T - 48, 12 * T + 16)
+        L.put("gravity_switch", c * T, 12 * T)
+
+    def down(c):                                 # a switch hanging from the ceiling
+        L.put("rotate", c * T - 48, 3 * T + 16)
+        L.put("object146", c * T, 3 * T)
+
+    L.spike(10)
+    up(16)
+    L.spike_down(24, 2)                          # on the ceiling: jump (down) over it
+    L.spike_down(30, 2)
+    for c in (22, 26, 32):
+        L.spike(c)                               # under the ceiling run
+    down(36)
+    L.checkpoint(41)
+    # A pit too wide to jump: cross it on the ceiling.
+    up(45)
+    L.pit(48, 60)
+    L.spike_down(51, 2)
+    L.spike_down(55, 2)
+    down(59)
+    L.spike(64)
+    L.checkpoint(67)
+    # A switch in mid-air over a spike field: jump into it.
+    L.put("gravity_switch", 72 * T, 9 * T)
+    for c in range(73, 82):
+        L.spike(c)
+    L.cut(76, 78, 3, 5)                          # a block hanging from the ceiling: jump past it
+    L.spike_down(80, 2)
+    down(85)
+    L.checkpoint(89)
+    # Flip, flip back, flip again over a long pit, with spikes on both sides.
+    up(94)
+    L.spike_down(99, 2)
+    down(103)
+    L.pit(104, 116)
+    L.put("gravity_switch", 106 * T, 8 * T)      # in mid-air over the pit
+    L.spike_down(110, 2)
+    down(116)
+    L.spike(120)
+    # A conveyor under hanging spikes: it hurries the byte through.
+    L.ceiling(124, 134, bottom=7)
+    for c in range(124, 134):
+        L.put("push", c * T, 12 * T)
+    for c in (126, 129, 132):
+        L.put("spike_fall", c * T + 16, 8 * T)
+    L.spike(137)
+    L.goal(143)
+    return L
+
+
+# ---------------------------------------------------------------------------
+# Level six: the run direction. A dead end turns the run back; the byte has
+# to climb onto the floor above while it runs left, and later the run turns
+# right again on its own (the signs count it down) or at a switch.
+def level_six():
+    L = Level("level_six", 132)
+    frame(L)
+    L.ground(0, L.cols)
+    L.start(3)
+    L.spike(12)
+    L.spike(19)
+
+    def switchback(c0, c1, hole, dead_end, timed):
+        """A slab at row 9 over a corridor from c0 to dead_end, a hole in it."""
+        L.block(c0, c1, 9, 10)
+        L.clear(hole, hole + 3, 9, 10)
+        L.block(dead_end, dead_end + 1, 10, 13)     # the corridor's dead end
+        L.block(c0 - 1, c0, 1, 10)                  # the slab's left end: a wall above it
+        L.put("inverteDX", (c0 - 3) * T, 12 * T)    # a byte that misses the climb comes back
+        if timed:
+            L.put("spikeindietro1", (dead_end - 1) * T + 16, 12 * T + 16)
+        L.put("inverteSX", (dead_end - 1) * T, 12 * T)
+
+    switchback(34, 71, 40, 59, timed=True)
+    L.spike(48)
+    L.spike(52, top=9)
+    L.checkpoint(73)
+    switchback(82, 108, 86, 104, timed=False)
+    L.put("inverteDX", 82 * T, 8 * T)              # on the slab's left end: run right again
+    L.spike(95)
+    L.spike_down(92, 9)
+    L.spike(99, top=9)
+    L.checkpoint(110)
+    # Two portals up the last wall.
+    L.block(115, 116, 1, 13)
+    L.put("portal", 3664, 400)                     # 0 -> (3728, 320)
+    L.block(116, 118, 11, 13)
+    L.block(118, 119, 1, 13)
+    L.put("portal", 3760, 336)                     # 1 -> (3840, 96)
+    L.block(119, 130, 4, 5)
+    L.spike(122, top=4)
+    L.goal(126, top=4)
+    return L
+
+
+# ---------------------------------------------------------------------------
+# Level seven: shots and blocks. Turrets deep in shafts fire up through the
+# byte's path in a steady rhythm; a carrying block ferries it over spikes.
+def level_seven():
+    L = Level("level_seven", 170, rows=24)
+    frame(L)
+    L.ground(0, L.cols)
+    L.start(3)
+    for c in (6, 11, 16):
+        L.put("black_block", c * T, 18 * T)        # rise out of the ground as the level begins
+    L.put("wall_move", 10 * T, 12 * T)             # a block the byte pushes along
+    L.put("home", 22 * T, 12 * T)                  # ... which sends it back to its place
+
+    def shaft(c0, c1, turrets):
+        L.pit(c0, c1)
+        L.clear(c0, c1, 0, 1)
+        for c in range(c0, c1):
+            L.put("barrier", c * T, 0)             # the ceiling over a shaft stops the shots
+        for c in turrets:
+            L.put("back", c * T + 16, (L.rows - 1) * T)
+
+    shaft(28, 31, [29])
+    L.spike(36)
+    shaft(40, 44, [41, 42])
+    L.checkpoint(48)
+    # The ferry: board the block from the ledge, hold right, jump off past the spikes.
+    L.cut(52, 56, 12, 13)
+    for c in range(56, 68):
+        L.spike(c)
+    L.put("wall_move_new", 56 * T, 344)
+    L.cut(68, 72, 12, 13)
+    L.checkpoint(75)
+    # A patrol and a shaft right after it.
+    L.spike(80, kind="obstancles")
+    L.put("spike_move", 86 * T + 16, 13 * T)
+    L.spike(92, kind="obstancles")
+    shaft(95, 98, [96])
+    L.spike_down(101, 0)
+    L.spike(103)
+    L.checkpoint(107)
+    # Shafts in a row under a low ceiling: no flying over them.
+    L.ceiling(110, 140, bottom=6)
+    shaft(113, 116, [114])
+    L.spike_down(119, 6)
+    shaft(122, 125, [123])
+    L.spike(128)
+    shaft(131, 135, [132, 133])
+    L.checkpoint(142)
+    L.cut(146, 150, 12, 13)
+    for c in range(150, 158):
+        L.spike(c)
+    L.put("wall_move_new", 150 * T, 344)
+    L.cut(158, 162, 12, 13)
+    L.goal(164)
+    return L
+
+
+# ---------------------------------------------------------------------------
+# Level eight: everything once more, with the boss firing at the byte the
+# whole way, and the meeting with malrus before the final gate.
+def level_eight():
+    L = Level("level_eight", 245)
+    frame(L)
+    L.ground(0, L.cols)
+    L.start(3)
+    L.put("boss", 96, 96)
+    for c in (8, 13, 18):
+        L.put("black_block", c * T, 16 * T)
+    # A: spikes and a patrol.
+    L.spike(14)
+    L.spike_down(18, 0)
+    L.spike(22, kind="obstancles")
+    L.put("spike_move", 27 * T + 16, 13 * T)
+    L.spike(32, kind="obstancles")
+    L.pit(36, 39)
+    L.checkpoint(42)
+    # B: across a long pit on the ceiling.
+    L.ceiling(44, 72, bottom=2)
+    L.put("gravity_switch", 46 * T, 12 * T)
+    L.pit(49, 62)
+    L.spike_down(53, 2)
+    L.spike_down(57, 2)
+    L.put("object146", 62 * T, 3 * T)
+    L.spike(66)
+    L.checkpoint(70)
+    # C: hanging spikes and a crumbling bridge.
+    L.ceiling(74, 86, bottom=8)
+    for c in (75, 78, 81, 84):
+        L.put("spike_fall", c * T + 16, 9 * T)
+    L.spike(80)
+    L.pit(89, 92)
+    for c in (89, 90, 91):
+        L.put("wall_fall", c * T, 13 * T)
+    L.put("spike_move_fall", 96 * T + 16, T)
+    L.spike(98)
+    L.checkpoint(101)
+    # D: the dead end and the timed run back over the slab.
+    L.block(106, 130, 9, 10)
+    L.clear(112, 115, 9, 10)
+    L.block(126, 127, 10, 13)
+    L.block(105, 106, 1, 10)
+    L.put("inverteDX", 103 * T, 12 * T)
+    L.put("spikeindietro1", 125 * T + 16, 12 * T + 16)
+    L.put("inverteSX", 125 * T, 12 * T)
+    L.spike(119)
+    L.spike(122, top=9)
+    L.checkpoint(133)
+    # E: turret shafts.
+    for c0, c1, t in ((138, 141, 139), (146, 150, 148)):
+        L.pit(c0, c1)
+        L.clear(c0, c1, 0, 1)
+        for c in range(c0, c1):
+            L.put("barrier", c * T, 0)
+        L.put("back", t * T + 16, (L.rows - 1) * T)
+    L.spike(154)
+    L.checkpoint(158)
+    # F: the ferry over spikes.
+    L.cut(162, 166, 12, 13)
+    for c in range(166, 178):
+        L.spike(c)
+    L.put("wall_move_new", 166 * T, 344)
+    L.cut(178, 182, 12, 13)
+    L.spike(186)
+    L.spike_down(190, 0)
+    L.spike(194)
+    L.checkpoint(199)
+    L.pit(204, 207)
+    L.spike(210)
+    # G: up onto the meeting place, where malrus waits.
+    L.ground(214, 240, top=11)
+    L.checkpoint(216, top=11)
+    L.put("text_summon", 226 * T, 5 * T, scale_y=6, text="text_eight")
+    L.goal(237, top=11, kind="win_final")
+    return L
+
+
+# ---------------------------------------------------------------------------
 def build_all():
-    return [level_one(), level_two(), level_three(), level_four()]
+    return [level_one(), level_two(), level_three(), level_four(), level_five(), level_six(),
+            level_seven(), level_eight()]
 
 
 def main():

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <map>
 #include "art/paint.h"
 #include "runtime/sdl/canvas_text.h"
@@ -394,11 +395,390 @@ void generic(Canvas& cv, int frame, const std::string& name) {
   glow_circle(cv, w / 2, h / 2, std::min(w, h) * 0.1, c, std::min(w, h) * 0.15, 0.8);
 }
 
+// ---- Sprites with a picture of their own ---------------------------------------
+
+// The largest size up to `px` at which `text` fits in `width`.
+double fit_px(const std::string& text, const std::string& font, double px, double width) {
+  while (px > 7 && canvas_text_width(text, font, px) > width) px -= 1;
+  return px;
+}
+
+// Glowing words with no plate: headings and prompts. `level` (0..1) sets how
+// bright this frame glows, so a strip of frames can pulse.
+void caption(Canvas& cv, const std::string& text, Rgb c, double level, double max_px, bool underline) {
+  double w = cv.w, h = cv.h;
+  double px = fit_px(text, "fnt_title", std::min(max_px, h * 0.62), w - 12);
+  Rgb lit = mix(scale(c, 0.55), c, level);
+  if (underline) glow_line(cv, w * 0.1, h * 0.9, w * 0.9, h * 0.9, 1.2, scale(lit, 0.6), 2.5);
+  glow_text(cv, w / 2, underline ? h * 0.45 : h / 2, text, "fnt_title", px, lit);
+}
+
+// A heading that glows up and down over its frames.
+void pulsing_caption(Canvas& cv, int frame, int frames, const std::string& text, Rgb c, bool underline) {
+  double t = frames > 1 ? static_cast<double>(frame) / frames : 0;
+  caption(cv, text, c, 0.6 + 0.4 * std::cos(t * 2 * kPi), 40, underline);
+}
+
+// "LOADING..." with its dots lighting one after another.
+void loading(Canvas& cv, int frame) {
+  const std::string word = "LOADING";
+  double h = cv.h, px = fit_px(word + "...", "fnt_title", h * 0.7, cv.w - 8);
+  double ww = canvas_text_width(word, "fnt_title", px), dot = canvas_text_width(".", "fnt_title", px);
+  double x0 = (cv.w - ww - 3 * dot) / 2;
+  glow_text(cv, x0, h / 2, word, "fnt_title", px, kCyan, HAlign::Left);
+  for (int i = 0; i < 3; ++i) {
+    bool on = i < frame % 4;
+    glow_text(cv, x0 + ww + i * dot, h / 2, ".", "fnt_title", px, on ? kWhite : scale(kCyan, 0.35), HAlign::Left);
+  }
+}
+
+// A plate with words whose rim breathes over the frames (the reset button).
+void breathing_button(Canvas& cv, int frame, int frames, const std::string& label, Rgb c) {
+  double t = frames > 1 ? static_cast<double>(frame) / frames : 0;
+  double k = 0.55 + 0.45 * std::cos(t * 2 * kPi);
+  double w = cv.w, h = cv.h, r = std::min(h * 0.3, 14.0);
+  fill_round_rect(cv, 2, 2, w - 3, h - 3, r, mix(kNight, c, 0.1 + 0.12 * k), 0.92);
+  glow_rect_outline(cv, 2, 2, w - 3, h - 3, 1.4, mix(scale(c, 0.6), kWhite, 0.3 * k), 2 + 2 * k, r);
+  glow_text(cv, w / 2, h / 2, label, "fnt_title", fit_px(label, "fnt_title", h * 0.5, w - 14), mix(c, kWhite, 0.5));
+}
+
+// The size steps: frame 0 idle, 1 lit (pressed), 2 refused (at its limit).
+void step_button(Canvas& cv, int frame, bool plus) {
+  double w = cv.w, h = cv.h, cx = w / 2, cy = h / 2, r = std::min(w, h) * 0.4;
+  Rgb c = frame == 2 ? hex(0xA02030) : frame == 1 ? kWhite : kCyan;
+  fill_round_rect(cv, 2, 2, w - 3, h - 3, 6, frame == 2 ? hex(0x1A0608) : mix(kNight, kCyan, frame == 1 ? 0.3 : 0.1),
+                  0.92);
+  glow_rect_outline(cv, 2, 2, w - 3, h - 3, 1.2, frame == 2 ? scale(c, 0.8) : c, frame == 1 ? 3.5 : 2, 6);
+  double a = frame == 2 ? 0.6 : 1;
+  glow_line(cv, cx - r * 0.6, cy, cx + r * 0.6, cy, 2.4, scale(c, a), 2.5);
+  if (plus) glow_line(cv, cx, cy - r * 0.6, cx, cy + r * 0.6, 2.4, scale(c, a), 2.5);
+}
+
+// A comet flying left: a white-hot head at the left end, its tail fading and
+// thinning to the right.
+void comet(Canvas& cv) {
+  double w = cv.w, h = cv.h, cy = h / 2, head = h * 0.5;
+  for (int x = 0; x < cv.w; ++x) {
+    double t = std::clamp((x - head) / (w - head), 0.0, 1.0);
+    double half = (h * 0.28) * (1 - t) + 0.6;
+    double k = std::pow(1 - t, 1.6);
+    Rgb c = mix(mix(kWhite, kCyan, std::min(1.0, t * 3)), kViolet, t);
+    for (int y = 0; y < cv.h; ++y) {
+      double d = std::fabs(y + 0.5 - cy);
+      double a = d < half ? 1 : std::exp(-std::pow((d - half) / (1.5 + 3 * (1 - t)), 2));
+      add_light(cv, x, y, c, a * k * (x < head ? 0 : 0.8));
+    }
+  }
+  // Sparks shed along the tail.
+  for (int i = 0; i < 26; ++i) {
+    double t = noise(i, 5), x = head + t * (w - head), y = cy + (noise(i, 6) - 0.5) * h * 0.7 * t;
+    glow_circle(cv, x, y, 0.7, mix(kCyan, kPink, noise(i, 7)), 1.5, 1 - t);
+  }
+  glow_circle(cv, head, cy, h * 0.22, kWhite, h * 0.3);
+}
+
+// The loading screen's clock hand: a bar glowing brighter toward its tip.
+void load_bar(Canvas& cv, int frame) {
+  double w = cv.w, h = cv.h, cy = h / 2;
+  Rgb c = mix(kCyan, kPink, frame / 4.0);
+  glow_line(cv, 2, cy, w - 4, cy, h * 0.35, scale(c, 0.7), h * 0.25);
+  glow_line(cv, w * 0.6, cy, w - 4, cy, h * 0.2, kWhite, h * 0.2, 0.6);
+  glow_circle(cv, w - 5, cy, h * 0.22, kWhite, h * 0.3);
+  glow_circle(cv, 3, cy, h * 0.25, c, h * 0.2);
+}
+
+// A dark plate with lines of text ('#' breaks them), brightest in its middle.
+void text_panel(Canvas& cv, const std::string& text, Rgb c) {
+  double w = cv.w, h = cv.h, r = std::min(14.0, h * 0.2);
+  fill_round_rect(cv, 1, 1, w - 2, h - 2, r, hex(0x070B1A), 0.9);
+  glow_rect_outline(cv, 2, 2, w - 3, h - 3, 1.4, c, 3, r);
+  std::vector<std::string> lines;
+  for (size_t a = 0, b; a <= text.size(); a = b + 1) {
+    b = text.find('#', a);
+    if (b == std::string::npos) b = text.size();
+    lines.push_back(text.substr(a, b - a));
+  }
+  double px = h * 0.6 / static_cast<double>(lines.size());
+  for (const std::string& l : lines) px = fit_px(l, "fnt_title", px, w - 28);
+  double step = px * 1.35, y0 = h / 2 - step * (static_cast<double>(lines.size()) - 1) / 2;
+  for (size_t i = 0; i < lines.size(); ++i)
+    glow_text(cv, w / 2, y0 + step * static_cast<double>(i), lines[i], "fnt_title", px, i == 0 ? c : scale(c, 0.75));
+}
+
+// The win screen's death counter: the number is drawn by the game in the
+// left box; the word stands on the right.
+void deaths_panel(Canvas& cv) {
+  double w = cv.w, h = cv.h;
+  fill_round_rect(cv, 1, 1, w - 2, h - 2, 12, hex(0x070B1A), 0.9);
+  glow_rect_outline(cv, 2, 2, w - 3, h - 3, 1.4, kBlue, 3, 12);
+  glow_rect_outline(cv, 6, 6, 58, h - 7, 1.0, scale(kRed, 0.5), 2, 8);
+  glow_text(cv, 118, h / 2, "DEATHS", "fnt_title", fit_px("DEATHS", "fnt_title", 24, 104), kCyan);
+}
+
+// A level button: a little picture of the level (a skyline of blocks, a
+// few spikes, a goal star) with its number large over it.
+void level_picture(Canvas& cv, int level) {
+  double w = cv.w, h = cv.h, r = std::min(h * 0.2, 12.0);
+  Rgb c = hue(0.5 + (level - 1) * 0.07);
+  fill_round_rect(cv, 2, 2, w - 3, h - 3, r, mix(kNight, c, 0.1), 0.95);
+  // The skyline: column heights from the level number, so each picture differs.
+  int cols = 9;
+  double cw = (w - 16) / cols, base = h - 9;
+  for (int i = 0; i < cols; ++i) {
+    double ch = (0.12 + 0.3 * noise(i, level, 11)) * h;
+    double x0 = 8 + i * cw;
+    fill_round_rect(cv, x0 + 0.5, base - ch, x0 + cw - 1, base, 1.5, scale(c, 0.3), 0.9);
+    glow_line(cv, x0 + 0.5, base - ch, x0 + cw - 1, base - ch, 0.8, scale(c, 0.8), 1.2);
+    if (noise(i, level, 12) < 0.3) {  // a spike on this column
+      double xm = x0 + cw / 2, top = base - ch;
+      glow_polyline(cv, {{x0 + 1.5, top}, {xm, top - cw * 0.8}, {x0 + cw - 2, top}}, false, 1.0, kRed, 1.5);
+    }
+  }
+  glow_circle(cv, w - 16, 16, 2.0, kGreen, 4);
+  glow_rect_outline(cv, 2, 2, w - 3, h - 3, 1.6, c, 3, r);
+  // The number, with a dark halo so it reads over the picture.
+  std::string n = std::to_string(level);
+  double px = std::min(h * 0.5, 40.0);
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) canvas_text(cv, w / 2 + dx, h * 0.45 + dy, n, "fnt_title", px, 0x1A0A06, 0.35);
+  glow_text(cv, w / 2, h * 0.45, n, "fnt_title", px, mix(c, kWhite, 0.2));
+}
+
+// A locked level: a dim plate and a padlock.
+void padlock(Canvas& cv) {
+  double w = cv.w, h = cv.h, s = std::min(w, h), r = std::min(h * 0.2, 12.0);
+  Rgb c = hex(0x6A7390);
+  fill_round_rect(cv, 2, 2, w - 3, h - 3, r, hex(0x0B0D16), 0.92);
+  glow_rect_outline(cv, 2, 2, w - 3, h - 3, 1.2, scale(c, 0.8), 2, r);
+  double cx = w / 2, top = h * 0.5;
+  // The shackle: an arch over the body.
+  std::vector<std::pair<double, double>> arch;
+  for (int i = 0; i <= 16; ++i) {
+    double a = kPi + i * kPi / 16;
+    arch.push_back({cx + std::cos(a) * s * 0.13, top + std::sin(a) * s * 0.16});
+  }
+  glow_polyline(cv, arch, false, 2.2, c, 1.5);
+  fill_round_rect(cv, cx - s * 0.2, top, cx + s * 0.2, top + s * 0.3, 3, c, 0.95);
+  fill_round_rect(cv, cx - 1.5, top + s * 0.09, cx + 1.5, top + s * 0.2, 1.5, hex(0x0B0D16), 1);
+}
+
+// The dialogue band (frame 1): dark and mostly opaque with a thin glowing
+// rim; the words go inside. Frame 0 is never drawn and stays empty.
+void dialogue_band(Canvas& cv, int frame) {
+  if (frame == 0) return;
+  double w = cv.w, h = cv.h;
+  fill_round_rect(cv, 0, 0, w - 1, h - 1, 10, hex(0x050818), 0.86);
+  glow_rect_outline(cv, 2, 2, w - 3, h - 3, 1.0, scale(kCyan, 0.8), 2.5, 10);
+  glow_line(cv, 24, h - 6, w - 24, h - 6, 0.8, scale(kBlue, 0.5), 1.5);
+}
+
+// "More to read": a chevron pointing down that bobs over the frames.
+void chevron_down(Canvas& cv, int frame) {
+  double w = cv.w, h = cv.h;
+  double bob = std::sin(frame * kPi / 2) * h * 0.12;
+  double k = 0.75 + 0.25 * std::cos(frame * kPi / 2);
+  double y0 = h * 0.32 + bob, y1 = h * 0.66 + bob;
+  glow_polyline(cv, {{w * 0.22, y0}, {w * 0.5, y1}, {w * 0.78, y0}}, false, 2.2, scale(kCyan, k), 2.5);
+}
+
+// A story character's byte: a white-hot core with a halo of its colour.
+void character_byte(Canvas& cv, Rgb c, bool square) {
+  double w = cv.w, h = cv.h, s = std::min(w, h);
+  glow_circle(cv, w / 2, h / 2, s * 0.2, c, s * 0.28);
+  if (square) glow_rect_outline(cv, w * 0.3, h * 0.3, w * 0.7 - 1, h * 0.7 - 1, 1.0, mix(c, kWhite, 0.5), 1.5, 2);
+  glow_circle(cv, w / 2, h / 2, s * 0.12, kWhite, s * 0.1);
+}
+
+// A navy creature of light: a soft body, two eyes, feelers that sway.
+void malrus(Canvas& cv, int frame) {
+  double w = cv.w, h = cv.h, cx = w / 2, cy = h * 0.46;
+  double ph = frame * kPi / 2;
+  Rgb navy = hex(0x2E4DFF), deep = hex(0x101E70);
+  for (int i = 0; i < 4; ++i) {
+    double x = w * (0.26 + 0.16 * i), sway = std::sin(ph + i) * w * 0.06;
+    glow_line(cv, x, cy + h * 0.12, x + sway, h * 0.9, 1.2, navy, 2);
+  }
+  std::vector<std::pair<double, double>> body;
+  for (int i = 0; i < 24; ++i) {
+    double a = i * 2 * kPi / 24;
+    double rr = w * 0.3 * (1 + 0.06 * std::sin(3 * a + ph));
+    body.push_back({cx + std::cos(a) * rr, cy + std::sin(a) * rr * 0.8});
+  }
+  fill_polygon(cv, body, deep, 0.9);
+  glow_polyline(cv, body, true, 1.2, navy, 3);
+  double blink = frame == 3 ? 0.3 : 1;
+  glow_circle(cv, cx - w * 0.11, cy - h * 0.03, 1.6 * blink, hex(0xB8D0FF), 2);
+  glow_circle(cv, cx + w * 0.11, cy - h * 0.03, 1.6 * blink, hex(0xB8D0FF), 2);
+}
+
+// Something that should not be there: a dark head with hollow, burning eyes
+// and a crooked mouth that flickers from frame to frame.
+void scary(Canvas& cv, int frame) {
+  double w = cv.w, h = cv.h, cx = w / 2, cy = h / 2;
+  double jit = (noise(frame, 1, 3) - 0.5) * 3;
+  std::vector<std::pair<double, double>> head;
+  for (int i = 0; i < 32; ++i) {
+    double a = i * 2 * kPi / 32;
+    double rr = 1 + 0.08 * (noise(i, frame, 4) - 0.5);
+    head.push_back({cx + jit + std::cos(a) * w * 0.36 * rr, cy + std::sin(a) * h * 0.44 * rr});
+  }
+  fill_polygon(cv, head, hex(0x07030A), 0.96);
+  double k = frame % 2 ? 0.55 : 1.0;
+  glow_polyline(cv, head, true, 1.0, scale(hex(0x8A1030), k), 3);
+  for (double side : {-1.0, 1.0}) {
+    double ex = cx + jit + side * w * 0.13, ey = cy - h * 0.08;
+    std::vector<std::pair<double, double>> eye;
+    for (int i = 0; i < 16; ++i) {
+      double a = i * 2 * kPi / 16;
+      eye.push_back({ex + std::cos(a) * w * 0.08, ey + std::sin(a) * h * 0.1 * (0.8 + 0.2 * side * std::sin(a))});
+    }
+    fill_polygon(cv, eye, hex(0x000000), 1.0);
+    glow_polyline(cv, eye, true, 0.8, scale(kRed, 0.7 * k), 2.5);
+    glow_circle(cv, ex, ey + h * 0.01, 1.0, scale(kRed, k), 2.5, k);
+  }
+  std::vector<std::pair<double, double>> mouth;
+  for (int i = 0; i <= 8; ++i) {
+    double x = cx + jit - w * 0.16 + i * w * 0.04;
+    mouth.push_back({x, cy + h * 0.2 + (i % 2 ? 3 : -1) + (noise(i, frame, 9) - 0.5) * 3});
+  }
+  glow_polyline(cv, mouth, false, 1.0, scale(hex(0xC01840), k), 2);
+}
+
+// The editor's tool panel: a dark plate with a glowing rim in the tool's
+// colour and a frame for the tool's own picture in the middle.
+void tool_panel(Canvas& cv, int frame) {
+  static const Rgb tools[] = {kCyan, kBlue, kRed, kGreen};
+  Rgb c = tools[((frame % 4) + 4) % 4];
+  double w = cv.w, h = cv.h;
+  fill_round_rect(cv, 2, 2, w - 3, h - 3, 12, hex(0x070B1A), 0.92);
+  glow_rect_outline(cv, 2, 2, w - 3, h - 3, 1.6, c, 3.5, 12);
+  glow_rect_outline(cv, w / 2 - 34, h / 2 - 34, w / 2 + 33, h / 2 + 33, 0.8, scale(c, 0.35), 1.5, 6);
+}
+
+// Delete: a red cross on a dark round plate.
+void delete_button(Canvas& cv) {
+  double w = cv.w, h = cv.h, cx = w / 2, cy = h / 2, r = std::min(w, h) * 0.42;
+  fill_round_rect(cv, cx - r, cy - r, cx + r, cy + r, r, hex(0x1A0508), 0.92);
+  glow_ring(cv, cx, cy, r, 1.4, kRed, 3);
+  double k = r * 0.45;
+  glow_line(cv, cx - k, cy - k, cx + k, cy + k, 2.6, kRed, 3);
+  glow_line(cv, cx - k, cy + k, cx + k, cy - k, 2.6, kRed, 3);
+}
+
+// A round back/forward button: frame 1 lit.
+void round_arrow(Canvas& cv, int frame, double dir) {
+  double w = cv.w, h = cv.h, cx = w / 2, cy = h / 2, r = std::min(w, h) * 0.42;
+  bool hot = frame >= 1;
+  fill_round_rect(cv, cx - r, cy - r, cx + r, cy + r, r, mix(kNight, kCyan, hot ? 0.3 : 0.1), 0.92);
+  glow_ring(cv, cx, cy, r, hot ? 1.8 : 1.3, hot ? mix(kCyan, kWhite, 0.4) : kCyan, hot ? 4 : 2.5);
+  double s = r * 0.5;
+  Rgb c = hot ? kWhite : mix(kCyan, kWhite, 0.3);
+  glow_line(cv, cx - dir * s, cy, cx + dir * s, cy, 2.4, c, 2.5);
+  glow_polyline(cv, {{cx + dir * s * 0.1, cy - s * 0.9}, {cx + dir * s, cy}, {cx + dir * s * 0.1, cy + s * 0.9}}, false,
+                2.4, c, 2.5);
+}
+
+// A little jump pad: an upward chevron over a glowing strip; the chevron
+// rises over the frames.
+void jump_pad(Canvas& cv, int frame, int frames) {
+  double w = cv.w, h = cv.h;
+  double t = frames > 1 ? static_cast<double>(frame) / frames : 0;
+  glow_line(cv, 1, h - 1.5, w - 2, h - 1.5, 1.0, kGreen, 1.2);
+  double lift = t * 2;
+  glow_polyline(cv, {{w * 0.2, h * 0.8 - lift}, {w * 0.5, h * 0.25 - lift}, {w * 0.8, h * 0.8 - lift}}, false, 1.0,
+                mix(kGreen, kWhite, 0.4), 1.0);
+}
+
+// The rate-us picture: five stars in an arc over a glowing heart.
+void rate_picture(Canvas& cv) {
+  double w = cv.w, h = cv.h, cx = w / 2;
+  std::vector<std::pair<double, double>> heart;
+  for (int i = 0; i < 64; ++i) {
+    double t = i * 2 * kPi / 64;
+    double x = 16 * std::pow(std::sin(t), 3);
+    double y = 13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t);
+    heart.push_back({cx + x * h * 0.0105, h * 0.64 - y * h * 0.0105});
+  }
+  fill_polygon(cv, heart, scale(kPink, 0.45), 0.85);
+  glow_polyline(cv, heart, true, 2.0, kPink, 5);
+  for (int s = 0; s < 5; ++s) {
+    double a = kPi * (0.85 - 0.175 * s);
+    double sx = cx + std::cos(a) * w * 0.36, sy = h * 0.62 - std::sin(a) * h * 0.44, r = h * 0.075;
+    std::vector<std::pair<double, double>> star;
+    for (int i = 0; i < 10; ++i) {
+      double b = -kPi / 2 + i * kPi / 5;
+      double rr = i % 2 ? r * 0.45 : r;
+      star.push_back({sx + std::cos(b) * rr, sy + std::sin(b) * rr});
+    }
+    fill_polygon(cv, star, kYellow, 0.6, true);
+    glow_polyline(cv, star, true, 1.4, kYellow, 3);
+  }
+}
+
+// The editor's name box: a panel with the name field inset in its middle
+// (224 by 48, where the typed name is written).
+void name_panel(Canvas& cv) {
+  double w = cv.w, h = cv.h;
+  fill_round_rect(cv, 1, 1, w - 2, h - 2, 12, hex(0x070B1A), 0.9);
+  glow_rect_outline(cv, 2, 2, w - 3, h - 3, 1.4, kBlue, 3, 12);
+  double fx0 = w / 2 - 112, fy0 = h / 2 - 24, fx1 = w / 2 + 111, fy1 = h / 2 + 23;
+  fill_round_rect(cv, fx0, fy0, fx1, fy1, 6, hex(0x02030A), 0.95);
+  glow_rect_outline(cv, fx0, fy0, fx1, fy1, 1.2, kCyan, 2.5, 6);
+}
+
+using Painter = std::function<void(Canvas&, int)>;
+
+// Pictures by kind, ahead of the looks the names suggest.
+Painter named_painter(const std::string& k, int frames) {
+  if (k == "win_title") return [](Canvas& c, int) { caption(c, "LEVEL CLEAR", kGreen, 1, 64, true); };
+  if (k == "deaths_panel") return [](Canvas& c, int) { deaths_panel(c); };
+  if (k == "level") return [](Canvas& c, int f) { level_picture(c, f + 1); };
+  if (k == "level_one") return [](Canvas& c, int) { level_picture(c, 1); };
+  if (k == "level_locked") return [](Canvas& c, int) { padlock(c); };
+  if (k == "text") return [](Canvas& c, int f) { dialogue_band(c, f); };
+  if (k == "text_next") return [](Canvas& c, int f) { chevron_down(c, f); };
+  if (k == "king") return [](Canvas& c, int) { character_byte(c, kYellow, true); };
+  if (k == "lory") return [](Canvas& c, int) { character_byte(c, kPink, false); };
+  if (k == "core") return [](Canvas& c, int) { character_byte(c, kCyan, true); };
+  if (k == "jack") return [](Canvas& c, int) { character_byte(c, kGreen, false); };
+  if (k == "malrus") return [](Canvas& c, int f) { malrus(c, f); };
+  if (k == "scary") return [](Canvas& c, int f) { scary(c, f); };
+  if (k == "press_title")
+    return [frames](Canvas& c, int f) { pulsing_caption(c, f, frames, "PRESS SPACE OR CLICK", kCyan, false); };
+  if (k == "title_loading") return [](Canvas& c, int f) { loading(c, f); };
+  if (k == "credits_title")
+    return [frames](Canvas& c, int f) { pulsing_caption(c, f, frames, "CREDITS", kPink, true); };
+  if (k == "start_game_title")
+    return [frames](Canvas& c, int f) { title(c, f, "START GAME", frames); };
+  if (k == "music_credit") return [](Canvas& c, int) { caption(c, "MUSIC: ZANTREL SYNTH", kViolet, 1, 22, false); };
+  if (k == "object166") return [frames](Canvas& c, int f) { breathing_button(c, f, frames, "RESET", kOrange); };
+  if (k == "decrease") return [](Canvas& c, int f) { step_button(c, f, false); };
+  if (k == "increase") return [](Canvas& c, int f) { step_button(c, f, true); };
+  if (k == "fweee") return [](Canvas& c, int) { comet(c); };
+  if (k == "load_bar") return [](Canvas& c, int f) { load_bar(c, f); };
+  if (k == "no_save") return [](Canvas& c, int) { text_panel(c, "NOTHING TO LOAD#PRESS ANY KEY", kCyan); };
+  if (k == "title_player" || k == "choose_color") return [](Canvas& c, int) { byte(c, kCyan, 1); };
+  if (k == "title_player_jump") return [frames](Canvas& c, int f) { jump_pad(c, f, frames); };
+  if (k == "arrow_back") return [](Canvas& c, int f) { round_arrow(c, f, 1); };
+  if (k == "lc_back") return [](Canvas& c, int f) { round_arrow(c, f, -1); };
+  if (k == "level_creator") return [](Canvas& c, int f) { tool_panel(c, f); };
+  if (k == "lc_delete") return [](Canvas& c, int) { delete_button(c); };
+  if (k == "namebox") return [](Canvas&, int) {};  // a timer; the name fields are painted by their panels
+  if (k == "namebox_lc1") return [](Canvas& c, int) { name_panel(c); };
+  if (k == "sprite128") return [](Canvas& c, int) { rate_picture(c); };
+  if (k == "service_button") {
+    Rgb col = hue(0.5 + name_hash(k) * 0.35);
+    return [col](Canvas& c, int f) { button(c, f, "", col); };  // the game writes its caption
+  }
+  return {};
+}
+
 }  // namespace
 
 SpritePainter painter_for(const std::string& name, int frames) {
   Look look = look_of(name);
   std::string k = kind_of(name);
+  if (Painter p = named_painter(k, frames)) return p;
   std::string label;
   if (auto it = labels().find(k); it != labels().end()) label = it->second;
   switch (look) {
