@@ -11,20 +11,29 @@
 namespace zt {
 namespace {
 
+bool visible(const SpriteDef& d, int frame) {
+  Canvas c(d.width, d.height);
+  d.painter(c, frame);
+  return std::any_of(c.px.begin(), c.px.end(), [](uint32_t p) { return (p >> 24) > 32; });
+}
+
 TEST(ArtCatalogue, EverySpritePaintsVisibleFirstAndLastFrames) {
   register_all_kinds();
   ASSERT_FALSE(all_sprites().empty());
+  // Frames that are drawn over something else and must stay empty: the
+  // dialogue band's unused frame 0, and the name box's timer, which the
+  // level name box draws over its own field.
+  const std::set<std::pair<std::string, int>> empty = {{"spr_text", 0}, {"spr_namebox", -1}};  // -1: every frame
   for (const SpriteDef& d : all_sprites()) {
     SCOPED_TRACE(d.name);
     EXPECT_GT(d.width, 0);
     EXPECT_GT(d.height, 0);
     EXPECT_GT(d.frames, 0);
     ASSERT_TRUE(d.painter);
-    for (int f : {0, d.frames - 1}) {
-      Canvas c(d.width, d.height);
-      d.painter(c, f);
-      bool any = std::any_of(c.px.begin(), c.px.end(), [](uint32_t p) { return (p >> 24) > 32; });
-      EXPECT_TRUE(any) << "frame " << f << " is blank";
+    for (int f : {0, 1, d.frames - 1}) {
+      if (f >= d.frames) continue;
+      bool blank = empty.count({d.name, f}) > 0 || empty.count({d.name, -1}) > 0;
+      EXPECT_EQ(visible(d, f), !blank) << "frame " << f;
     }
   }
   // Sprites that scenes and menus name, with the frames the game relies on.

@@ -237,6 +237,90 @@ TEST_F(HeadlessFrame, TranslucentLinesBlendInEveryDirection) {
   }
 }
 
+// A sprite with far more frames than fit in one texture row (a long timer
+// animation) still shows the right frame, straight and turned.
+TEST_F(HeadlessFrame, SpriteOfManyFramesShowsEachFrame) {
+  open(640, 480);
+  const int frames = 600;  // 16 px each: a 9600 px strip
+  int spr = add_sprite({.name = "test_many_frames", .width = 16, .height = 16, .origin_x = 8, .origin_y = 8,
+                        .frames = frames, .bbox_left = 0, .bbox_top = 0, .bbox_right = 16, .bbox_bottom = 16,
+                        .painter = [](Canvas& c, int f) {
+                          uint32_t px = f == 300 ? 0xFF0000FFu : f == 599 ? 0xFF00FF00u : 0xFFFF0000u;
+                          std::fill(c.px.begin(), c.px.end(), px);  // ABGR: red, green, else blue
+                        }});
+  DrawList scene;
+  DrawCmd a;
+  a.sprite = spr;
+  a.frame = 300;
+  a.x = 100, a.y = 100;
+  scene.cmds.push_back(a);
+  DrawCmd b = a;
+  b.frame = 599;
+  b.x = 200;
+  b.angle = 90;
+  scene.cmds.push_back(b);
+  FrameInfo f;
+  f.background = 0;
+  f.view = View{0, 0, 640, 480, 0};
+  f.scene = &scene;
+  ASSERT_NO_FATAL_FAILURE(frame(f));
+  EXPECT_RGB(at(100, 100), 255, 0, 0);
+  EXPECT_RGB(at(200, 100), 0, 255, 0);
+}
+
+// Additive particles add up where they overlap, whatever their shape and
+// turn, and one half off the picture is simply cut.
+TEST_F(HeadlessFrame, AdditiveParticlesSumWhereTheyOverlap) {
+  open(640, 480);
+  World w;
+  int sys = w.particles.system_create(0);
+  for (auto [shape, colour] : {std::pair{PS_SQUARE, c_red}, {PS_DISK, 65280}}) {
+    int type = w.particles.type_create();
+    ParticleType t = ParticleType::trail(shape, 1, colour, colour, colour);
+    t.size_wiggle = 0;
+    t.orient_relative = false;
+    t.orient_min = t.orient_max = 30;
+    w.particles.type(type) = t;
+    w.particles.emit(sys, type, 300, 200, 1);
+    w.particles.emit(sys, type, 2, 400, 1);
+  }
+  DrawList scene;
+  DrawCmd ps;
+  ps.type = DrawCmd::Particles;
+  ps.system = sys;
+  scene.cmds.push_back(ps);
+  FrameInfo f;
+  f.background = 0;
+  f.view = View{0, 0, 640, 480, 0};
+  f.scene = &scene;
+  f.world = &w;
+  ASSERT_NO_FATAL_FAILURE(frame(f));
+  // Red plus green at the common centre.
+  Rgb8 mid = at(300, 200);
+  EXPECT_GT(mid.r, 200);
+  EXPECT_GT(mid.g, 200);
+  EXPECT_LT(mid.b, 30);
+  EXPECT_GT(at(2, 400).g, 200);
+  EXPECT_RGB(at(300, 300), 0, 0, 0);  // nothing far from them
+}
+
+// Each font the game names is its own size, not the running-text fallback:
+// a DejaVu line is about 1.16 times its point size.
+TEST_F(HeadlessFrame, NamedFontsHaveTheirPointSizes) {
+  if (!std::filesystem::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) GTEST_SKIP() << "no DejaVu fonts";
+  open(64, 64);
+  struct Case {
+    const char* font;
+    double pt;
+  } cases[] = {{"fnt_text", 15}, {"fnt_title", 22}, {"font4", 28},
+               {"fnt_panel", 12}, {"fnt_dialogue", 14}, {"fnt_line", 14}};
+  for (const Case& c : cases) {
+    double ratio = p->text_height(c.font) / c.pt;
+    EXPECT_GT(ratio, 1.1) << c.font;
+    EXPECT_LT(ratio, 1.22) << c.font;
+  }
+}
+
 TEST(Letterbox, KeepsTheViewAspect) {
   struct Case {
     double ow, oh, vw, vh, x, y, w, h;

@@ -1,6 +1,6 @@
 // Writes a contact sheet of every sprite (all frames, with names) and a WAV
 // of every sound, so the whole art and sound catalogue can be reviewed at once.
-//   asset_preview DIR   ->  DIR/sprites.png and DIR/<sound>.wav
+//   asset_preview DIR [--sprites-only]  ->  DIR/sprites.png and DIR/<sound>.wav
 #include <SDL.h>
 #include <SDL_image.h>
 #include <algorithm>
@@ -14,8 +14,9 @@
 #include "state/subsystems.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: asset_preview DIR\n");
+  bool sprites_only = argc == 3 && std::string(argv[2]) == "--sprites-only";
+  if (argc != 2 && !sprites_only) {
+    std::fprintf(stderr, "usage: asset_preview DIR [--sprites-only]\n");
     return 2;
   }
   std::string dir = argv[1];
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
   }
   SDL_FreeSurface(s);
   std::printf("%s: %zu sprites\n", png.c_str(), zt::all_sprites().size());
+  if (sprites_only) return 0;
 
   for (const zt::SoundDef& d : zt::all_sounds()) {
     std::vector<float> smp = d.synth ? d.synth() : std::vector<float>{};

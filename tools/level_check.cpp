@@ -5,8 +5,10 @@
 // played headless from the level's first frame, reaches the goal.
 //
 //   level_check [--replays DIR] [LEVEL ...]
-//   level_check --search LEVEL OUT   find a death-free replay and write it
+//   level_check --search LEVEL OUT [BUDGET]   find a death-free replay and write it
+//                                             (BUDGET: frames to simulate at most)
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include "level_check.h"
 
@@ -14,11 +16,13 @@ using namespace zt;
 
 namespace {
 
-int search(const std::string& level, const std::string& out) {
+int search(const std::string& level, const std::string& out, int64_t budget) {
   levels::SearchOptions opt;
+  if (budget > 0) opt.budget = budget;
   opt.verbose = true;
   levels::SearchResult r = levels::search_replay(level, opt);
   if (!r.script) {
+    if (r.partial) write_file_atomic(out + ".partial", levels::format_script(*r.partial, "# furthest path\n"));
     std::printf("%s: no replay found (%lld frames simulated, furthest x %.0f)\n", level.c_str(),
                 static_cast<long long>(r.simulated), r.furthest_x);
     return 1;
@@ -41,7 +45,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> names;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--search" && i + 2 < argc) return search(argv[i + 1], argv[i + 2]);
+    if (a == "--search" && i + 2 < argc) return search(argv[i + 1], argv[i + 2], i + 3 < argc ? std::atoll(argv[i + 3]) : 0);
     if (a == "--replays" && i + 1 < argc) {
       replays = argv[++i];
     } else if (a == "--help") {

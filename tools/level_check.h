@@ -3,6 +3,7 @@
 // finds a replay for a level. Used by tools/level_check.cpp and the tests.
 #pragma once
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdio>
 #include <cstdint>
@@ -248,6 +249,7 @@ struct SearchOptions {
 
 struct SearchResult {
   std::optional<InputScript> script;
+  std::optional<InputScript> partial;  // when none was found: the path that got furthest
   int64_t simulated = 0;
   double furthest_x = 0;
   int64_t frames = 0;
@@ -269,7 +271,9 @@ class ReplaySearch {
     best_at_ = w.frame_count;
     snaps_.push_back(take());
     Outcome o = forward(0);
-    if (!solve(0, o, 0)) return res_;
+    const bool solved = solve(0, o, 0);
+    if (!solved) path_ = deepest_;
+    if (opt_.verbose && !solved) std::fprintf(stderr, "  furthest path: %zu choices\n", path_.size());
     // Play the found path once more from the start to write down its events.
     InputScript script;
     {
@@ -282,14 +286,17 @@ class ReplaySearch {
       for (size_t d = 0; !goal_reached(c, level_); ++d) {
         const Action a = d < path_.size() ? path_[d] : None;
         for (int f = 0; f < opt_.interval && !goal_reached(c, level_); ++f) apply(c, a, enter_down, &events);
-        if (c.scene_frame > opt_.max_frames + 1000) return res_;
+        if (c.frame_count > opt_.max_frames + 1000 || (!solved && c.exists("player_die"))) break;
       }
       for (Key k : {K_UP, K_RIGHT, K_ENTER})
         if (c.input.held[k]) events.push_back(event(c, ScriptEvent::Release, k));
       script.events = std::move(events);
-      res_.frames = c.scene_frame;
+      res_.frames = c.frame_count;
     }
-    res_.script = std::move(script);
+    if (solved)
+      res_.script = std::move(script);
+    else
+      res_.partial = std::move(script);
     return res_;
   }
 
@@ -301,11 +308,12 @@ class ReplaySearch {
     bool enter_down;
     double best_x;
     int64_t best_at;
+    std::set<int64_t> cells;
   };
   struct Outcome {
     bool won = false;
     int fail = 0;       // the choice at which the byte died or stopped getting further
-    double reach = 0;   // the furthest x on the way
+    double reach = 0;   // how many places (64-pixel cells, per run direction) the byte has been
   };
 
   static bool wants(Action a, Key k) {
@@ -349,9 +357,13 @@ class ReplaySearch {
     Entity* p = w.first("player");
     if (!p || G().talking == 1) {
       best_at_ = w.frame_count;  // no byte running: time that does not count
-    } else if (p->x > best_x_ + 0.5) {
-      best_x_ = p->x;
-      best_at_ = w.frame_count;
+    } else {
+      // Progress is being somewhere new: a climb or a run back left counts,
+      // going round in circles does not.
+      const int64_t cell = (static_cast<int64_t>(std::floor(p->x / 64)) * 4096 +
+                            static_cast<int64_t>(std::floor(p->y / 64)) + 2048) * 2 + (G().verso == 1 ? 1 : 0);
+      if (cells_.insert(cell).second) best_at_ = w.frame_count;
+      best_x_ = static_cast<double>(cells_.size());
       res_.furthest_x = std::max(res_.furthest_x, p->x);
     }
     if (opt_.verbose && res_.simulated % 100000 == 0)
@@ -361,7 +373,7 @@ class ReplaySearch {
 
   Snap take() {
     World& w = game_.w;
-    return {w.snapshot_bytes(), w.frame_count, w.input.held, enter_down_, best_x_, best_at_};
+    return {w.snapshot_bytes(), w.frame_count, w.input.held, enter_down_, best_x_, best_at_, cells_};
   }
   void put(const Snap& s) {
     World& w = game_.w;
@@ -371,6 +383,7 @@ class ReplaySearch {
     enter_down_ = s.enter_down;
     best_x_ = s.best_x;
     best_at_ = s.best_at;
+    cells_ = s.cells;
   }
   Action at(size_t d) const { return d < path_.size() ? path_[d] : None; }
   static constexpr int kSnapEvery = 8;  // choices between two stored snapshots
@@ -419,9 +432,13 @@ class ReplaySearch {
           path_.resize(static_cast<size_t>(j), None);
           path_.resize(static_cast<size_t>(j + len), a);
           Outcome o = forward(j);
+          if (o.reach > deepest_reach_) {
+            deepest_reach_ = o.reach;
+            deepest_ = path_;
+          }
           // A fix counts when it gets clearly further, not when it only
           // puts the end off (hopping on the spot before a pit).
-          if (o.won || o.reach > out.reach + 48 || o.fail > fail + 60) {
+          if (o.won || o.reach >= out.reach + 2 || o.fail > fail + 60) {
             if (opt_.verbose)
               std::fprintf(stderr, "  fix %d: choice %d hold %d of %d, now fails at %d (x %.0f)\n", depth, j, len,
                            static_cast<int>(a), o.won ? -1 : o.fail, res_.furthest_x);
@@ -439,10 +456,13 @@ class ReplaySearch {
   GameRun game_;
   SearchResult res_;
   std::vector<Action> path_;
+  std::vector<Action> deepest_;  // the path that got furthest so far
+  double deepest_reach_ = 0;
   std::vector<Snap> snaps_;
   bool enter_down_ = false;
-  double best_x_ = 0;
+  double best_x_ = 0;  // places visited so far on this path
   int64_t best_at_ = 0;
+  std::set<int64_t> cells_;
 };
 
 inline SearchResult search_replay(const std::string& level, const SearchOptions& opt = {}) {

@@ -43,7 +43,8 @@ class Level:
         self.block(c0, c1, self.floor_row if top is None else top, self.rows)
 
     def pit(self, c0, c1):
-        self.clear(c0, c1, 1, self.rows)
+        """A hole in the ground, down out of the scene."""
+        self.clear(c0, c1, self.floor_row, self.rows)
 
     def ceiling(self, c0, c1, bottom=0):
         """Walls from the top of the scene down to row `bottom` inclusive."""
@@ -395,7 +396,7 @@ def level_six():
     def switchback(c0, c1, hole, dead_end, timed):
         """A slab at row 9 over a corridor from c0 to dead_end, a hole in it."""
         L.block(c0, c1, 9, 10)
-        L.clear(hole, hole + 3, 9, 10)
+        L.clear(hole, hole + 5, 9, 10)          # wide enough to rise through while running
         L.block(dead_end, dead_end + 1, 10, 13)     # the corridor's dead end
         L.block(c0 - 1, c0, 1, 10)                  # the slab's left end: a wall above it
         L.put("inverteDX", (c0 - 3) * T, 12 * T)    # a byte that misses the climb comes back
@@ -407,10 +408,8 @@ def level_six():
     L.spike(48)
     L.spike(52, top=9)
     L.checkpoint(73)
-    switchback(82, 108, 86, 104, timed=False)
-    L.put("inverteDX", 82 * T, 8 * T)              # on the slab's left end: run right again
+    switchback(82, 108, 86, 104, timed=True)
     L.spike(95)
-    L.spike_down(92, 9)
     L.spike(99, top=9)
     L.checkpoint(110)
     # Two portals up the last wall.
@@ -438,11 +437,11 @@ def level_seven():
     L.put("wall_move", 10 * T, 12 * T)             # a block the byte pushes along
     L.put("home", 22 * T, 12 * T)                  # ... which sends it back to its place
 
-    def shaft(c0, c1, turrets):
+    def shaft(c0, c1, turrets, roof=0):
         L.pit(c0, c1)
-        L.clear(c0, c1, 0, 1)
+        L.clear(c0, c1, 0, roof + 1)
         for c in range(c0, c1):
-            L.put("barrier", c * T, 0)             # the ceiling over a shaft stops the shots
+            L.put("barrier", c * T, roof * T)      # the ceiling over a shaft stops the shots
         for c in turrets:
             L.put("back", c * T + 16, (L.rows - 1) * T)
 
@@ -467,11 +466,11 @@ def level_seven():
     L.checkpoint(107)
     # Shafts in a row under a low ceiling: no flying over them.
     L.ceiling(110, 140, bottom=6)
-    shaft(113, 116, [114])
+    shaft(113, 116, [114], roof=6)
     L.spike_down(119, 6)
-    shaft(122, 125, [123])
+    shaft(122, 125, [123], roof=6)
     L.spike(128)
-    shaft(131, 135, [132, 133])
+    shaft(131, 135, [132, 133], roof=6)
     L.checkpoint(142)
     L.cut(146, 150, 12, 13)
     for c in range(150, 158):

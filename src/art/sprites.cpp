@@ -33,7 +33,7 @@ const std::map<std::string, std::string>& labels() {
       {"quorv_games", "QUORV GAMES"},  {"title_press_full", "TOGGLE"}, {"title_screen_full", "FULL SCREEN"},
       {"title_press_2", "READ"},       {"title_change_music", "MUSIC"},   {"music_choose", "NEXT TRACK"},
       {"how_to_play", "HOW TO PLAY"},  {"bg_choose", "BACKGROUND"},       {"object163", "QUIT"},
-      {"object164", "RESUME"},         {"object165", "RATE US"},          {"next", "NEXT LEVEL"},
+      {"object164", "RESUME"},         {"object165", "RATE US"},          {"next", "NEXT"},
       {"win_menu", "MENU"},            {"win_title", "LEVEL CLEAR"},      {"win_next", "NEXT"},   {"deaths_panel", "DEATHS"},
       {"paused", "PAUSED"},            {"paused_resume", "RESUME"},       {"paused_quit", "QUIT"},
       {"rate_back", "BACK"},           {"press_title", "PRESS SPACE OR CLICK"}, {"ritorna", "RUN BACK!"},
@@ -525,7 +525,7 @@ void level_picture(Canvas& cv, int level) {
   int cols = 9;
   double cw = (w - 16) / cols, base = h - 9;
   for (int i = 0; i < cols; ++i) {
-    double ch = (0.12 + 0.3 * noise(i, level, 11)) * h;
+    double ch = (0.06 + 0.16 * noise(i, level, 11)) * h;
     double x0 = 8 + i * cw;
     fill_round_rect(cv, x0 + 0.5, base - ch, x0 + cw - 1, base, 1.5, scale(c, 0.3), 0.9);
     glow_line(cv, x0 + 0.5, base - ch, x0 + cw - 1, base - ch, 0.8, scale(c, 0.8), 1.2);
@@ -540,8 +540,8 @@ void level_picture(Canvas& cv, int level) {
   std::string n = std::to_string(level);
   double px = std::min(h * 0.5, 40.0);
   for (int dy = -2; dy <= 2; ++dy)
-    for (int dx = -2; dx <= 2; ++dx) canvas_text(cv, w / 2 + dx, h * 0.45 + dy, n, "fnt_title", px, 0x1A0A06, 0.35);
-  glow_text(cv, w / 2, h * 0.45, n, "fnt_title", px, mix(c, kWhite, 0.2));
+    for (int dx = -2; dx <= 2; ++dx) canvas_text(cv, w / 2 + dx, h * 0.4 + dy, n, "fnt_title", px, 0x1A0A06, 0.35);
+  glow_text(cv, w / 2, h * 0.4, n, "fnt_title", px, mix(c, kWhite, 0.2));
 }
 
 // A locked level: a dim plate and a padlock.
@@ -611,37 +611,41 @@ void malrus(Canvas& cv, int frame) {
   glow_circle(cv, cx + w * 0.11, cy - h * 0.03, 1.6 * blink, hex(0xB8D0FF), 2);
 }
 
-// Something that should not be there: a dark head with hollow, burning eyes
-// and a crooked mouth that flickers from frame to frame.
+// Something that should not be there: a pale-rimmed dark head with two
+// hollow, drooping eye pits and a long ragged mouth, twitching between frames.
 void scary(Canvas& cv, int frame) {
-  double w = cv.w, h = cv.h, cx = w / 2, cy = h / 2;
-  double jit = (noise(frame, 1, 3) - 0.5) * 3;
+  double w = cv.w, h = cv.h, cx = w / 2 + (noise(frame, 1, 3) - 0.5) * 3, cy = h / 2;
+  double k = frame % 2 ? 0.65 : 1.0;
+  glow_circle(cv, cx, cy, w * 0.3, scale(hex(0x400018), 0.8), w * 0.22, 0.7);  // a sick aura
   std::vector<std::pair<double, double>> head;
   for (int i = 0; i < 32; ++i) {
     double a = i * 2 * kPi / 32;
     double rr = 1 + 0.08 * (noise(i, frame, 4) - 0.5);
-    head.push_back({cx + jit + std::cos(a) * w * 0.36 * rr, cy + std::sin(a) * h * 0.44 * rr});
+    double jaw = std::sin(a) > 0 ? 1 + 0.12 * std::sin(a) : 1;  // a long chin
+    head.push_back({cx + std::cos(a) * w * 0.34 * rr, cy + std::sin(a) * h * 0.42 * rr * jaw});
   }
-  fill_polygon(cv, head, hex(0x07030A), 0.96);
-  double k = frame % 2 ? 0.55 : 1.0;
-  glow_polyline(cv, head, true, 1.0, scale(hex(0x8A1030), k), 3);
+  fill_polygon(cv, head, hex(0x1C1220), 0.97);
+  glow_polyline(cv, head, true, 1.2, scale(hex(0xD02040), k), 3.5);
   for (double side : {-1.0, 1.0}) {
-    double ex = cx + jit + side * w * 0.13, ey = cy - h * 0.08;
+    // Tall pits that droop toward the outside, black as holes.
+    double ex = cx + side * w * 0.13, ey = cy - h * 0.08;
     std::vector<std::pair<double, double>> eye;
-    for (int i = 0; i < 16; ++i) {
-      double a = i * 2 * kPi / 16;
-      eye.push_back({ex + std::cos(a) * w * 0.08, ey + std::sin(a) * h * 0.1 * (0.8 + 0.2 * side * std::sin(a))});
+    for (int i = 0; i < 20; ++i) {
+      double a = i * 2 * kPi / 20;
+      double droop = std::sin(a) > 0 ? side * std::cos(a) * h * 0.03 : 0;
+      eye.push_back({ex + std::cos(a) * w * 0.085, ey + std::sin(a) * h * 0.13 + droop});
     }
     fill_polygon(cv, eye, hex(0x000000), 1.0);
-    glow_polyline(cv, eye, true, 0.8, scale(kRed, 0.7 * k), 2.5);
-    glow_circle(cv, ex, ey + h * 0.01, 1.0, scale(kRed, k), 2.5, k);
+    glow_circle(cv, ex + side * 1.5, ey + h * 0.04, 0.8, scale(kRed, k), 1.5, 0.9 * k);  // an ember far inside
   }
   std::vector<std::pair<double, double>> mouth;
-  for (int i = 0; i <= 8; ++i) {
-    double x = cx + jit - w * 0.16 + i * w * 0.04;
-    mouth.push_back({x, cy + h * 0.2 + (i % 2 ? 3 : -1) + (noise(i, frame, 9) - 0.5) * 3});
+  for (int i = 0; i <= 12; ++i) {
+    double x = cx - w * 0.2 + i * w * 0.4 / 12;
+    double sag = std::sin(i * kPi / 12) * h * 0.05;
+    mouth.push_back({x, cy + h * 0.2 + sag + (i % 2 ? 2.5 : -1.5) + (noise(i, frame, 9) - 0.5) * 3});
   }
-  glow_polyline(cv, mouth, false, 1.0, scale(hex(0xC01840), k), 2);
+  fill_polygon(cv, mouth, hex(0x000000), 0.9);
+  glow_polyline(cv, mouth, false, 1.2, scale(hex(0xE02850), k), 2.5);
 }
 
 // The editor's tool panel: a dark plate with a glowing rim in the tool's
@@ -665,7 +669,7 @@ void delete_button(Canvas& cv) {
   glow_line(cv, cx - k, cy + k, cx + k, cy - k, 2.6, kRed, 3);
 }
 
-// A round back/forward button: frame 1 lit.
+// A round arrow button (back arrows mirror it): frame 1 lit.
 void round_arrow(Canvas& cv, int frame, double dir) {
   double w = cv.w, h = cv.h, cx = w / 2, cy = h / 2, r = std::min(w, h) * 0.42;
   bool hot = frame >= 1;
@@ -726,10 +730,49 @@ void name_panel(Canvas& cv) {
   glow_rect_outline(cv, fx0, fy0, fx1, fy1, 1.2, kCyan, 2.5, 6);
 }
 
+// The menu backdrop: a dark glass panel with a glowing rim and a faint
+// horizon grid. `t` 0..1 opens it from a bright line in the middle to the
+// whole panel; the closing strip plays it backwards.
+void menu_backdrop(Canvas& cv, double t) {
+  double w = cv.w, h = cv.h, cy = h / 2;
+  double e = t * t * (3 - 2 * t);  // ease in and out
+  double half = std::max(2.0, (h / 2 - 3) * e), r = std::min(26.0, half);
+  double y0 = cy - half, y1 = cy + half;
+  fill_round_rect(cv, 3, y0, w - 4, y1, r, hex(0x06101E), 0.55 + 0.35 * e);
+  gradient(cv, 6, static_cast<int>(y0 + 2), cv.w - 7, static_cast<int>(cy), kCyan, kCyan, 0.10 * e, 0.0);
+  for (int i = 0; i <= 10 && e > 0.3; ++i) {
+    double x = w * (0.1 + 0.8 * i / 10);
+    glow_line(cv, w / 2, cy + half * 0.2, x, y1 - 6, 0.8, scale(kBlue, 0.3 * e), 1.2);
+  }
+  glow_rect_outline(cv, 3, y0, w - 4, y1, 1.6, mix(kWhite, kCyan, std::min(1.0, e * 2)), 3.5, r);
+}
+
+// The blinking launcher: a glowing triangle pointing right.
+void launcher(Canvas& cv) {
+  double w = cv.w, h = cv.h;
+  std::vector<std::pair<double, double>> tri = {{w * 0.25, h * 0.2}, {w * 0.8, h * 0.5}, {w * 0.25, h * 0.8}};
+  fill_polygon(cv, tri, scale(kYellow, 0.5), 0.6, true);
+  glow_polyline(cv, tri, true, 1.6, kYellow, 3);
+}
+
+// The shot it fires: a dart flying right, hot at the tip.
+void dart(Canvas& cv) {
+  double w = cv.w, h = cv.h, cy = h / 2;
+  glow_line(cv, 2, cy, w * 0.7, cy, 1.4, scale(kYellow, 0.7), 2);
+  glow_polyline(cv, {{w * 0.55, cy - h * 0.32}, {w - 2, cy}, {w * 0.55, cy + h * 0.32}}, true, 1.2, kYellow, 2);
+  glow_circle(cv, w - 3, cy, 1.0, kWhite, 2);
+}
+
 using Painter = std::function<void(Canvas&, int)>;
 
 // Pictures by kind, ahead of the looks the names suggest.
 Painter named_painter(const std::string& k, int frames) {
+  if (k == "title_background")
+    return [frames](Canvas& c, int f) { menu_backdrop(c, frames > 1 ? static_cast<double>(f) / (frames - 1) : 1); };
+  if (k == "background_destroy")
+    return [frames](Canvas& c, int f) { menu_backdrop(c, frames > 1 ? 1 - static_cast<double>(f + 1) / frames : 0); };
+  if (k == "arrow_one") return [](Canvas& c, int) { launcher(c); };
+  if (k == "arrow_choose") return [](Canvas& c, int) { dart(c); };
   if (k == "win_title") return [](Canvas& c, int) { caption(c, "LEVEL CLEAR", kGreen, 1, 64, true); };
   if (k == "deaths_panel") return [](Canvas& c, int) { deaths_panel(c); };
   if (k == "level") return [](Canvas& c, int f) { level_picture(c, f + 1); };
@@ -760,7 +803,6 @@ Painter named_painter(const std::string& k, int frames) {
   if (k == "title_player" || k == "choose_color") return [](Canvas& c, int) { byte(c, kCyan, 1); };
   if (k == "title_player_jump") return [frames](Canvas& c, int f) { jump_pad(c, f, frames); };
   if (k == "arrow_back") return [](Canvas& c, int f) { round_arrow(c, f, 1); };
-  if (k == "lc_back") return [](Canvas& c, int f) { round_arrow(c, f, -1); };
   if (k == "level_creator") return [](Canvas& c, int f) { tool_panel(c, f); };
   if (k == "lc_delete") return [](Canvas& c, int) { delete_button(c); };
   if (k == "namebox") return [](Canvas&, int) {};  // a timer; the name fields are painted by their panels

@@ -147,6 +147,7 @@ class SdlPlatform final : public Platform {
   struct SpriteTex {
     SDL_Texture* tex = nullptr;
     int fw = 0, fh = 0, frames = 1;
+    int cols = 1, rows = 1;  // frames in rows of `cols`, so long strips fit the largest texture
     bool tried = false;
   };
   struct TextTex {
@@ -471,13 +472,18 @@ SdlPlatform::SpriteTex& SdlPlatform::sprite_tex(int index) {
         t.fw = img->w % t.frames == 0 ? img->w / t.frames : img->w;
         if (img->w % t.frames != 0) t.frames = 1;
         t.fh = img->h;
+        t.cols = t.frames;
       } else {
         std::fprintf(stderr, "zantrel: cannot read %s (%s); using our painted sprite\n", path.c_str(), IMG_GetError());
       }
     }
   }
   if (!strip) {
-    strip = SDL_CreateRGBSurfaceWithFormat(0, t.fw * t.frames, t.fh, 32, SDL_PIXELFORMAT_ABGR8888);
+    // A sprite of many frames (a 1500-frame timer) would make a strip wider
+    // than renderers allow: its frames wrap into rows.
+    t.cols = std::clamp(4096 / t.fw, 1, t.frames);
+    t.rows = (t.frames + t.cols - 1) / t.cols;
+    strip = SDL_CreateRGBSurfaceWithFormat(0, t.fw * t.cols, t.fh * t.rows, 32, SDL_PIXELFORMAT_ABGR8888);
     if (!strip) return t;
     for (int f = 0; f < t.frames; ++f) {
       Canvas cv(t.fw, t.fh);
@@ -493,9 +499,10 @@ SdlPlatform::SpriteTex& SdlPlatform::sprite_tex(int index) {
           }
       }
       SDL_LockSurface(strip);
+      int fx = (f % t.cols) * t.fw, fy = (f / t.cols) * t.fh;
       for (int y = 0; y < t.fh; ++y)
         std::copy_n(cv.px.begin() + static_cast<long>(y) * t.fw, t.fw,
-                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(strip->pixels) + y * strip->pitch) + f * t.fw);
+                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(strip->pixels) + (fy + y) * strip->pitch) + fx);
       SDL_UnlockSurface(strip);
     }
   }
@@ -585,7 +592,21 @@ void SdlPlatform::render_now(const FrameInfo& f) {
   if (scene) {
     SDL_FRect dst{static_cast<float>(vp.x), static_cast<float>(vp.y), static_cast<float>(vp.w), static_cast<float>(vp.h)};
     SDL_SetTextureBlendMode(scene, SDL_BLENDMODE_NONE);
-    if (v.angle != 0) {
+    if (v.angle != 0 && soft_) {
+      // In software a turned copy builds a rotated image every frame; one
+      // textured quad turned about the view's centre draws the same picture.
+      double ca = std::cos(deg2rad(v.angle)), sa = -std::sin(deg2rad(v.angle));
+      double cx = vp.x + vp.w / 2, cy = vp.y + vp.h / 2, hw = vp.w / 2, hh = vp.h / 2;
+      const double qx[4] = {-hw, hw, hw, -hw}, qy[4] = {-hh, -hh, hh, hh};
+      const float qu[4] = {0, 1, 1, 0}, qv[4] = {0, 0, 1, 1};
+      SDL_Vertex q[4];
+      for (int i = 0; i < 4; ++i)
+        q[i] = SDL_Vertex{{static_cast<float>(cx + qx[i] * ca - qy[i] * sa), static_cast<float>(cy + qx[i] * sa + qy[i] * ca)},
+                          SDL_Color{255, 255, 255, 255},
+                          {qu[i], qv[i]}};
+      const int ix[6] = {0, 1, 2, 0, 2, 3};
+      SDL_RenderGeometry(ren_, scene, q, 4, ix, 6);
+    } else if (v.angle != 0) {
       SDL_RenderCopyExF(ren_, scene, nullptr, &dst, -v.angle, nullptr, SDL_FLIP_NONE);
     } else {
       SDL_RenderCopyF(ren_, scene, nullptr, &dst);
@@ -632,7 +653,8 @@ void SdlPlatform::draw_sprite(const DrawCmd& c, const Xf& xf) {
   int n = t.frames;
   int fi = static_cast<int>(std::floor(c.frame)) % n;
   if (fi < 0) fi += n;
-  SDL_Rect src{fi * t.fw, 0, t.fw, t.fh};
+  int cell_x = fi % t.cols, cell_y = fi / t.cols;
+  SDL_Rect src{cell_x * t.fw, cell_y * t.fh, t.fw, t.fh};
   // An override picture may differ in size; its origin scales with it.
   double ox = d->origin_x * t.fw / std::max(1, d->width), oy = d->origin_y * t.fh / std::max(1, d->height);
   double ax = std::fabs(c.scale_x) * xf.sx, ay = std::fabs(c.scale_y) * xf.sy;
@@ -651,9 +673,10 @@ void SdlPlatform::draw_sprite(const DrawCmd& c, const Xf& xf) {
     // One textured quad turned about the origin: SDL's software renderer
     // would otherwise build a rotated copy of the image on every call.
     double ca = std::cos(deg2rad(c.angle)), sa = -std::sin(deg2rad(c.angle));
-    float u0 = static_cast<float>(fi) / n, u1 = static_cast<float>(fi + 1) / n;
+    float u0 = static_cast<float>(cell_x) / t.cols, u1 = static_cast<float>(cell_x + 1) / t.cols;
+    float v0 = static_cast<float>(cell_y) / t.rows, v1 = static_cast<float>(cell_y + 1) / t.rows;
     if (fx) std::swap(u0, u1);
-    float v0 = fy ? 1.f : 0.f, v1 = fy ? 0.f : 1.f;
+    if (fy) std::swap(v0, v1);
     const double qx[4] = {-px * ax, (t.fw - px) * ax, (t.fw - px) * ax, -px * ax};
     const double qy[4] = {-py * ay, -py * ay, (t.fh - py) * ay, (t.fh - py) * ay};
     const float qu[4] = {u0, u1, u1, u0}, qv[4] = {v0, v0, v1, v1};

@@ -1,0 +1,128 @@
+// The level checker on the real levels, and on small broken layouts to show
+// that it catches what it claims to.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include "../tools/level_check.h"
+#include "elements/switches.h"
+#include "test_support.h"
+
+namespace zt {
+namespace {
+
+TEST(LevelsCheck, EveryLevelLayoutIsSound) {
+  levels::GameRun run;
+  ASSERT_TRUE(run.ok()) << run.error;
+  for (const std::string& level : levels::level_names()) {
+    const auto problems = levels::check_layout(run, level);
+    std::string all;
+    for (const auto& p : problems) all += "\n  " + p;
+    EXPECT_TRUE(problems.empty()) << level << ":" << all;
+  }
+}
+
+// A one-screen level: floor, start marker, controller, goal, plus `extra`
+// objects (kind, x, y, optional text property), minus the kinds in `drop`.
+std::string fixture(const std::vector<std::tuple<std::string, double, double, std::string>>& extra,
+                    const std::set<std::string>& drop = {}) {
+  nlohmann::json objs = nlohmann::json::array();
+  std::vector<std::tuple<std::string, double, double, std::string>> all = {
+      {"go", 0, 0, ""}, {"player_start", 96, 320, ""}, {"win", 544, 384, ""}};
+  for (int c = 0; c < 20; ++c) all.emplace_back("wall", c * 32, 416, "");
+  all.insert(all.end(), extra.begin(), extra.end());
+  int id = 1;
+  for (const auto& [kind, x, y, text] : all) {
+    if (drop.count(kind)) continue;
+    nlohmann::json o = {{"id", id++}, {"name", ""}, {"class", kind}, {"x", x}, {"y", y}, {"point", true}};
+    if (!text.empty()) o["properties"] = {{{"name", "text"}, {"type", "string"}, {"value", text}}};
+    objs.push_back(o);
+  }
+  nlohmann::json map = {{"type", "map"}, {"orientation", "orthogonal"}, {"width", 20}, {"height", 15},
+                        {"tilewidth", 32}, {"tileheight", 32},
+                        {"layers", {{{"type", "objectgroup"}, {"name", "entities"}, {"objects", objs}}}}};
+  return map.dump();
+}
+
+TEST(LevelsCheck, ReportsEachFaultOfABrokenLayout) {
+  struct Case {
+    const char* what;
+    std::string json;
+    const char* expected;  // a part of the one problem reported
+  };
+  const Case cases[] = {
+      {"sound", fixture({}), ""},
+      {"second start marker", fixture({{"player_start", 300, 320, ""}}), "2 start markers"},
+      {"no start marker", fixture({}, {"player_start"}), "0 start markers"},
+      {"no controller", fixture({}, {"go"}), "level controllers"},
+      {"no goal", fixture({}, {"win"}), "no goal"},
+      {"spike below the scene", fixture({{"spike", 200, 500, ""}}), "outside"},
+      {"spike left of the scene", fixture({{"spike", -20, 400, ""}}), "outside"},
+      {"summon of a spike", fixture({{"text_summon", 200, 300, "spike"}}), "not a dialogue controller"},
+      {"summon of nothing", fixture({{"text_summon", 200, 300, ""}}), "not a dialogue controller"},
+      {"portal of a level without a table", fixture({{"portal", 300, 400, ""}}), "no destination"},
+      {"unknown kind", fixture({{"spikee", 300, 400, ""}}), "unknown kind"},
+  };
+  for (const Case& c : cases) {
+    levels::GameRun run;
+    ASSERT_TRUE(run.ok()) << run.error;
+    std::string err;
+    auto def = parse_tiled_scene(c.json, "fixture_level", err);
+    ASSERT_TRUE(def) << c.what << ": " << err;
+    def->name = "fixture_level";
+    def->source = "fixture";
+    run.w.add_scene(std::move(*def));
+    const auto problems = levels::check_layout(run, "fixture_level");
+    if (std::string(c.expected).empty()) {
+      EXPECT_TRUE(problems.empty()) << c.what << ": " << (problems.empty() ? "" : problems[0]);
+    } else {
+      ASSERT_EQ(problems.size(), 1u) << c.what << ": " << (problems.empty() ? "nothing reported" : problems[0]);
+      EXPECT_NE(problems[0].find(c.expected), std::string::npos) << c.what << ": " << problems[0];
+    }
+  }
+}
+
+TEST(LevelsCheck, PortalDestinationsMustLandInFreeSpaceInsideTheScene) {
+  struct Case {
+    double xx, yy;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {300, 352, ""},                   // above the floor: fine
+      {300, 424, "into a wall"},        // in the floor
+      {900, 352, "outside the scene"},  // past the right edge
+  };
+  for (const Case& c : cases) {
+    levels::GameRun run;
+    ASSERT_TRUE(run.ok()) << run.error;
+    std::string err;
+    auto def = parse_tiled_scene(fixture({{"portal", 300, 400, ""}}), "fixture_level", err);
+    ASSERT_TRUE(def) << err;
+    def->name = "fixture_level";
+    def->source = "fixture";
+    run.w.add_scene(std::move(*def));
+    run.w.add_creation_code("fixture_level", [c](World& w) { set_portal_destinations(w, {{c.xx, c.yy}}); });
+    const auto problems = levels::check_layout(run, "fixture_level");
+    if (std::string(c.expected).empty()) {
+      EXPECT_TRUE(problems.empty()) << c.xx << "," << c.yy << ": " << (problems.empty() ? "" : problems[0]);
+    } else {
+      ASSERT_EQ(problems.size(), 1u) << c.xx << "," << c.yy;
+      EXPECT_NE(problems[0].find(c.expected), std::string::npos) << problems[0];
+    }
+  }
+}
+
+// The portals of the two levels with destination tables: one placed portal
+// per row, so that no row is left without a portal that uses it.
+TEST(LevelsCheck, TheFourthAndSixthLevelsPlaceOnePortalPerTableRow) {
+  levels::GameRun run;
+  ASSERT_TRUE(run.ok()) << run.error;
+  const std::pair<const char*, size_t> levels_with_tables[] = {{"level_four", level_four_portals().size()},
+                                                               {"level_six", level_six_portals().size()}};
+  for (const auto& [level, rows] : levels_with_tables) {
+    size_t portals = 0;
+    for (const Placed& p : run.w.scene_def(level)->layout) portals += p.kind == "portal";
+    EXPECT_EQ(portals, rows) << level;
+  }
+}
+
+}  // namespace
+}  // namespace zt
