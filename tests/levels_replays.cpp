@@ -75,5 +75,32 @@ TEST(LevelsReplay, TheGameCommandLinePlaysTheLastLevelIntoTheCredits) {
   EXPECT_TRUE(credits);
 }
 
+// The whole journey, one replay from start-up: the front end, the story and
+// level_one to its goal, through the game's command line.
+TEST(LevelsReplay, TheJourneyRunsFromStartUpThroughTheStoryToLevelOnesGoal) {
+  test::TempDir dir;
+  const std::string cmd = std::string(ZANTREL_BIN) + " --headless --seed 7 --frames 4200 --save-dir " + dir.str() +
+                          " --input " + test::test_dir() + "/replays/levels_journey.txt --trace " +
+                          dir.file("trace.jsonl") + " > " + dir.file("out.txt") + " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << slurp(dir.file("out.txt"));
+  std::vector<std::string> scenes;
+  int ghosts = 0;
+  bool won = false;
+  std::istringstream lines(slurp(dir.file("trace.jsonl")));
+  for (std::string l; std::getline(lines, l);) {
+    if (l.empty()) continue;
+    const auto e = nlohmann::json::parse(l);
+    if (e["event"] == "scene") scenes.push_back(e["to"].get<std::string>());
+    if (e["event"] == "create" && e["kind"] == "player_die") ++ghosts;
+    if (e["event"] == "create" && e["kind"] == "player_win") won = true;
+  }
+  const std::vector<std::string> expected = {"room_start",      "room_notify", "room_logo",     "room_presents",
+                                             "room_title_screen", "room_namebox", "rm_choose_color", "room_loading",
+                                             "room_intro",      "room_story_one", "level_one"};
+  EXPECT_EQ(scenes, expected);
+  EXPECT_TRUE(won);
+  EXPECT_EQ(ghosts, 1) << "only the goal's own ghost: no death on the way";
+}
+
 }  // namespace
 }  // namespace zt

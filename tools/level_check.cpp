@@ -5,6 +5,7 @@
 // played headless from the level's first frame, reaches the goal.
 //
 //   level_check [--replays DIR] [LEVEL ...]
+//   level_check [--replays DIR] --journey OUT  write the start-up-to-level_one replay
 //   level_check --search LEVEL OUT [BUDGET]   find a death-free replay and write it
 //                                             (BUDGET: frames to simulate at most)
 #include <cstdio>
@@ -46,6 +47,22 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--search" && i + 2 < argc) return search(argv[i + 1], argv[i + 2], i + 3 < argc ? std::atoll(argv[i + 3]) : 0);
+    if (a == "--journey" && i + 1 < argc) {
+      std::string err;
+      auto j = levels::compose_journey(replays, err);
+      if (!j) {
+        std::printf("journey: %s\n", err.c_str());
+        return 1;
+      }
+      const std::string header =
+          "# The whole journey from start-up (run with --seed 7 and no --scene): splash, title,\n"
+          "# options, new game, name box, customisation, loading, intro, first story scene and\n"
+          "# level_one to its goal. Written by level_check --journey from frontend_journey.txt,\n"
+          "# story_intro.txt and levels_level_one.txt.\n";
+      if (!write_file_atomic(argv[i + 1], levels::format_script(*j, header))) return 1;
+      std::printf("journey of %zu events written to %s\n", j->events.size(), argv[i + 1]);
+      return 0;
+    }
     if (a == "--replays" && i + 1 < argc) {
       replays = argv[++i];
     } else if (a == "--help") {

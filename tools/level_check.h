@@ -308,12 +308,11 @@ class ReplaySearch {
     bool enter_down;
     double best_x;
     int64_t best_at;
-    std::set<int64_t> cells;
   };
   struct Outcome {
     bool won = false;
     int fail = 0;       // the choice at which the byte died or stopped getting further
-    double reach = 0;   // how many places (64-pixel cells, per run direction) the byte has been
+    double reach = 0;   // the furthest x on the way
   };
 
   static bool wants(Action a, Key k) {
@@ -357,13 +356,9 @@ class ReplaySearch {
     Entity* p = w.first("player");
     if (!p || G().talking == 1) {
       best_at_ = w.frame_count;  // no byte running: time that does not count
-    } else {
-      // Progress is being somewhere new: a climb or a run back left counts,
-      // going round in circles does not.
-      const int64_t cell = (static_cast<int64_t>(std::floor(p->x / 64)) * 4096 +
-                            static_cast<int64_t>(std::floor(p->y / 64)) + 2048) * 2 + (G().verso == 1 ? 1 : 0);
-      if (cells_.insert(cell).second) best_at_ = w.frame_count;
-      best_x_ = static_cast<double>(cells_.size());
+    } else if (p->x > best_x_ + 0.5) {
+      best_x_ = p->x;
+      best_at_ = w.frame_count;
       res_.furthest_x = std::max(res_.furthest_x, p->x);
     }
     if (opt_.verbose && res_.simulated % 100000 == 0)
@@ -373,7 +368,7 @@ class ReplaySearch {
 
   Snap take() {
     World& w = game_.w;
-    return {w.snapshot_bytes(), w.frame_count, w.input.held, enter_down_, best_x_, best_at_, cells_};
+    return {w.snapshot_bytes(), w.frame_count, w.input.held, enter_down_, best_x_, best_at_};
   }
   void put(const Snap& s) {
     World& w = game_.w;
@@ -383,7 +378,6 @@ class ReplaySearch {
     enter_down_ = s.enter_down;
     best_x_ = s.best_x;
     best_at_ = s.best_at;
-    cells_ = s.cells;
   }
   Action at(size_t d) const { return d < path_.size() ? path_[d] : None; }
   static constexpr int kSnapEvery = 8;  // choices between two stored snapshots
@@ -438,7 +432,7 @@ class ReplaySearch {
           }
           // A fix counts when it gets clearly further, not when it only
           // puts the end off (hopping on the spot before a pit).
-          if (o.won || o.reach >= out.reach + 2 || o.fail > fail + 60) {
+          if (o.won || o.reach > out.reach + 48 || o.fail > fail + 60) {
             if (opt_.verbose)
               std::fprintf(stderr, "  fix %d: choice %d hold %d of %d, now fails at %d (x %.0f)\n", depth, j, len,
                            static_cast<int>(a), o.won ? -1 : o.fail, res_.furthest_x);
@@ -460,13 +454,63 @@ class ReplaySearch {
   double deepest_reach_ = 0;
   std::vector<Snap> snaps_;
   bool enter_down_ = false;
-  double best_x_ = 0;  // places visited so far on this path
+  double best_x_ = 0;  // furthest x so far on this path
   int64_t best_at_ = 0;
-  std::set<int64_t> cells_;
 };
 
 inline SearchResult search_replay(const std::string& level, const SearchOptions& opt = {}) {
   return ReplaySearch(level, opt).run();
+}
+
+// ---- The whole journey ---------------------------------------------------------------
+// From start-up through the front end (tests/replays/frontend_journey.txt),
+// the intro and the first story scene (story_intro.txt, from the intro's
+// start) into level_one, played on by level_one's own replay from the
+// level's first frame. Returns every input event as the game applied it, one
+// script from start-up, or nothing (with `error`) when a part did not lead on.
+inline std::optional<InputScript> compose_journey(const std::string& replays, std::string& error) {
+  std::vector<std::optional<InputScript>> parts;
+  for (const char* f : {"frontend_journey.txt", "story_intro.txt", "levels_level_one.txt"}) {
+    parts.push_back(load_script(replays + "/" + f, error));
+    if (!parts.back()) return std::nullopt;
+  }
+  GameRun run;
+  if (!run.ok()) {
+    error = run.error;
+    return std::nullopt;
+  }
+  World& w = run.w;
+  std::vector<ScriptEvent> recorded;
+  w.recording = &recorded;
+  auto shifted = [&](InputScript s, int64_t by) {
+    for (auto& e : s.events) e.frame += by;
+    return s;
+  };
+  auto until = [&](const std::string& scene, int limit) {
+    for (int i = 0; i < limit && w.scene_name() != scene; ++i) w.step();
+    return w.scene_name() == scene;
+  };
+  w.start(0);
+  w.set_script(*parts[0]);
+  if (!until("room_intro", 4000)) {
+    error = "the front end did not lead to room_intro but to " + w.scene_name();
+    return std::nullopt;
+  }
+  // A scene reached by a jump begins with the next frame.
+  w.set_script(shifted(*parts[1], w.frame_count));
+  if (!until("level_one", 2000)) {
+    error = "the story did not lead to level_one but to " + w.scene_name();
+    return std::nullopt;
+  }
+  w.set_script(shifted(*parts[2], w.frame_count));
+  for (int i = 0; i < 4000 && !goal_reached(w, "level_one"); ++i) w.step();
+  if (!goal_reached(w, "level_one")) {
+    error = "level_one's replay did not reach the goal after the journey";
+    return std::nullopt;
+  }
+  InputScript s;
+  s.events = std::move(recorded);
+  return s;
 }
 
 inline std::string format_script(const InputScript& s, const std::string& header) {

@@ -396,7 +396,7 @@ def level_six():
     def switchback(c0, c1, hole, dead_end, timed):
         """A slab at row 9 over a corridor from c0 to dead_end, a hole in it."""
         L.block(c0, c1, 9, 10)
-        L.clear(hole, hole + 5, 9, 10)          # wide enough to rise through while running
+        L.clear(hole, hole + 3, 9, 10)
         L.block(dead_end, dead_end + 1, 10, 13)     # the corridor's dead end
         L.block(c0 - 1, c0, 1, 10)                  # the slab's left end: a wall above it
         L.put("inverteDX", (c0 - 3) * T, 12 * T)    # a byte that misses the climb comes back
@@ -408,10 +408,19 @@ def level_six():
     L.spike(48)
     L.spike(52, top=9)
     L.checkpoint(73)
-    switchback(82, 108, 86, 104, timed=True)
-    L.spike(95)
-    L.spike(99, top=9)
-    L.checkpoint(110)
+    # A zigzag climb: right along the floor to a dead end, left up onto a
+    # ledge, right again up onto a higher one over the dead end.
+    L.spike(84)
+    L.block(96, 98, 11, 13)                        # a block to jump on the way in
+    L.block(104, 105, 6, 13)                       # the dead end
+    L.put("inverteSX", 103 * T, 12 * T)
+    L.block(82, 96, 8, 9)                          # the first ledge, open on its right
+    L.block(81, 82, 1, 9)
+    L.put("inverteDX", 82 * T, 7 * T)              # its left end: run right again
+    L.put("inverteDX", 79 * T, 12 * T)             # a byte that misses the ledge comes back
+    L.block(90, 112, 5, 6)                         # the higher ledge, over the dead end
+    L.spike(100, top=5)
+    L.checkpoint(114)
     # Two portals up the last wall.
     L.block(115, 116, 1, 13)
     L.put("portal", 3664, 400)                     # 0 -> (3728, 320)

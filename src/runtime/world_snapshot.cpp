@@ -3,6 +3,7 @@
 // foreign or corrupt file is refused and the running game stays as it was.
 #include <cstring>
 #include <map>
+#include <set>
 #include "runtime/files.h"
 #include "runtime/world_internal.h"
 
@@ -299,6 +300,9 @@ bool parse(const World& w, std::string_view bytes, Parsed& p, std::string& error
     p.paths[name] = std::move(path);
   }
   p.next_id = r.i64();
+  constexpr int64_t kMaxCount = int64_t{1} << 53;  // counters that keep counting must not overflow
+  if (p.next_id < 1 || p.next_id > kMaxCount || p.scene_frame < 0 || p.scene_frame > kMaxCount) r.ok = false;
+  std::set<int64_t> ids;
   uint32_t nent = r.count(17);
   for (uint32_t i = 0; i < nent && r.ok; ++i) {
     SavedEntity e;
@@ -312,7 +316,7 @@ bool parse(const World& w, std::string_view bytes, Parsed& p, std::string& error
     e.active = r.u8() != 0;
     read_fields(r, e.shared);
     read_fields(r, e.own);
-    if (e.id <= 0 || e.id >= p.next_id) r.ok = false;
+    if (e.id <= 0 || e.id >= p.next_id || !ids.insert(e.id).second) r.ok = false;
     p.entities.push_back(std::move(e));
   }
   uint32_t ntypes = r.count(100);
@@ -348,6 +352,7 @@ bool parse(const World& w, std::string_view bytes, Parsed& p, std::string& error
     SavedSound s;
     s.name = r.str();
     s.remaining = r.i64();
+    if (s.remaining < 0 || s.remaining > (int64_t{1} << 40)) r.ok = false;  // frames left to play
     s.loop = r.u8() != 0;
     p.sounds.push_back(std::move(s));
   }
