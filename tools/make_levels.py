@@ -408,19 +408,13 @@ def level_six():
     L.spike(48)
     L.spike(52, top=9)
     L.checkpoint(73)
-    # A zigzag climb: right along the floor to a dead end, left up onto a
-    # ledge, right again up onto a higher one over the dead end.
+    # A run on the floor with spikes and a pit, then the portals.
     L.spike(84)
-    L.block(96, 98, 11, 13)                        # a block to jump on the way in
-    L.block(104, 105, 6, 13)                       # the dead end
-    L.put("inverteSX", 103 * T, 12 * T)
-    L.block(82, 96, 8, 9)                          # the first ledge, open on its right
-    L.block(81, 82, 1, 9)
-    L.put("inverteDX", 82 * T, 7 * T)              # its left end: run right again
-    L.put("inverteDX", 79 * T, 12 * T)             # a byte that misses the ledge comes back
-    L.block(90, 112, 5, 6)                         # the higher ledge, over the dead end
-    L.spike(100, top=5)
-    L.checkpoint(114)
+    L.pit(88, 91)
+    L.spike(96)
+    L.spike_down(100, 0)
+    L.spike(104, kind="obstancles")
+    L.checkpoint(110)
     # Two portals up the last wall.
     L.block(115, 116, 1, 13)
     L.put("portal", 3664, 400)                     # 0 -> (3728, 320)

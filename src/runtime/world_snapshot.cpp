@@ -1,6 +1,7 @@
 // Whole-game snapshots: a versioned binary file with a checksum. Loading
 // parses and checks the whole file before anything changes, so a truncated,
 // foreign or corrupt file is refused and the running game stays as it was.
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
@@ -142,12 +143,19 @@ bool read_fields(Reader& r, FieldMap& out) {
     std::string name = r.str();
     FieldValue v;
     v.tag = r.u8();
-    if (v.tag == 0) v.num = r.f64();
+    // The game never stores NaN or infinity; a file that holds one is damaged.
+    if (v.tag == 0) {
+      v.num = r.f64();
+      if (!std::isfinite(v.num)) r.ok = false;
+    }
     else if (v.tag == 1) v.text = r.str();
     else if (v.tag == 2) {
       uint32_t m = r.count(8);
       v.list.reserve(m);
-      for (uint32_t j = 0; j < m; ++j) v.list.push_back(r.f64());
+      for (uint32_t j = 0; j < m; ++j) {
+        v.list.push_back(r.f64());
+        if (!std::isfinite(v.list.back())) r.ok = false;
+      }
     } else {
       r.ok = false;
     }
@@ -286,6 +294,10 @@ bool parse(const World& w, std::string_view bytes, Parsed& p, std::string& error
   p.gui_h = r.f64();
   p.rng[0] = r.raw<uint64_t>();
   p.rng[1] = r.raw<uint64_t>();
+  for (double d : {p.scene_w, p.scene_h, p.frame_rate, p.background, p.view.x, p.view.y, p.view.width, p.view.height,
+                   p.view.angle, p.gui_w, p.gui_h})
+    if (!std::isfinite(d)) r.ok = false;
+  if (!(p.scene_w > 0 && p.scene_h > 0 && p.view.width > 0 && p.view.height > 0 && p.frame_rate > 0)) r.ok = false;
   read_fields(r, p.state);
   uint32_t npaths = r.count(9);
   for (uint32_t i = 0; i < npaths && r.ok; ++i) {
@@ -335,6 +347,9 @@ bool parse(const World& w, std::string_view bytes, Parsed& p, std::string& error
       for (double* d : {&q.x, &q.y, &q.speed, &q.dir, &q.size, &q.orient, &q.gravity_speed_x, &q.gravity_speed_y,
                         &q.wiggle_phase})
         *d = r.f64();
+      for (double d : {q.x, q.y, q.speed, q.dir, q.size, q.orient, q.gravity_speed_x, q.gravity_speed_y,
+                       q.wiggle_phase})
+        if (!std::isfinite(d)) r.ok = false;
       q.type = static_cast<int>(r.i64());
       q.life = static_cast<int>(r.i64());
       q.age = static_cast<int>(r.i64());

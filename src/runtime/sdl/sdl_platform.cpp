@@ -651,7 +651,9 @@ void SdlPlatform::draw_sprite(const DrawCmd& c, const Xf& xf) {
   SpriteTex& t = sprite_tex(c.sprite);
   if (!t.tex) return;
   int n = t.frames;
-  int fi = static_cast<int>(std::floor(c.frame)) % n;
+  // Any frame number, even a huge or broken one, picks a real frame.
+  double fl = std::isfinite(c.frame) ? std::fmod(std::floor(c.frame), static_cast<double>(n)) : 0;
+  int fi = static_cast<int>(fl);
   if (fi < 0) fi += n;
   int cell_x = fi % t.cols, cell_y = fi / t.cols;
   SDL_Rect src{cell_x * t.fw, cell_y * t.fh, t.fw, t.fh};
