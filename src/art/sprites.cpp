@@ -30,7 +30,7 @@ const std::map<std::string, std::string>& labels() {
   static const std::map<std::string, std::string> m = {
       {"title_play", "PLAY"},          {"title_options", "OPTIONS"},      {"title_credits", "MORE GAMES"},
       {"title_exit", "EXIT"},          {"title_press_new", "NEW GAME"},   {"title_load_press", "LEVEL CREATOR"},
-      {"quorv_games", "QUORV GAMES"},  {"title_press_full", "TOGGLE"}, {"title_screen_full", "FULL SCREEN"},
+      {"quorv_games", "ZANTREL TEAM"},  {"title_press_full", "TOGGLE"}, {"title_screen_full", "FULL SCREEN"},
       {"title_press_2", "READ"},       {"title_change_music", "MUSIC"},   {"music_choose", "NEXT TRACK"},
       {"how_to_play", "HOW TO PLAY"},  {"bg_choose", "BACKGROUND"},       {"object163", "QUIT"},
       {"object164", "RESUME"},         {"object165", "RATE US"},          {"next", "NEXT"},
@@ -45,7 +45,7 @@ const std::map<std::string, std::string>& labels() {
       {"no_save", "NOTHING TO LOAD#PRESS ANY KEY"},    {"shape_button", "SHAPE"},         {"c1_button", "COLOUR 1"},
       {"c2_button", "COLOUR 2"},       {"c3_button", "COLOUR 3"},         {"size_button", "SIZE"},
       {"game_title", "ZANTREL"},       {"game_title_2", "ZANTREL"},       {"logo", "ZANTREL"},
-      {"quorv_presents", "QUORV PRESENTS"}, {"rate", "RATE US"},
+      {"quorv_presents", "THE ZANTREL TEAM PRESENTS"}, {"rate", "RATE US"},
   };
   return m;
 }
