@@ -308,13 +308,11 @@ class ReplaySearch {
     bool enter_down;
     double best_x;
     int64_t best_at;
-    double left_min;
   };
   struct Outcome {
     bool won = false;
     int fail = 0;       // the choice at which the byte died or stopped getting further
     double reach = 0;   // the furthest x on the way
-    int stalled_at = -1;  // for a dead end: the choice at which it was noticed
   };
 
   static bool wants(Action a, Key k) {
@@ -362,9 +360,6 @@ class ReplaySearch {
       best_x_ = p->x;
       best_at_ = w.frame_count;
       res_.furthest_x = std::max(res_.furthest_x, p->x);
-    } else if (G().verso == 1 && p->x < left_min_ - 0.5) {
-      left_min_ = p->x;  // while the run goes left, a new leftmost point is progress too
-      best_at_ = w.frame_count;
     }
     if (opt_.verbose && res_.simulated % 100000 == 0)
       std::fprintf(stderr, "  %lld frames simulated, furthest x %.0f\n", static_cast<long long>(res_.simulated),
@@ -373,7 +368,7 @@ class ReplaySearch {
 
   Snap take() {
     World& w = game_.w;
-    return {w.snapshot_bytes(), w.frame_count, w.input.held, enter_down_, best_x_, best_at_, left_min_};
+    return {w.snapshot_bytes(), w.frame_count, w.input.held, enter_down_, best_x_, best_at_};
   }
   void put(const Snap& s) {
     World& w = game_.w;
@@ -383,7 +378,6 @@ class ReplaySearch {
     enter_down_ = s.enter_down;
     best_x_ = s.best_x;
     best_at_ = s.best_at;
-    left_min_ = s.left_min;
   }
   Action at(size_t d) const { return d < path_.size() ? path_[d] : None; }
   static constexpr int kSnapEvery = 8;  // choices between two stored snapshots
@@ -411,7 +405,7 @@ class ReplaySearch {
         const bool died = w.exists("player_die") || w.scene_name() != level_;
         if (died) return {false, i, best_x_};
         if (w.frame_count - best_at_ > opt_.stall)
-          return {false, static_cast<int>((best_at_ - begin) / opt_.interval), best_x_, i};
+          return {false, static_cast<int>((best_at_ - begin) / opt_.interval), best_x_};
         if (w.frame_count - begin > opt_.max_frames || res_.simulated > opt_.budget) return {false, i, best_x_};
       }
     }
@@ -423,14 +417,9 @@ class ReplaySearch {
     const int fail = out.fail;
     const std::vector<Action> saved = path_;
     static constexpr int kLens[] = {2, 4, 1, 3, 6, 8, 12, 20, 40};
-    // Where a fix may start: before the failure, nearest first; for a dead
-    // end also after the last progress, where the byte went wrong.
-    std::vector<int> starts;
-    if (out.stalled_at >= 0)
-      for (int j = fail + 1; j < out.stalled_at; j += 2) starts.push_back(j);
-    for (int back = 1; back <= opt_.back; ++back) starts.push_back(fail - back);
-    for (const int j : starts) {
-      if (j < lock || j < 0) continue;
+    for (int back = 1; back <= opt_.back; ++back) {
+      const int j = fail - back;
+      if (j < lock || j < 0) break;
       for (int len : kLens)
         for (Action a : {Up, Right, UpRight}) {
           path_ = saved;
@@ -467,7 +456,6 @@ class ReplaySearch {
   bool enter_down_ = false;
   double best_x_ = 0;  // furthest x so far on this path
   int64_t best_at_ = 0;
-  double left_min_ = 1e18;  // leftmost x reached while running left
 };
 
 inline SearchResult search_replay(const std::string& level, const SearchOptions& opt = {}) {

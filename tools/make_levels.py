@@ -408,13 +408,18 @@ def level_six():
     L.spike(48)
     L.spike(52, top=9)
     L.checkpoint(73)
-    # A run on the floor with spikes and a pit, then the portals.
+    # A run on the floor: a pit, a patrol between obstacles, a crumbling
+    # bridge, then the portals.
     L.spike(84)
     L.pit(88, 91)
-    L.spike(96)
+    L.spike(94, kind="obstancles")
+    L.put("spike_move", 98 * T + 16, 13 * T)
+    L.spike(102, kind="obstancles")
     L.spike_down(100, 0)
-    L.spike(104, kind="obstancles")
-    L.checkpoint(110)
+    L.pit(105, 108)
+    for c in (105, 106, 107):
+        L.put("wall_fall", c * T, 13 * T)
+    L.checkpoint(111)
     # Two portals up the last wall.
     L.block(115, 116, 1, 13)
     L.put("portal", 3664, 400)                     # 0 -> (3728, 320)
