@@ -14,16 +14,7 @@ namespace {
 
 // A sprite masked by its whole image.
 void sprite(const char* name, int w, int h, double ox, double oy, int frames = 1) {
-  SpriteDef d;
-  d.name = name;
-  d.width = w;
-  d.height = h;
-  d.origin_x = ox;
-  d.origin_y = oy;
-  d.frames = frames;
-  d.bbox_right = w;
-  d.bbox_bottom = h;
-  add_sprite(d);
+  declare_sprite(name, w, h, ox, oy, frames);
 }
 
 KindInfo kind(const char* name, const char* spr = "", double depth = 0,

@@ -38,6 +38,19 @@ int add_sprite(SpriteDef def) {
   return i;
 }
 
+int declare_sprite(std::string_view name, int w, int h, double ox, double oy, int frames) {
+  SpriteDef d;
+  d.name = std::string(name);
+  d.width = w;
+  d.height = h;
+  d.origin_x = ox;
+  d.origin_y = oy;
+  d.frames = frames;
+  d.bbox_right = w;
+  d.bbox_bottom = h;
+  return add_sprite(std::move(d));
+}
+
 int sprite_index(std::string_view name) {
   auto& t = sprites();
   auto it = t.by_name.find(std::string(name));

@@ -34,6 +34,9 @@ struct SpriteDef {
 
 // Registers or replaces a sprite by name; returns its index.
 int add_sprite(SpriteDef def);
+// Registers or replaces a sprite masked by its whole image, with its origin
+// at (ox, oy); returns its index. Most kinds' sprites are declared this way.
+int declare_sprite(std::string_view name, int w, int h, double ox, double oy, int frames = 1);
 // Index of a sprite by name, -1 if none.
 int sprite_index(std::string_view name);
 const SpriteDef* sprite_def(int index);

@@ -15,16 +15,7 @@ inline KindInfo kind_info(const char* name, const char* sprite = "", bool persis
 
 // A sprite with its origin at (ox, oy), masked by its whole image.
 inline void declare_sprite(const char* name, int w, int h, int frames, double ox, double oy) {
-  SpriteDef d;
-  d.name = name;
-  d.width = w;
-  d.height = h;
-  d.frames = frames;
-  d.origin_x = ox;
-  d.origin_y = oy;
-  d.bbox_right = w;
-  d.bbox_bottom = h;
-  add_sprite(d);
+  zt::declare_sprite(name, w, h, ox, oy, frames);
 }
 
 }  // namespace zt::services

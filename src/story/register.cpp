@@ -12,17 +12,7 @@ namespace zt {
 namespace {
 
 void sprite(const char* name, int w, int h, double ox, double oy, int frames = 1) {
-  if (sprite_index(name) >= 0) return;
-  SpriteDef d;
-  d.name = name;
-  d.width = w;
-  d.height = h;
-  d.origin_x = ox;
-  d.origin_y = oy;
-  d.frames = frames;
-  d.bbox_right = w;
-  d.bbox_bottom = h;
-  add_sprite(std::move(d));
+  if (sprite_index(name) < 0) declare_sprite(name, w, h, ox, oy, frames);
 }
 
 KindInfo kind(const char* name, const char* sprite = "", double depth = 0,
