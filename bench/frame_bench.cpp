@@ -89,4 +89,4 @@ BENCHMARK(BM_Snapshot)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace zt
 
-BENCHMARK_MAIN();
+

@@ -57,4 +57,4 @@ BENCHMARK(BM_HazardLevelFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }  // namespace
 }  // namespace zt
 
-BENCHMARK_MAIN();
+

@@ -1,0 +1,98 @@
+// The heaviest level as a player meets it: level_eight (the widest, with the
+// boss firing all the way) played by its replay, frame cost against the
+// 60 fps budget; and its whole-game snapshot: save, load and size.
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include "runtime/files.h"
+#include "runtime/world.h"
+#include "state/game.h"
+#include "state/game_state.h"
+
+namespace zt {
+namespace {
+
+constexpr const char* kLevel = "level_eight";
+
+struct LevelRun {
+  World w;
+  std::string dir = (std::filesystem::temp_directory_path() / "zantrel-bench-level").string();
+  bool ok = false;
+  LevelRun() {
+    std::filesystem::create_directories(dir);
+    reset_game_state();
+    GameSetup s;
+    s.save_dir = dir;
+    std::string err;
+    if (!setup_game(w, s, err)) return;
+    w.pump_platform_input = false;
+    auto text = read_file(std::string(ZANTREL_BENCH_TEST_DIR) + "/replays/levels_level_eight.txt");
+    if (!text) return;
+    auto script = parse_input_script(*text, err);
+    if (!script) return;
+    w.rng.reseed(7);
+    w.set_script(std::move(*script));
+    w.start(0);
+    w.goto_scene(kLevel);
+    ok = true;
+  }
+  ~LevelRun() { std::filesystem::remove_all(dir); }
+};
+
+void BM_HeaviestLevelFrame(benchmark::State& state) {
+  int64_t frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto run = std::make_unique<LevelRun>();
+    if (!run->ok) {
+      state.SkipWithError("level_eight or its replay did not load");
+      return;
+    }
+    state.ResumeTiming();
+    // The whole replay, to the credits.
+    while (run->w.scene_name() != "rm_credits" && run->w.frame_count < 4000) run->w.step();
+    frames += run->w.frame_count;
+    state.PauseTiming();
+    run.reset();
+    state.ResumeTiming();
+  }
+  // Seconds per frame over 16.7 ms: printed with an "s" unit, but a plain share.
+  state.counters["share_of_60fps_frame"] =
+      benchmark::Counter(static_cast<double>(frames) * 0.0167, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_HeaviestLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The level half-way through its replay: everything revealed so far, the
+// boss's shots in the air.
+LevelRun& half_way() {
+  static LevelRun* run = [] {
+    auto* r = new LevelRun;
+    for (int i = 0; r->ok && i < 1400; ++i) r->w.step();
+    return r;
+  }();
+  return *run;
+}
+
+void BM_HeaviestLevelSnapshotSave(benchmark::State& state) {
+  LevelRun& r = half_way();
+  if (!r.ok) return state.SkipWithError("level_eight did not load");
+  for (auto _ : state)
+    if (!r.w.save_snapshot("bench.bin")) state.SkipWithError("save failed");
+  state.counters["bytes"] = static_cast<double>(r.w.snapshot_bytes().size());
+  state.counters["entities"] = static_cast<double>(r.w.entities().size());
+}
+BENCHMARK(BM_HeaviestLevelSnapshotSave)->Unit(benchmark::kMillisecond);
+
+void BM_HeaviestLevelSnapshotLoad(benchmark::State& state) {
+  LevelRun& r = half_way();
+  if (!r.ok) return state.SkipWithError("level_eight did not load");
+  r.w.save_snapshot("bench.bin");
+  const std::string bytes = read_file(r.w.save_path("bench.bin")).value_or("");
+  for (auto _ : state)
+    if (!r.w.restore_snapshot_bytes(bytes)) state.SkipWithError("load failed");
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_HeaviestLevelSnapshotLoad)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zt
