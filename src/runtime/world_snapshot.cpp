@@ -37,7 +37,9 @@ class Writer {
   void u8(uint8_t v) { raw(v); }
   void u32(uint32_t v) { raw(v); }
   void i64(int64_t v) { raw(v); }
-  void f64(double v) { raw(v); }
+  // A number that went NaN or infinite in play is saved as 0, so a save is
+  // never one the loader must refuse.
+  void f64(double v) { raw(std::isfinite(v) ? v : 0.0); }
   void str(std::string_view s) {
     u32(static_cast<uint32_t>(s.size()));
     out.append(s);
@@ -213,7 +215,8 @@ ParticleType read_type(Reader& r) {
   t.free_ = r.u8() != 0;
   t.life_min = static_cast<int>(r.i64());
   t.life_max = static_cast<int>(r.i64());
-  if (t.shape < 0 || t.shape >= PS_COUNT || t.life_min < 0 || t.life_max < t.life_min) r.ok = false;
+  if (t.shape < 0 || t.shape >= PS_COUNT || t.life_min < 0 || t.life_max < t.life_min || t.life_max > (1 << 30))
+    r.ok = false;
   return t;
 }
 
@@ -354,6 +357,7 @@ bool parse(const World& w, std::string_view bytes, Parsed& p, std::string& error
       q.life = static_cast<int>(r.i64());
       q.age = static_cast<int>(r.i64());
       if (q.type < 0 || q.type >= static_cast<int>(p.types.size())) r.ok = false;
+      if (q.age < 0 || q.life < 0 || q.age > q.life || q.life > (1 << 30)) r.ok = false;
       s.particles.push_back(q);
     }
     p.systems.push_back(std::move(s));
