@@ -3,6 +3,7 @@
 // as the count grows: the collision index keeps touches local.
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <memory>
 #include "runtime/world.h"
 
 namespace zt {
@@ -54,22 +55,34 @@ void fill(World& w, int n, bool layout = true) {
   }
 }
 
+// Each measurement is the same 20 frames from a fresh scene, so every count
+// is timed over the same stretch of play (movers pile up against posts as
+// frames go by, which would make long runs dearer per entity).
 void BM_Frame(benchmark::State& state) {
-  World w;
-  w.pump_platform_input = false;
+  constexpr int kFrames = 20;
   int n = static_cast<int>(state.range(0));
-  fill(w, n, state.range(1) != 0);
-  for (int i = 0; i < 5; ++i) w.step();
-  for (auto _ : state) w.step();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto w = std::make_unique<World>();
+    w->pump_platform_input = false;
+    fill(*w, n, state.range(1) != 0);
+    w->step();  // first frame: indexes built, caches warm
+    state.ResumeTiming();
+    for (int i = 0; i < kFrames; ++i) w->step();
+    state.PauseTiming();
+    w.reset();
+    state.ResumeTiming();
+  }
   // Seconds per entity-frame, shown as ns by the rate's inversion.
   state.counters["per_entity"] =
-      benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
+      benchmark::Counter(static_cast<double>(n) * kFrames * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 // Second argument: 1 placement order in rows, 0 random order.
 BENCHMARK(BM_Frame)
     ->ArgsProduct({{1000, 10000, 100000}, {1, 0}})
     ->ArgNames({"entities", "layout"})
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 void BM_Snapshot(benchmark::State& state) {
