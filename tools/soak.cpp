@@ -3,6 +3,7 @@
 // random scene so every scene is visited. Reports entity, particle and
 // memory figures; exits 1 if they keep growing.
 //   soak [--frames N] [--seed S] [--save-dir DIR] [--every N]
+#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +30,7 @@ struct Sample {
   long long frame;
   size_t entities, particles, types, systems;
   long rss;
+  size_t heap;  // bytes the program holds (RSS also counts the allocator's free lists)
 };
 
 }  // namespace
@@ -70,6 +72,7 @@ int main(int argc, char** argv) {
                       zt::K_Y, zt::K_F5, zt::K_BACKSPACE, zt::K_1, zt::K_2};
   const int nkeys = sizeof keys / sizeof keys[0];
   std::set<std::string> visited{w.scene_name()};
+  w.on_scene_started = [&](zt::World& world) { visited.insert(world.scene_name()); };
   std::vector<Sample> samples;
   size_t peak_entities = 0, peak_particles = 0;
   long peak_rss = 0;
@@ -118,7 +121,6 @@ int main(int argc, char** argv) {
       w.quit_requested = false;
       w.goto_scene("room_title_screen");
     }
-    visited.insert(w.scene_name());
     size_t ents = w.entities().size(), parts = w.particles.total_particles();
     peak_entities = std::max(peak_entities, ents);
     peak_particles = std::max(peak_particles, parts);
@@ -128,7 +130,7 @@ int main(int argc, char** argv) {
       size_t types = 0, systems = 0;
       for (const auto& t : w.particles.types_) types += !t.free_;
       for (const auto& sy : w.particles.systems_) systems += sy.in_use;
-      samples.push_back({f, ents, parts, types, systems, rss});
+      samples.push_back({f, ents, parts, types, systems, rss, mallinfo2().uordblks});
     }
   }
 
@@ -144,7 +146,8 @@ int main(int argc, char** argv) {
   for (const auto& s : samples) peak_types = std::max(peak_types, s.types);
   std::cout << "particle types in use at most " << peak_types << "; ";
   std::cout << "particle types " << mid.types << " -> " << end.types << ", systems " << mid.systems << " -> "
-            << end.systems << ", RSS " << mid.rss / 1024 << " -> " << end.rss / 1024 << " MiB\n";
+            << end.systems << ", RSS " << mid.rss / 1024 << " -> " << end.rss / 1024 << " MiB, heap in use "
+            << mid.heap / 1024 << " -> " << end.heap / 1024 << " KiB\n";
   // Growth in the second half beyond a small allowance means something leaks.
   bool grows = end.types > mid.types + 64 || end.systems > mid.systems + 64 || end.rss > mid.rss + 64 * 1024;
   if (grows) std::cout << "GROWING: something is left behind\n";
