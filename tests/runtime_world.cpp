@@ -52,6 +52,7 @@ class t_leaver : public Entity {
 void register_test_kinds() {
   if (Kinds::get().find("t_probe")) return;
   add_sprite({.name = "spr_t32", .width = 32, .height = 32, .bbox_right = 32, .bbox_bottom = 32});
+  add_sound({.name = "snd_t_short", .number = 901, .seconds = 0.1});
   Kinds::get().add<t_probe>({.name = "t_probe", .sprite = "spr_t32", .touches = {"t_block"}});
   Kinds::get().add<t_block>({.name = "t_block", .solid = true, .sprite = "spr_t32"});
   Kinds::get().add<t_leaver>({.name = "t_leaver"});
@@ -142,6 +143,18 @@ TEST_F(RuntimeWorld, SnapshotRoundTripRestoresEntitiesFieldsAndRandom) {
   EXPECT_EQ(q->y, y + 0.25) << "play continues from the save in the next frame";
   EXPECT_EQ(q->x, x);
   EXPECT_EQ(tw->w.rng.real(1), want_rng) << "the generator continues from the save";
+}
+
+// Music loops far past its own length; a pause snapshot taken then must load.
+TEST_F(RuntimeWorld, SnapshotWithALoopPlayingPastItsLengthLoads) {
+  tw->start("t_room");
+  tw->w.sound_play("snd_t_short", true);
+  tw->run(50);  // 0.1 s is 5 frames at 50 fps
+  ASSERT_TRUE(tw->w.save_snapshot("loop.bin"));
+  tw->w.sound_stop_all();
+  ASSERT_TRUE(tw->w.load_snapshot("loop.bin"));
+  tw->run(1);
+  EXPECT_TRUE(tw->w.sound_playing("snd_t_short"));
 }
 
 TEST_F(RuntimeWorld, DamagedSnapshotsAreRefusedAndChangeNothing) {

@@ -1,6 +1,7 @@
 // Whole-game snapshots: a versioned binary file with a checksum. Loading
 // parses and checks the whole file before anything changes, so a truncated,
 // foreign or corrupt file is refused and the running game stays as it was.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -454,7 +455,7 @@ std::string World::snapshot_bytes() {
   for (const Playing& p : playing_) {
     const SoundDef* d = sound_def(p.sound);
     w.str(d ? d->name : "");
-    w.i64(p.until - frame_count);
+    w.i64(std::max<int64_t>(0, p.until - frame_count));  // a looping sound may be past its first length
     w.u8(p.loop);
   }
   w.u32(static_cast<uint32_t>(virtual_keys.size()));

@@ -72,7 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     for (int i = 0; i < 3; ++i) w.step();
     std::string again = w.snapshot_bytes();
-    if (!w.restore_snapshot_bytes(again)) std::abort();
+    std::string err;
+    if (!w.restore_snapshot_bytes(again, &err)) {
+      std::fprintf(stderr, "a save of a restored world was refused: %s\n", err.c_str());
+      std::abort();
+    }
   }
   return 0;
 }
