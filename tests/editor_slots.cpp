@@ -1,6 +1,7 @@
 // The level slots and the level name box.
 #include <string>
 #include "editor/slots.h"
+#include "frontend/namebox.h"
 #include "runtime/ini.h"
 #include "test_support.h"
 
@@ -29,9 +30,9 @@ TEST(EditorNameBox, BlankNamesRestartAndStoreNothing) {
   }
   // The field holds at most 7 characters, but the test itself stops at 11
   // spaces; a tab is never blank.
-  EXPECT_TRUE(name_is_blank(std::string(11, ' ')));
-  EXPECT_FALSE(name_is_blank(std::string(12, ' ')));
-  EXPECT_FALSE(name_is_blank(" \t"));
+  EXPECT_TRUE(typed_name_is_blank(std::string(11, ' ')));
+  EXPECT_FALSE(typed_name_is_blank(std::string(12, ' ')));
+  EXPECT_FALSE(typed_name_is_blank(" \t"));
 }
 
 TEST(EditorNameBox, ANameIsStoredUnderTheSlotAndTheEditorOpens) {

@@ -1,4 +1,5 @@
 #include "editor/slots.h"
+#include "frontend/namebox.h"
 #include "runtime/world.h"
 #include "state/game_state.h"
 
@@ -67,13 +68,6 @@ void LC_back::on_input() {
 
 // ---- The level name box ---------------------------------------------------------
 
-bool name_is_blank(const std::string& s) {
-  if (s.size() > 11) return false;
-  for (char c : s)
-    if (c != ' ') return false;
-  return true;
-}
-
 void namebox_LC1::visit_fields(FieldVisitor& v) {
   v.field("name_max", name_max);
   v.field("Sspark", Sspark);
@@ -89,50 +83,10 @@ void namebox_LC1::on_create() {
   Particles& p = W().particles;
   Sspark = p.system_create(-9);
   spark = p.type_create();
-  {
-    ParticleType& t = p.type(spark);
-    t.shape = PS_SQUARE;
-    t.size_min = 0.5;
-    t.size_max = 1;
-    t.size_wiggle = 1;
-    t.scale_x = t.scale_y = 0.5;
-    t.colour[0] = 255;
-    t.colour[1] = 32768;
-    t.colour[2] = 16711680;
-    t.speed_min = 1;
-    t.speed_max = 2;
-    t.dir_min = 0;
-    t.dir_max = 359;
-    t.orient_relative = false;
-    t.gravity = 0.5;
-    t.gravity_dir = 270;
-    t.additive = true;
-    t.life_min = 15;
-    t.life_max = 30;
-  }
+  p.type(spark) = namebox_spark_type();  // the same sparks and confetti as the profile box
   Sconfetti = p.system_create(-9);
   confetti = p.type_create();
-  {
-    ParticleType& t = p.type(confetti);
-    t.shape = PS_PIXEL;
-    t.size_min = 0.5;
-    t.size_max = 1;
-    t.size_wiggle = 1;
-    t.scale_x = t.scale_y = 0.5;
-    t.colour[0] = 8454143;
-    t.colour[1] = 8453888;
-    t.colour[2] = 8421631;
-    t.speed_min = 2;
-    t.speed_max = 4;
-    t.dir_min = 0;
-    t.dir_max = 270;
-    t.orient_relative = false;
-    t.gravity = 0.5;
-    t.gravity_dir = 270;
-    t.additive = true;
-    t.life_min = 60;
-    t.life_max = 120;
-  }
+  p.type(confetti) = namebox_confetti_type();
   timer[11] = 9;
   timer[0] = 1;
   timer[5] = 240;
@@ -190,7 +144,7 @@ void namebox_LC1::submit() {
   std::string* slot = slot_name(G().LC);
   if (!slot) return;
   IniHandle save(w, "Save.ini");
-  if (name_is_blank(w.typed_text)) {
+  if (typed_name_is_blank(w.typed_text)) {
     // Refused: the scene starts again, the blank text still in the field.
     w.restart_scene();
     return;

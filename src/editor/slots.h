@@ -57,9 +57,6 @@ class namebox_LC1 : public Entity {
   void submit();
 };
 
-// The buffer counts as blank: empty, or 1 to 11 spaces and nothing else.
-bool name_is_blank(const std::string& s);
-
 // The editor's help panel, typed out once.
 class how_to_LC : public Entity {
  public:

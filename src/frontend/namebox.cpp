@@ -2,6 +2,7 @@
 #include <cmath>
 #include "runtime/assets.h"
 #include "runtime/world.h"
+#include "story/text.h"
 #include "state/game_state.h"
 
 namespace zt {
@@ -20,67 +21,54 @@ bool typed_name_is_blank(const std::string& s) {
 
 bool typed_name_is_hidden(const std::string& s) { return s == "vude" || s == "Vude" || s == "VUDE"; }
 
-std::string cut_typed_name(const std::string& s, int max) {
-  size_t i = 0;
-  int n = 0;
-  while (i < s.size() && n < max) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    i += len;
-    ++n;
-  }
-  return s.substr(0, std::min(i, s.size()));
+std::string cut_typed_name(const std::string& s, int max) { return utf8_prefix(s, max); }
+
+ParticleType namebox_spark_type() {
+  ParticleType t;
+  t.shape = PS_SQUARE;
+  t.size_min = 0.5;
+  t.size_max = 1;
+  t.size_wiggle = 1;
+  t.scale_x = t.scale_y = 0.5;
+  t.colour[0] = 255;
+  t.colour[1] = 32768;
+  t.colour[2] = 16711680;
+  t.speed_min = 1;
+  t.speed_max = 2;
+  t.dir_min = 0;
+  t.dir_max = 359;
+  t.orient_relative = false;
+  t.gravity = 0.5;
+  t.gravity_dir = 270;
+  t.additive = true;
+  t.life_min = 15;
+  t.life_max = 30;
+  return t;
 }
 
-namespace {
-int utf8_count(const std::string& s) {
-  int n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
+ParticleType namebox_confetti_type() {
+  ParticleType t = namebox_spark_type();
+  t.shape = PS_PIXEL;
+  t.colour[0] = 8454143;
+  t.colour[1] = 8453888;
+  t.colour[2] = 8421631;
+  t.speed_min = 2;
+  t.speed_max = 4;
+  t.dir_min = 0;
+  t.dir_max = 270;
+  t.life_min = 60;
+  t.life_max = 120;
+  return t;
 }
-}  // namespace
 
 void namebox::on_create() {
   Particles& p = world->particles;
   spark_system = p.system_create(-9);
   spark_type = p.type_create();
-  {
-    ParticleType& t = p.type(spark_type);
-    t.shape = PS_SQUARE;
-    t.size_min = 0.5;
-    t.size_max = 1;
-    t.size_wiggle = 1;
-    t.scale_x = t.scale_y = 0.5;
-    t.colour[0] = 255;
-    t.colour[1] = 32768;
-    t.colour[2] = 16711680;
-    t.speed_min = 1;
-    t.speed_max = 2;
-    t.dir_min = 0;
-    t.dir_max = 359;
-    t.orient_relative = false;
-    t.gravity = 0.5;
-    t.gravity_dir = 270;
-    t.additive = true;
-    t.life_min = 15;
-    t.life_max = 30;
-  }
+  p.type(spark_type) = namebox_spark_type();
   confetti_system = p.system_create();
   confetti_type = p.type_create();
-  {
-    ParticleType& t = p.type(confetti_type);
-    t = p.type(spark_type);
-    t.shape = PS_PIXEL;
-    t.colour[0] = 8454143;
-    t.colour[1] = 8453888;
-    t.colour[2] = 8421631;
-    t.speed_min = 2;
-    t.speed_max = 4;
-    t.dir_min = 0;
-    t.dir_max = 270;
-    t.life_min = 60;
-    t.life_max = 120;
-  }
+  p.type(confetti_type) = namebox_confetti_type();
   timer[11] = 9;
   timer[0] = 1;
   anim_speed = 1;
@@ -221,7 +209,7 @@ void namebox::on_draw() {
   w.set_font("fnt_text");
   w.set_halign(HAlign::Right);
   w.set_colour(make_colour(150, 140, 190));
-  w.draw_text(l + pw - 24, t + 18, std::to_string(utf8_count(name)) + " / " + std::to_string(name_max));
+  w.draw_text(l + pw - 24, t + 18, std::to_string(utf8_length(name)) + " / " + std::to_string(name_max));
   w.set_halign(HAlign::Centre);
   w.draw_text(x, t + ph + 26, "up to 7 letters  -  ENTER or click to go on");
   w.set_font("fnt_title");

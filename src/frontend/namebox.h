@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 #include "runtime/entity.h"
+#include "runtime/particles.h"
 
 namespace zt {
 
@@ -13,6 +14,11 @@ bool typed_name_is_blank(const std::string& s);
 bool typed_name_is_hidden(const std::string& s);
 // Cuts to at most `max` characters (never inside a UTF-8 character).
 std::string cut_typed_name(const std::string& s, int max);
+
+// The name boxes' particles (the profile box and the level-name box): the
+// sparks a key press throws and the confetti that rains.
+ParticleType namebox_spark_type();
+ParticleType namebox_confetti_type();
 
 class namebox : public Entity {
  public:

@@ -3,9 +3,7 @@
 
 namespace zt {
 
-namespace {
-
-nlohmann::ordered_json number(double v) {
+nlohmann::ordered_json json_number(double v) {
   if (!std::isfinite(v)) return nullptr;  // JSON has no NaN or infinity
   // Whole numbers print without a fraction ("255", not "255.0"): the
   // shortest text that reads back as the same double.
@@ -14,14 +12,16 @@ nlohmann::ordered_json number(double v) {
   return v;
 }
 
+namespace {
+
 class ToJson : public FieldVisitor {
  public:
   explicit ToJson(nlohmann::ordered_json& j) : j_(j) {}
-  void field(const char* name, double& v) override { j_[name] = number(v); }
+  void field(const char* name, double& v) override { j_[name] = json_number(v); }
   void field(const char* name, std::string& v) override { j_[name] = v; }
   void field(const char* name, std::vector<double>& v) override {
     auto a = nlohmann::ordered_json::array();
-    for (double d : v) a.push_back(number(d));
+    for (double d : v) a.push_back(json_number(d));
     j_[name] = a;
   }
 
@@ -58,12 +58,12 @@ nlohmann::ordered_json dump_world(World& w) {
   j["frame"] = w.frame_count;
   j["scene"] = w.scene_name();
   j["scene_frame"] = w.scene_frame;
-  j["frame_rate"] = number(w.frame_rate);
-  j["view"] = {{"x", number(w.view.x)},
-               {"y", number(w.view.y)},
-               {"width", number(w.view.width)},
-               {"height", number(w.view.height)},
-               {"angle", number(w.view.angle)}};
+  j["frame_rate"] = json_number(w.frame_rate);
+  j["view"] = {{"x", json_number(w.view.x)},
+               {"y", json_number(w.view.y)},
+               {"width", json_number(w.view.width)},
+               {"height", json_number(w.view.height)},
+               {"angle", json_number(w.view.angle)}};
   j["background"] = w.background;
   j["state"] = w.game_state ? fields_json(*w.game_state) : nlohmann::ordered_json::object();
   j["typed_text"] = w.typed_text;

@@ -1,6 +1,6 @@
 #include "runtime/trace.h"
-#include <cmath>
 #include <nlohmann/json.hpp>
+#include "runtime/dump.h"
 
 namespace zt {
 
@@ -16,15 +16,7 @@ void Trace::event(int64_t frame, const std::string& name, const TraceFields& fie
   j["frame"] = frame;
   j["event"] = name;
   for (const auto& [k, v] : fields) {
-    if (auto* d = std::get_if<double>(&v)) {
-      // Whole numbers without a fraction, as in the dump.
-      if (std::isfinite(*d) && *d == std::floor(*d) && std::fabs(*d) < 9007199254740992.0)
-        j[k] = static_cast<int64_t>(*d);
-      else if (std::isfinite(*d))
-        j[k] = *d;
-      else
-        j[k] = nullptr;
-    }
+    if (auto* d = std::get_if<double>(&v)) j[k] = json_number(*d);
     else if (auto* s = std::get_if<std::string>(&v)) j[k] = *s;
     else j[k] = std::get<bool>(v);
   }

@@ -308,6 +308,7 @@ class World {
   bool quiet_create_ = false;  // restoring a snapshot: no create events
   double rec_ptr_u_ = -1, rec_ptr_v_ = -1;  // last recorded pointer
   void record_input();
+  void push_draw(DrawCmd c);
   void collect_particles();
 
   // Spatial index: a uniform grid of cells holding active entities with masks.

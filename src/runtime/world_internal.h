@@ -33,7 +33,7 @@ struct World::Grid {
   std::vector<Entity*> extra;  // created since the last rebuild: always candidates
   void build(const std::vector<Entity*>& order, double scene_w, double scene_h);
   // Calls fn for each indexed entity of the given kinds whose indexed box
-  // meets the (widened) box, once each; `big` and `extra` entries unfiltered.
+  // meets the (widened) box, once each; `big` and `extra` entries by kind only.
   template <class Fn>
   void query(const Entity::Box& b, const std::vector<int>& kinds, Fn fn) const;
   int col(double x) const;
@@ -55,8 +55,9 @@ void World::Grid::query(const Entity::Box& b, const std::vector<int>& kinds, Fn 
         fn(it.e);
       }
     }
-  for (Entity* e : big) fn(e);
-  for (Entity* e : extra) fn(e);
+  for (const auto* list : {&big, &extra})
+    for (Entity* e : *list)
+      if (std::find(kinds.begin(), kinds.end(), e->kind->index) != kinds.end()) fn(e);
 }
 
 std::unique_ptr<World::Grid> make_grid();

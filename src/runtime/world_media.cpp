@@ -20,6 +20,9 @@ DrawCmd base_cmd(const DrawState& s, DrawCmd::Type t) {
 }
 }  // namespace
 
+// Into the overlay's list while overlay handlers run, else the scene's.
+void World::push_draw(DrawCmd c) { (drawing_overlay_ ? overlay_list_ : scene_list_).cmds.push_back(std::move(c)); }
+
 void World::draw_sprite(int sprite, double frame, double x, double y, double sx, double sy, double angle,
                         Colour colour, double alpha) {
   if (!sprite_def(sprite)) return;
@@ -34,7 +37,7 @@ void World::draw_sprite(int sprite, double frame, double x, double y, double sx,
   c.angle = angle;
   c.colour = colour;
   c.alpha = alpha;
-  (drawing_overlay_ ? overlay_list_ : scene_list_).cmds.push_back(std::move(c));
+  push_draw(std::move(c));
 }
 
 void World::draw_sprite(std::string_view sprite, double frame, double x, double y, double sx, double sy,
@@ -51,7 +54,7 @@ void World::draw_text_ext(double x, double y, const std::string& text, double se
   c.text = text;
   c.sep = sep;
   c.width = width;
-  (drawing_overlay_ ? overlay_list_ : scene_list_).cmds.push_back(std::move(c));
+  push_draw(std::move(c));
 }
 
 void World::draw_text_transformed(double x, double y, const std::string& text, double sx, double sy,
@@ -64,7 +67,7 @@ void World::draw_text_transformed(double x, double y, const std::string& text, d
   c.scale_x = sx;
   c.scale_y = sy;
   c.angle = angle;
-  (drawing_overlay_ ? overlay_list_ : scene_list_).cmds.push_back(std::move(c));
+  push_draw(std::move(c));
 }
 
 void World::draw_rect(double x1, double y1, double x2, double y2, bool outline) {
@@ -74,7 +77,7 @@ void World::draw_rect(double x1, double y1, double x2, double y2, bool outline) 
   c.x2 = x2;
   c.y2 = y2;
   c.outline = outline;
-  (drawing_overlay_ ? overlay_list_ : scene_list_).cmds.push_back(std::move(c));
+  push_draw(std::move(c));
 }
 
 void World::draw_line(double x1, double y1, double x2, double y2, double width) {
@@ -84,7 +87,7 @@ void World::draw_line(double x1, double y1, double x2, double y2, double width) 
   c.x2 = x2;
   c.y2 = y2;
   c.width = width;
-  (drawing_overlay_ ? overlay_list_ : scene_list_).cmds.push_back(std::move(c));
+  push_draw(std::move(c));
 }
 
 void World::draw_particles(int system) {
@@ -93,7 +96,7 @@ void World::draw_particles(int system) {
   c.type = DrawCmd::Particles;
   c.system = system;
   c.additive = true;
-  (drawing_overlay_ ? overlay_list_ : scene_list_).cmds.push_back(std::move(c));
+  push_draw(std::move(c));
 }
 
 double World::text_width(const std::string& text) { return platform->text_width(draw.font, text); }

@@ -87,7 +87,7 @@ void candidates(const World& w, const Entity::Box& b, const std::vector<int>& ki
   }
   if (w.index_dirty_) w.rebuild_index();
   w.grid_->query(b, kinds, [&](Entity* e) {
-    if (e->alive && e->active && std::find(kinds.begin(), kinds.end(), e->kind->index) != kinds.end()) fn(e);
+    if (e->alive && e->active) fn(e);
   });
 }
 
@@ -221,11 +221,11 @@ void follow_path(World& w, Entity& e) {
   double len = p->length();
   if (len <= 0) return;
   e.path_pos += e.path_speed / len;
-  auto [ax, ay] = p->at(0);
-  auto [bx, by] = p->at(1);
   bool ended = false;
   if (e.path_pos >= 1 || e.path_pos < 0) {
     bool over = e.path_pos >= 1;
+    auto [ax, ay] = p->at(0);
+    auto [bx, by] = p->at(1);
     switch (static_cast<PathEnd>(e.path_end)) {
       case PathEnd::Stop:
         e.path_pos = over ? 1 : 0;

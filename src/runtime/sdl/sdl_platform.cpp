@@ -787,6 +787,28 @@ Colour lerp_colour(Colour a, Colour b, double t) {
   auto l = [&](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
   return make_colour(l(colour_r(a), colour_r(b)), l(colour_g(a), colour_g(b)), l(colour_b(a), colour_b(b)));
 }
+
+// How one particle looks now: colour and opacity fade through three stops
+// over its life, its size wiggles about its value. False when it shows nothing.
+struct ParticleLook {
+  SDL_Color colour;
+  double hw, hh;  // half width and height on the target
+};
+bool particle_look(const Particle& p, const ParticleType& t, int shape, const Xf& xf, ParticleLook& out) {
+  double life = std::max(1, p.life);
+  double u = std::clamp(static_cast<double>(p.age) / life, 0.0, 1.0);
+  double seg = u < 0.5 ? u * 2 : (u - 0.5) * 2;
+  Colour col = u < 0.5 ? lerp_colour(t.colour[0], t.colour[1], seg) : lerp_colour(t.colour[1], t.colour[2], seg);
+  double alpha = u < 0.5 ? t.alpha[0] + (t.alpha[1] - t.alpha[0]) * seg : t.alpha[1] + (t.alpha[2] - t.alpha[1]) * seg;
+  out.colour = sdl_colour(col, alpha);
+  if (out.colour.a == 0) return false;
+  double size = p.size + t.size_wiggle * 0.15 * std::sin(p.wiggle_phase * 2 * kPi);
+  if (size <= 0) return false;
+  out.hw = kShapeTex * size * t.scale_x / 2 * xf.sx;
+  out.hh = kShapeTex * size * t.scale_y / 2 * xf.sy;
+  if (shape == PS_PIXEL) out.hw = std::max(out.hw, 0.5), out.hh = std::max(out.hh, 0.5);
+  return true;
+}
 }  // namespace
 
 void SdlPlatform::draw_particles(const ParticleSystem& s, const Particles& types, const Xf& xf) {
@@ -819,19 +841,10 @@ void SdlPlatform::draw_particles(const ParticleSystem& s, const Particles& types
       cur = tex;
       mode = m;
     }
-    // Colour and opacity fade through three stops over the life.
-    double life = std::max(1, p.life);
-    double u = std::clamp(static_cast<double>(p.age) / life, 0.0, 1.0);
-    double seg = u < 0.5 ? u * 2 : (u - 0.5) * 2;
-    Colour col = u < 0.5 ? lerp_colour(t.colour[0], t.colour[1], seg) : lerp_colour(t.colour[1], t.colour[2], seg);
-    double alpha = u < 0.5 ? t.alpha[0] + (t.alpha[1] - t.alpha[0]) * seg : t.alpha[1] + (t.alpha[2] - t.alpha[1]) * seg;
-    SDL_Color sc = sdl_colour(col, alpha);
-    if (sc.a == 0) continue;
-    // Size wiggles about its value as the particle lives.
-    double size = p.size + t.size_wiggle * 0.15 * std::sin(p.wiggle_phase * 2 * kPi);
-    if (size <= 0) continue;
-    double hw = kShapeTex * size * t.scale_x / 2 * xf.sx, hh = kShapeTex * size * t.scale_y / 2 * xf.sy;
-    if (shape == PS_PIXEL) hw = std::max(hw, 0.5), hh = std::max(hh, 0.5);
+    ParticleLook look;
+    if (!particle_look(p, t, shape, xf, look)) continue;
+    const SDL_Color sc = look.colour;
+    const double hw = look.hw, hh = look.hh;
     // Round shapes look the same at any turn: a ready-sized copy is far
     // cheaper than a textured quad, above all in software.
     bool round = shape != PS_SQUARE && shape != PS_LINE && shape != PS_STAR && shape != PS_SPARK;
@@ -912,17 +925,10 @@ void SdlPlatform::draw_particles_soft(const ParticleSystem& s, const Particles& 
     if (p.type < 0 || p.type >= static_cast<int>(types.types_.size())) continue;
     const ParticleType& t = types.types_[static_cast<size_t>(p.type)];
     int shape = std::clamp(t.shape, 0, PS_COUNT - 1);
-    double life = std::max(1, p.life);
-    double u = std::clamp(static_cast<double>(p.age) / life, 0.0, 1.0);
-    double seg = u < 0.5 ? u * 2 : (u - 0.5) * 2;
-    Colour col = u < 0.5 ? lerp_colour(t.colour[0], t.colour[1], seg) : lerp_colour(t.colour[1], t.colour[2], seg);
-    double alpha = u < 0.5 ? t.alpha[0] + (t.alpha[1] - t.alpha[0]) * seg : t.alpha[1] + (t.alpha[2] - t.alpha[1]) * seg;
-    SDL_Color sc = sdl_colour(col, alpha);
-    if (sc.a == 0) continue;
-    double size = p.size + t.size_wiggle * 0.15 * std::sin(p.wiggle_phase * 2 * kPi);
-    if (size <= 0) continue;
-    double hw = kShapeTex * size * t.scale_x / 2 * xf.sx, hh = kShapeTex * size * t.scale_y / 2 * xf.sy;
-    if (shape == PS_PIXEL) hw = std::max(hw, 0.5), hh = std::max(hh, 0.5);
+    ParticleLook look;
+    if (!particle_look(p, t, shape, xf, look)) continue;
+    const SDL_Color sc = look.colour;
+    const double hw = look.hw, hh = look.hh;
     // Colour premultiplied by opacity, 0..254 per channel.
     uint32_t r = (sc.r * sc.a) >> 8, g = (sc.g * sc.a) >> 8, b = (sc.b * sc.a) >> 8;
     SDL_FPoint c0 = xf.map(p.x, p.y);
