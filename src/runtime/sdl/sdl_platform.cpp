@@ -14,6 +14,7 @@
 #include "runtime/input.h"
 #include "runtime/sdl/sdl_audio.h"
 #include "runtime/sdl/sdl_text.h"
+#include "runtime/sdl/soft_raster.h"
 #include "runtime/world.h"
 
 namespace zt {
@@ -57,6 +58,17 @@ struct Xf {
     return SDL_FPoint{static_cast<float>(ox + x * sx), static_cast<float>(oy + y * sy)};
   }
 };
+
+// Any surface as our rasteriser's image (empty when SDL cannot convert it).
+soft::Image soft_image(SDL_Surface* s) {
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!c) return {};
+  SDL_LockSurface(c);
+  soft::Image img = soft::from_argb(static_cast<const uint32_t*>(c->pixels), c->w, c->h, c->pitch / 4);
+  SDL_UnlockSurface(c);
+  SDL_FreeSurface(c);
+  return img;
+}
 
 // White particle shapes with soft alpha, one texture per shape code.
 void paint_shape(int shape, std::vector<uint32_t>& px, int n = kShapeTex) {
@@ -131,6 +143,7 @@ class SdlPlatform final : public Platform {
     render_now(f);
   }
   void render_now(const FrameInfo& f);
+  void render_soft(const FrameInfo& f, int out_w, int out_h);
   void pace(double fps) override;
   void sound_play(int sound, bool loop) override { if (mixer_) mixer_->play(sound, loop); }
   void sound_stop(int sound) override { if (mixer_) mixer_->stop(sound); }
@@ -146,12 +159,14 @@ class SdlPlatform final : public Platform {
  private:
   struct SpriteTex {
     SDL_Texture* tex = nullptr;
+    soft::Image img;  // drawing in software: the strip in our own rasteriser's form
     int fw = 0, fh = 0, frames = 1;
     int cols = 1, rows = 1;  // frames in rows of `cols`, so long strips fit the largest texture
     bool tried = false;
   };
   struct TextTex {
     SDL_Texture* tex = nullptr;
+    soft::Image img, half;  // in software: the rendered line, and its 1:1 copy
     int w = 0, h = 0;
     int64_t used = 0;
   };
@@ -185,15 +200,17 @@ class SdlPlatform final : public Platform {
   SDL_Texture* white_tex_ = nullptr;  // plain white, for lines
   std::unordered_map<int, SDL_Texture*> sized_shapes_;  // shape * 1024 + diameter
   SDL_Texture* sized_shape(int shape, int diameter);
-  // The software renderer's additive particles: summed by our own blitter
-  // into a buffer, then added to the target in one copy.
+  // Without a graphics card (headless, or a machine with none) everything is
+  // drawn by our own rasteriser into `cur_`: SDL's software renderer turns
+  // and blends too slowly for a busy frame.
   bool soft_ = false;
-  std::unordered_map<int, std::vector<uint8_t>> shape_alpha_;  // shape * 1024 + size -> size x size
-  const std::vector<uint8_t>& shape_alpha(int shape, int n);
-  std::vector<uint32_t> acc_;  // r, g, b sums per pixel of the target (x 256)
-  std::vector<uint32_t> acc_out_;
-  SDL_Texture* acc_tex_ = nullptr;
-  int acc_w_ = 0, acc_h_ = 0;
+  soft::Target cur_;
+  soft::Image scene_img_;                 // the view, drawn before it is turned onto the frame
+  std::vector<uint32_t> frame_px_;        // windowed without a GPU: the frame, streamed to the window
+  SDL_Texture* stream_tex_ = nullptr;
+  int stream_w_ = 0, stream_h_ = 0;
+  std::vector<soft::Image> shape_img_[PS_COUNT];  // particle shapes by diameter
+  const soft::Image& shape_image(int shape, int n);
   void draw_particles_soft(const ParticleSystem& s, const Particles& types, const Xf& xf);
   std::vector<SpriteTex> sprites_;
   std::unordered_map<std::string, TextTex> text_cache_;
@@ -211,13 +228,14 @@ class SdlPlatform final : public Platform {
 
 SdlPlatform::~SdlPlatform() {
   mixer_.reset();
-  for (auto& [k, t] : text_cache_) SDL_DestroyTexture(t.tex);
+  for (auto& [k, t] : text_cache_)
+    if (t.tex) SDL_DestroyTexture(t.tex);
   for (auto& s : sprites_)
     if (s.tex) SDL_DestroyTexture(s.tex);
   for (auto* t : shape_tex_)
     if (t) SDL_DestroyTexture(t);
   if (white_tex_) SDL_DestroyTexture(white_tex_);
-  if (acc_tex_) SDL_DestroyTexture(acc_tex_);
+  if (stream_tex_) SDL_DestroyTexture(stream_tex_);
   for (auto& [k, t] : sized_shapes_) SDL_DestroyTexture(t);
   if (scene_tex_) SDL_DestroyTexture(scene_tex_);
   if (frame_tex_) SDL_DestroyTexture(frame_tex_);
@@ -244,8 +262,12 @@ bool SdlPlatform::init(std::string& error) {
   IMG_Init(IMG_INIT_PNG);
   int w = std::max(16, opt_.window_width), h = std::max(16, opt_.window_height);
   if (opt_.headless) {
+    // Our rasteriser draws straight into this surface; no SDL renderer.
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (surface_) ren_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!surface_) {
+      error = std::string("cannot make a drawing surface: ") + SDL_GetError();
+      return false;
+    }
   } else {
     window_ = SDL_CreateWindow(opt_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -261,15 +283,15 @@ bool SdlPlatform::init(std::string& error) {
       ren_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
     SDL_StartTextInput();
-  }
-  if (!ren_) {
-    error = std::string("cannot create a renderer: ") + SDL_GetError();
-    return false;
+    if (!ren_) {
+      error = std::string("cannot create a renderer: ") + SDL_GetError();
+      return false;
+    }
   }
   SDL_RendererInfo info;
   soft_ = opt_.headless || (SDL_GetRendererInfo(ren_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE));
   std::vector<uint32_t> px(kShapeTex * kShapeTex);
-  for (int s = 0; s < PS_COUNT; ++s) {
+  for (int s = 0; s < PS_COUNT && !soft_; ++s) {
     std::fill(px.begin(), px.end(), 0x00FFFFFFu);
     paint_shape(s, px);
     SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), kShapeTex, kShapeTex, 32, kShapeTex * 4,
@@ -279,7 +301,7 @@ bool SdlPlatform::init(std::string& error) {
       SDL_FreeSurface(surf);
     }
   }
-  {
+  if (!soft_) {
     std::vector<uint32_t> white(16, 0xFFFFFFFFu);
     if (SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(white.data(), 4, 4, 32, 16, SDL_PIXELFORMAT_ARGB8888)) {
       white_tex_ = SDL_CreateTextureFromSurface(ren_, surf);
@@ -434,10 +456,21 @@ bool SdlPlatform::screenshot(const std::string& png_path) {
     render_now(held_frame_);
     have_held_frame_ = false;
   }
-  if (opt_.headless) {
-    SDL_SetRenderTarget(ren_, nullptr);
-    w = surface_->w, h = surface_->h;
-  } else {
+  if (soft_) {
+    // The frame our rasteriser drew: the headless surface or the streamed copy.
+    SDL_Surface* frame = surface_;
+    if (!opt_.headless) {
+      if (frame_px_.empty()) return false;
+      frame = SDL_CreateRGBSurfaceWithFormatFrom(frame_px_.data(), stream_w_, stream_h_, 32, stream_w_ * 4,
+                                                 SDL_PIXELFORMAT_ARGB8888);
+    }
+    SDL_Surface* shot = frame ? SDL_ConvertSurfaceFormat(frame, SDL_PIXELFORMAT_RGB24, 0) : nullptr;
+    bool ok = shot && IMG_SavePNG(shot, png_path.c_str()) == 0;
+    if (shot) SDL_FreeSurface(shot);
+    if (frame && frame != surface_) SDL_FreeSurface(frame);
+    return ok;
+  }
+  {
     if (!frame_tex_) return false;
     SDL_SetRenderTarget(ren_, frame_tex_);
     w = frame_w_, h = frame_h_;
@@ -506,6 +539,11 @@ SdlPlatform::SpriteTex& SdlPlatform::sprite_tex(int index) {
       SDL_UnlockSurface(strip);
     }
   }
+  if (soft_) {
+    t.img = soft_image(strip);
+    SDL_FreeSurface(strip);
+    return t;
+  }
   t.tex = SDL_CreateTextureFromSurface(ren_, strip);
   if (!t.tex) std::fprintf(stderr, "zantrel: cannot make a texture for %s (%s)\n", d->name.c_str(), SDL_GetError());
   else SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
@@ -525,14 +563,21 @@ SdlPlatform::TextTex* SdlPlatform::text_tex(const std::string& font, const std::
   SDL_Surface* s = fonts_.render(font, line);
   if (!s) return nullptr;
   TextTex t;
-  t.tex = SDL_CreateTextureFromSurface(ren_, s);
   t.w = s->w;
   t.h = s->h;
   t.used = frame_no_;
+  if (soft_) {
+    t.img = soft_image(s);
+    t.half = soft::half_size(t.img);
+    SDL_FreeSurface(s);
+    if (t.img.px.empty()) return nullptr;
+    return &text_cache_.emplace(std::move(key), std::move(t)).first->second;
+  }
+  t.tex = SDL_CreateTextureFromSurface(ren_, s);
   SDL_FreeSurface(s);
   if (!t.tex) return nullptr;
   SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
-  return &text_cache_.emplace(std::move(key), t).first->second;
+  return &text_cache_.emplace(std::move(key), std::move(t)).first->second;
 }
 
 void SdlPlatform::trim_text_cache() {
@@ -540,7 +585,7 @@ void SdlPlatform::trim_text_cache() {
   if (text_cache_.size() < 400) return;
   for (auto it = text_cache_.begin(); it != text_cache_.end();) {
     if (frame_no_ - it->second.used > 120) {
-      SDL_DestroyTexture(it->second.tex);
+      if (it->second.tex) SDL_DestroyTexture(it->second.tex);
       it = text_cache_.erase(it);
     } else {
       ++it;
@@ -566,8 +611,14 @@ void SdlPlatform::render_now(const FrameInfo& f) {
   last_view_w_ = vw;
   last_view_h_ = vh;
   int out_w = 0, out_h = 0;
-  SDL_GetRendererOutputSize(ren_, &out_w, &out_h);
+  if (opt_.headless) out_w = surface_->w, out_h = surface_->h;
+  else SDL_GetRendererOutputSize(ren_, &out_w, &out_h);
   if (out_w <= 0 || out_h <= 0) return;
+  if (soft_) {
+    render_soft(f, out_w, out_h);
+    trim_text_cache();
+    return;
+  }
 
   // 1. The scene into a view-sized texture, cleared to the background.
   int sw = std::clamp(static_cast<int>(std::lround(vw)), 1, 4096);
@@ -630,6 +681,56 @@ void SdlPlatform::render_now(const FrameInfo& f) {
   trim_text_cache();
 }
 
+// The same picture as the GPU path, drawn by our rasteriser: the view into
+// its own image, turned onto the frame, the overlay on top, clipped to the
+// letterboxed view.
+void SdlPlatform::render_soft(const FrameInfo& f, int out_w, int out_h) {
+  const View& v = f.view;
+  double vw = last_view_w_, vh = last_view_h_;
+  int sw = std::clamp(static_cast<int>(std::lround(vw)), 1, 4096);
+  int sh = std::clamp(static_cast<int>(std::lround(vh)), 1, 4096);
+  if (scene_img_.w != sw || scene_img_.h != sh) scene_img_ = soft::Image{sw, sh, std::vector<uint32_t>(static_cast<size_t>(sw) * sh)};
+  cur_ = soft::Target(scene_img_.px.data(), sw, sh, sw);
+  soft::clear(cur_, static_cast<uint32_t>(colour_r(f.background) << 16 | colour_g(f.background) << 8 | colour_b(f.background)));
+  if (f.scene) draw_list(*f.scene, Xf{-v.x * sw / vw, -v.y * sh / vh, sw / vw, sh / vh}, f.world);
+
+  if (opt_.headless) {
+    cur_ = soft::Target(static_cast<uint32_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch / 4);
+  } else {
+    if (stream_w_ != out_w || stream_h_ != out_h || !stream_tex_) {
+      if (stream_tex_) SDL_DestroyTexture(stream_tex_);
+      stream_tex_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, out_w, out_h);
+      stream_w_ = out_w, stream_h_ = out_h;
+      frame_px_.assign(static_cast<size_t>(out_w) * out_h, 0);
+    }
+    cur_ = soft::Target(frame_px_.data(), out_w, out_h, out_w);
+  }
+  soft::clear(cur_, 0);
+  Rect4 vp = letterbox(out_w, out_h, vw, vh);
+  // Scene pixel (u, v) about the view's centre, scaled to the letterbox and turned.
+  double kx = vp.w / sw, ky = vp.h / sh;
+  double ca = 1, sa = 0;
+  if (v.angle != 0) ca = std::cos(deg2rad(v.angle)), sa = -std::sin(deg2rad(v.angle));
+  double cx = vp.x + vp.w / 2, cy = vp.y + vp.h / 2, hw = vp.w / 2, hh = vp.h / 2;
+  soft::Affine m{cx - hw * ca + hh * sa, cy - hw * sa - hh * ca, kx * ca, kx * sa, -ky * sa, ky * ca};
+  soft::draw_image(cur_, scene_img_, soft::Cell{0, 0, sw, sh}, m, soft::Tint{}, soft::Blend::Copy);
+
+  double gw = f.gui_width > 0 ? f.gui_width : vw, gh = f.gui_height > 0 ? f.gui_height : vh;
+  cur_.clip(static_cast<int>(std::lround(vp.x)), static_cast<int>(std::lround(vp.y)), static_cast<int>(std::lround(vp.w)),
+            static_cast<int>(std::lround(vp.h)));
+  Xf oxf{vp.x, vp.y, vp.w / gw, vp.h / gh};
+  if (f.overlay) draw_list(*f.overlay, oxf, f.world);
+  if (touch_seen_) draw_virtual_keys(f.world, oxf);
+  cur_.unclip();
+
+  if (!opt_.headless && stream_tex_) {
+    SDL_UpdateTexture(stream_tex_, nullptr, frame_px_.data(), out_w * 4);
+    SDL_RenderClear(ren_);
+    SDL_RenderCopy(ren_, stream_tex_, nullptr, nullptr);
+    SDL_RenderPresent(ren_);
+  }
+}
+
 void SdlPlatform::draw_list(const DrawList& list, const Xf& xf, const World* world) {
   for (const DrawCmd& c : list.cmds) {
     switch (c.type) {
@@ -649,7 +750,7 @@ void SdlPlatform::draw_sprite(const DrawCmd& c, const Xf& xf) {
   const SpriteDef* d = sprite_def(c.sprite);
   if (!d || c.alpha <= 0 || c.scale_x == 0 || c.scale_y == 0) return;
   SpriteTex& t = sprite_tex(c.sprite);
-  if (!t.tex) return;
+  if (!t.tex && t.img.px.empty()) return;
   int n = t.frames;
   // Any frame number, even a huge or broken one, picks a real frame.
   double fl = std::isfinite(c.frame) ? std::fmod(std::floor(c.frame), static_cast<double>(n)) : 0;
@@ -663,9 +764,22 @@ void SdlPlatform::draw_sprite(const DrawCmd& c, const Xf& xf) {
   bool fx = c.scale_x < 0, fy = c.scale_y < 0;
   double px = fx ? t.fw - ox : ox, py = fy ? t.fh - oy : oy;  // origin within the drawn image
   SDL_FPoint at = xf.map(c.x, c.y);
+  SDL_Color col = sdl_colour(c.colour, c.alpha);
+  if (soft_) {
+    // Texel (u, v) of the frame: about the origin, scaled (a negative scale
+    // mirrors), turned, at the position.
+    double kx = c.scale_x * xf.sx, ky = c.scale_y * xf.sy;
+    double ca = 1, sa = 0;
+    if (c.angle != 0) ca = std::cos(deg2rad(c.angle)), sa = -std::sin(deg2rad(c.angle));
+    soft::Affine m{0, 0, kx * ca, kx * sa, -ky * sa, ky * ca};
+    m.ox = at.x - ox * m.ux - oy * m.vx;
+    m.oy = at.y - ox * m.uy - oy * m.vy;
+    soft::draw_image(cur_, t.img, soft::Cell{src.x, src.y, src.w, src.h}, m, soft::Tint{col.r, col.g, col.b, col.a},
+                     c.additive ? soft::Blend::Add : soft::Blend::Alpha);
+    return;
+  }
   SDL_FRect dst{static_cast<float>(at.x - px * ax), static_cast<float>(at.y - py * ay), static_cast<float>(t.fw * ax),
                 static_cast<float>(t.fh * ay)};
-  SDL_Color col = sdl_colour(c.colour, c.alpha);
   SDL_SetTextureColorMod(t.tex, col.r, col.g, col.b);
   SDL_SetTextureAlphaMod(t.tex, col.a);
   SDL_SetTextureBlendMode(t.tex, c.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
@@ -714,6 +828,20 @@ void SdlPlatform::draw_text(const DrawCmd& c, const Xf& xf) {
     double lw = measure(lines[i]);
     double left = c.halign == HAlign::Left ? 0 : c.halign == HAlign::Centre ? -lw / 2 : -lw;
     double dy = top + sep * static_cast<double>(i);
+    if (soft_) {
+      // Lines are rendered at twice their size: drawn at about 1:1 or
+      // smaller, the half-size copy keeps the glyphs smooth.
+      bool half = std::fabs(sx) < 1.5 && std::fabs(sy) < 1.5;
+      const soft::Image& img = half ? t->half : t->img;
+      double kx = sx * (half ? 1 : 1 / k), ky = sy * (half ? 1 : 1 / k);
+      double ca = 1, sa = 0;
+      if (c.angle != 0) ca = std::cos(deg2rad(c.angle)), sa = -std::sin(deg2rad(c.angle));
+      double lx = left * sx, ly = dy * sy;  // the line's corner from the anchor, turned about it
+      soft::Affine m{at.x + lx * ca - ly * sa, at.y + lx * sa + ly * ca, kx * ca, kx * sa, -ky * sa, ky * ca};
+      soft::draw_image(cur_, img, soft::Cell{0, 0, img.w, img.h}, m, soft::Tint{col.r, col.g, col.b, col.a},
+                       soft::Blend::Alpha);
+      continue;
+    }
     SDL_FRect dst{static_cast<float>(at.x + left * sx), static_cast<float>(at.y + dy * sy), static_cast<float>(w * sx),
                   static_cast<float>(h * sy)};
     SDL_SetTextureColorMod(t->tex, col.r, col.g, col.b);
@@ -733,6 +861,19 @@ void SdlPlatform::draw_rect(const DrawCmd& c, const Xf& xf) {
   if (col.a == 0) return;
   SDL_FPoint a = xf.map(std::min(c.x, c.x2), std::min(c.y, c.y2));
   SDL_FPoint b = xf.map(std::max(c.x, c.x2) + 1, std::max(c.y, c.y2) + 1);
+  if (soft_) {
+    soft::Tint tint{col.r, col.g, col.b, col.a};
+    if (!c.outline) {
+      soft::fill_rect(cur_, a.x, a.y, b.x, b.y, tint);
+      return;
+    }
+    double tx = std::max(1.0, xf.sx), ty = std::max(1.0, xf.sy);
+    soft::fill_rect(cur_, a.x, a.y, b.x, a.y + ty, tint);
+    soft::fill_rect(cur_, a.x, b.y - ty, b.x, b.y, tint);
+    soft::fill_rect(cur_, a.x, a.y + ty, a.x + tx, b.y - ty, tint);
+    soft::fill_rect(cur_, b.x - tx, a.y + ty, b.x, b.y - ty, tint);
+    return;
+  }
   SDL_SetRenderDrawBlendMode(ren_, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(ren_, col.r, col.g, col.b, col.a);
   if (!c.outline) {
@@ -753,6 +894,17 @@ void SdlPlatform::draw_line(double x1, double y1, double x2, double y2, double w
   SDL_FPoint a = xf.map(x1, y1), b = xf.map(x2, y2);
   double len = std::hypot(b.x - a.x, b.y - a.y);
   double th = std::max(1.0, std::max(w, 1.0) * (xf.sx + xf.sy) / 2);
+  if (soft_) {
+    soft::Tint tint{col.r, col.g, col.b, col.a};
+    if (len < 1e-6) {
+      soft::fill_rect(cur_, a.x - th / 2, a.y - th / 2, a.x + th / 2, a.y + th / 2, tint);
+      return;
+    }
+    // A len x th box along the line, centred on it.
+    double ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
+    soft::fill_quad(cur_, len, th, soft::Affine{a.x + uy * th / 2, a.y - ux * th / 2, ux, uy, -uy, ux}, tint);
+    return;
+  }
   if (len < 1e-6) {
     SDL_SetRenderDrawBlendMode(ren_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(ren_, col.r, col.g, col.b, col.a);
@@ -813,19 +965,8 @@ bool particle_look(const Particle& p, const ParticleType& t, int shape, const Xf
 
 void SdlPlatform::draw_particles(const ParticleSystem& s, const Particles& types, const Xf& xf) {
   if (soft_) {
-    // Additive systems (every trail) go through our own blitter; a system
-    // with any normally blended type keeps SDL's path, which keeps its order.
-    bool all_add = true;
-    for (const Particle& p : s.particles)
-      if (p.type >= 0 && p.type < static_cast<int>(types.types_.size()) &&
-          !types.types_[static_cast<size_t>(p.type)].additive) {
-        all_add = false;
-        break;
-      }
-    if (all_add) {
-      draw_particles_soft(s, types, xf);
-      return;
-    }
+    draw_particles_soft(s, types, xf);
+    return;
   }
   SDL_Texture* cur = nullptr;
   SDL_BlendMode mode = SDL_BLENDMODE_ADD;
@@ -877,120 +1018,51 @@ void SdlPlatform::draw_particles(const ParticleSystem& s, const Particles& types
   flush_geometry(cur, mode);
 }
 
-const std::vector<uint8_t>& SdlPlatform::shape_alpha(int shape, int n) {
-  int key = shape * 1024 + n;
-  auto it = shape_alpha_.find(key);
-  if (it != shape_alpha_.end()) return it->second;
-  std::vector<uint8_t> a(static_cast<size_t>(n) * n, 255);
-  if (n > 2) {
-    std::vector<uint32_t> px(static_cast<size_t>(n) * n, 0x00FFFFFFu);
-    paint_shape(shape, px, n);
-    for (size_t i = 0; i < px.size(); ++i) a[i] = static_cast<uint8_t>(px[i] >> 24);
+const soft::Image& SdlPlatform::shape_image(int shape, int n) {
+  std::vector<soft::Image>& sizes = shape_img_[shape];
+  if (sizes.size() <= static_cast<size_t>(n)) sizes.resize(static_cast<size_t>(n) + 1);
+  soft::Image& img = sizes[static_cast<size_t>(n)];
+  if (img.px.empty()) {
+    std::vector<uint32_t> px(static_cast<size_t>(n) * n, n > 2 ? 0x00FFFFFFu : 0xFFFFFFFFu);
+    if (n > 2) paint_shape(shape, px, n);
+    img = soft::from_argb(px.data(), n, n, n);
   }
-  return shape_alpha_.emplace(key, std::move(a)).first->second;
+  return img;
 }
 
 void SdlPlatform::draw_particles_soft(const ParticleSystem& s, const Particles& types, const Xf& xf) {
-  if (s.particles.empty()) return;
-  int tw = 0, th = 0;
-  if (SDL_Texture* target = SDL_GetRenderTarget(ren_)) SDL_QueryTexture(target, nullptr, nullptr, &tw, &th);
-  else SDL_GetRendererOutputSize(ren_, &tw, &th);
-  if (tw <= 0 || th <= 0) return;
-  int cx0 = 0, cy0 = 0, cx1 = tw, cy1 = th;  // the drawable area: target, then clip
-  if (SDL_RenderIsClipEnabled(ren_)) {
-    SDL_Rect clip;
-    SDL_RenderGetClipRect(ren_, &clip);
-    cx0 = std::max(0, clip.x), cy0 = std::max(0, clip.y);
-    cx1 = std::min(tw, clip.x + clip.w), cy1 = std::min(th, clip.y + clip.h);
-  }
-  if (cx0 >= cx1 || cy0 >= cy1) return;
-  if (acc_w_ < tw || acc_h_ < th) {
-    if (acc_tex_) SDL_DestroyTexture(acc_tex_);
-    acc_w_ = std::max(acc_w_, tw), acc_h_ = std::max(acc_h_, th);
-    acc_tex_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, acc_w_, acc_h_);
-    if (!acc_tex_) return;
-    SDL_SetTextureBlendMode(acc_tex_, SDL_BLENDMODE_ADD);
-    acc_.assign(static_cast<size_t>(acc_w_) * acc_h_ * 3, 0);
-  }
-  if (!acc_tex_) return;
-  int bx0 = cx1, by0 = cy1, bx1 = cx0, by1 = cy0;  // what this system touched
-  // Sums stay below 2^32 for tens of thousands of full-bright particles on
-  // one pixel; they are scaled and clamped once, on the way out.
-  auto add = [](uint32_t* d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-    d[0] += r * a;
-    d[1] += g * a;
-    d[2] += b * a;
-  };
   for (const Particle& p : s.particles) {
     if (p.type < 0 || p.type >= static_cast<int>(types.types_.size())) continue;
     const ParticleType& t = types.types_[static_cast<size_t>(p.type)];
     int shape = std::clamp(t.shape, 0, PS_COUNT - 1);
     ParticleLook look;
     if (!particle_look(p, t, shape, xf, look)) continue;
-    const SDL_Color sc = look.colour;
+    const soft::Tint tint{look.colour.r, look.colour.g, look.colour.b, look.colour.a};
+    const soft::Blend blend = t.additive ? soft::Blend::Add : soft::Blend::Alpha;
     const double hw = look.hw, hh = look.hh;
-    // Colour premultiplied by opacity, 0..254 per channel.
-    uint32_t r = (sc.r * sc.a) >> 8, g = (sc.g * sc.a) >> 8, b = (sc.b * sc.a) >> 8;
     SDL_FPoint c0 = xf.map(p.x, p.y);
     bool round = shape != PS_SQUARE && shape != PS_LINE && shape != PS_STAR && shape != PS_SPARK;
     if (round && std::fabs(hw - hh) < 0.5) {
-      // Placed exactly as the ready-sized copies are.
+      // Round shapes look the same at any turn: a ready-sized copy, placed on
+      // whole pixels.
       int d = std::clamp(static_cast<int>(std::lround(hw * 2)), 1, 512);
-      const std::vector<uint8_t>& a = shape_alpha(shape, d);
-      int x0 = static_cast<int>(std::lround(c0.x - d / 2.0)), y0 = static_cast<int>(std::lround(c0.y - d / 2.0));
-      int sx0 = std::max(x0, cx0), sy0 = std::max(y0, cy0), sx1 = std::min(x0 + d, cx1), sy1 = std::min(y0 + d, cy1);
-      if (sx0 >= sx1 || sy0 >= sy1) continue;
-      for (int y = sy0; y < sy1; ++y) {
-        const uint8_t* row = &a[static_cast<size_t>(y - y0) * d];
-        uint32_t* out = &acc_[(static_cast<size_t>(y) * acc_w_ + sx0) * 3];
-        for (int x = sx0; x < sx1; ++x, out += 3) add(out, r, g, b, row[x - x0]);
-      }
-      bx0 = std::min(bx0, sx0), by0 = std::min(by0, sy0), bx1 = std::max(bx1, sx1), by1 = std::max(by1, sy1);
+      const soft::Image& img = shape_image(shape, d);
+      soft::Affine m{static_cast<double>(std::lround(c0.x - d / 2.0)), static_cast<double>(std::lround(c0.y - d / 2.0))};
+      soft::draw_image(cur_, img, soft::Cell{0, 0, d, d}, m, tint, blend);
       continue;
     }
-    // Turned shapes: each covered pixel looks its point up in the shape.
+    // Turned shapes: the shape painted at about its drawn size, turned about
+    // its centre.
     double ang = t.orient_relative ? p.orient + p.dir : p.orient;
     double ca = std::cos(deg2rad(ang)), sa = -std::sin(deg2rad(ang));  // y grows downward
     int n = std::clamp(static_cast<int>(std::ceil(std::max(hw, hh) * 2)), 1, kShapeTex);
-    const std::vector<uint8_t>& a = shape_alpha(shape, n);
-    double ex = std::fabs(hw * ca) + std::fabs(hh * sa), ey = std::fabs(hw * sa) + std::fabs(hh * ca);
-    int sx0 = std::max(cx0, static_cast<int>(std::floor(c0.x - ex))), sx1 = std::min(cx1, static_cast<int>(std::ceil(c0.x + ex)));
-    int sy0 = std::max(cy0, static_cast<int>(std::floor(c0.y - ey))), sy1 = std::min(cy1, static_cast<int>(std::ceil(c0.y + ey)));
-    if (sx0 >= sx1 || sy0 >= sy1) continue;
-    // Texel coordinates step evenly along a row.
-    float ku = static_cast<float>(n / (2 * hw)), kv = static_cast<float>(n / (2 * hh));
-    float du = static_cast<float>(ca) * ku, dv = static_cast<float>(-sa) * kv;
-    for (int y = sy0; y < sy1; ++y) {
-      double dx = sx0 + 0.5 - c0.x, dy = y + 0.5 - c0.y;
-      float fu = static_cast<float>((dx * ca + dy * sa + hw) * ku), fv = static_cast<float>((-dx * sa + dy * ca + hh) * kv);
-      uint32_t* out = &acc_[(static_cast<size_t>(y) * acc_w_ + sx0) * 3];
-      for (int x = sx0; x < sx1; ++x, out += 3, fu += du, fv += dv) {
-        if (fu < 0 || fv < 0) continue;
-        int iu = static_cast<int>(fu), iv = static_cast<int>(fv);
-        if (iu >= n || iv >= n) continue;
-        add(out, r, g, b, a[static_cast<size_t>(iv) * n + iu]);
-      }
-    }
-    bx0 = std::min(bx0, sx0), by0 = std::min(by0, sy0), bx1 = std::max(bx1, sx1), by1 = std::max(by1, sy1);
+    const soft::Image& img = shape_image(shape, n);
+    double kx = 2 * hw / n, ky = 2 * hh / n;
+    soft::Affine m{0, 0, kx * ca, kx * sa, -ky * sa, ky * ca};
+    m.ox = c0.x - n / 2.0 * (m.ux + m.vx);
+    m.oy = c0.y - n / 2.0 * (m.uy + m.vy);
+    soft::draw_image(cur_, img, soft::Cell{0, 0, n, n}, m, tint, blend);
   }
-  if (bx0 >= bx1 || by0 >= by1) return;
-  // Out to the texture (clearing the sums for the next system), then one
-  // additive copy of the touched box.
-  int bw = bx1 - bx0, bh = by1 - by0;
-  acc_out_.resize(static_cast<size_t>(bw) * bh);
-  for (int y = by0; y < by1; ++y) {
-    uint32_t* src = &acc_[(static_cast<size_t>(y) * acc_w_ + bx0) * 3];
-    uint32_t* dst = &acc_out_[static_cast<size_t>(y - by0) * bw];
-    for (int x = 0; x < bw; ++x, src += 3) {
-      uint32_t rr = std::min<uint32_t>(255, src[0] >> 8), gg = std::min<uint32_t>(255, src[1] >> 8),
-               bb = std::min<uint32_t>(255, src[2] >> 8);
-      dst[x] = 0xFF000000u | (rr << 16) | (gg << 8) | bb;
-      src[0] = src[1] = src[2] = 0;
-    }
-  }
-  SDL_Rect box{bx0, by0, bw, bh};
-  SDL_UpdateTexture(acc_tex_, &box, acc_out_.data(), bw * 4);
-  SDL_RenderCopy(ren_, acc_tex_, &box, &box);
 }
 
 SDL_Texture* SdlPlatform::sized_shape(int shape, int d) {

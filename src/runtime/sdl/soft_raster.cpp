@@ -1,0 +1,286 @@
+#include "runtime/sdl/soft_raster.h"
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace zt::soft {
+
+namespace {
+
+// x / 255, rounded, exact for 0..65535.
+inline uint32_t div255(uint32_t x) { return ((x + 128) * 257) >> 16; }
+
+uint32_t premultiply(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+  return (a << 24) | (div255(r * a) << 16) | (div255(g * a) << 8) | div255(b * a);
+}
+
+// The tint as 8.8 factors (256 is 1): colour channels by colour times
+// opacity, alpha by opacity.
+struct Mods {
+  uint16_t r, g, b, a;
+  explicit Mods(Tint t)
+      : r(static_cast<uint16_t>((t.r * t.a * 256u + 32512u) / 65025u)),
+        g(static_cast<uint16_t>((t.g * t.a * 256u + 32512u) / 65025u)),
+        b(static_cast<uint16_t>((t.b * t.a * 256u + 32512u) / 65025u)),
+        a(static_cast<uint16_t>((t.a * 256u + 127u) / 255u)) {}
+  uint32_t apply(uint32_t s) const {
+    return (((s >> 24) * a >> 8) << 24) | ((((s >> 16) & 255) * r >> 8) << 16) | ((((s >> 8) & 255) * g >> 8) << 8) |
+           ((s & 255) * b >> 8);
+  }
+};
+
+// One premultiplied source pixel onto one opaque target pixel.
+template <Blend B>
+inline void put(uint32_t& d, uint32_t s) {
+  if constexpr (B == Blend::Copy) {
+    d = s | 0xFF000000u;
+  } else if constexpr (B == Blend::Alpha) {
+    uint32_t inv = 255 - (s >> 24);
+    // Red and blue side by side, then green: source + target * (1 - alpha).
+    uint32_t rb = (d & 0x00FF00FFu) * inv + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t g = (d & 0x0000FF00u) * inv + 0x00008000u;
+    g = ((g + ((g >> 8) & 0x0000FF00u)) >> 8) & 0x0000FF00u;
+    uint32_t out = rb | g;
+    uint32_t r = std::min<uint32_t>(255, ((out >> 16) & 255) + ((s >> 16) & 255));
+    uint32_t gg = std::min<uint32_t>(255, ((out >> 8) & 255) + ((s >> 8) & 255));
+    uint32_t bb = std::min<uint32_t>(255, (out & 255) + (s & 255));
+    d = 0xFF000000u | (r << 16) | (gg << 8) | bb;
+  } else {
+    uint32_t r = std::min<uint32_t>(255, ((d >> 16) & 255) + ((s >> 16) & 255));
+    uint32_t g = std::min<uint32_t>(255, ((d >> 8) & 255) + ((s >> 8) & 255));
+    uint32_t b = std::min<uint32_t>(255, (d & 255) + (s & 255));
+    d = 0xFF000000u | (r << 16) | (g << 8) | b;
+  }
+}
+
+// A row of source pixels onto a row of the target. Four pixels at a time
+// where the machine has SSE2 (every x86-64), with the same arithmetic as the
+// one-pixel tail, so both give the same picture.
+template <Blend B, bool Tinted>
+void row_straight(uint32_t* d, const uint32_t* s, int n, const Mods& m) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i fac = _mm_set_epi16(static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g),
+                                    static_cast<short>(m.b), static_cast<short>(m.a), static_cast<short>(m.r),
+                                    static_cast<short>(m.g), static_cast<short>(m.b));
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; i + 4 <= n; i += 4) {
+    __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if constexpr (B != Blend::Copy) {
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(p, zero)) == 0xFFFF) continue;  // nothing to add
+    }
+    if constexpr (Tinted) {
+      __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), fac), 8);
+      __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), fac), 8);
+      p = _mm_packus_epi16(lo, hi);
+    }
+    __m128i* dp = reinterpret_cast<__m128i*>(d + i);
+    __m128i out;
+    if constexpr (B == Blend::Copy) {
+      out = _mm_or_si128(p, opaque);
+    } else if constexpr (B == Blend::Add) {
+      out = _mm_or_si128(_mm_adds_epu8(_mm_loadu_si128(dp), p), opaque);
+    } else {
+      __m128i dv = _mm_loadu_si128(dp);
+      __m128i a = _mm_srli_epi32(p, 24);
+      __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), _mm_or_si128(a, _mm_slli_epi32(a, 16)));
+      auto scale = [&](__m128i px, __m128i k) {
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(px, k), _mm_set1_epi16(128));
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+      };
+      __m128i lo = scale(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi32(inv, inv));
+      __m128i hi = scale(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi32(inv, inv));
+      out = _mm_or_si128(_mm_adds_epu8(_mm_packus_epi16(lo, hi), p), opaque);
+    }
+    _mm_storeu_si128(dp, out);
+  }
+#endif
+  for (; i < n; ++i) {
+    uint32_t p = s[i];
+    if constexpr (B != Blend::Copy) {
+      if (p == 0) continue;
+    }
+    if constexpr (Tinted) p = m.apply(p);
+    put<B>(d[i], p);
+  }
+}
+
+// Texel coordinates step by (du, dv) per pixel in 16.16 fixed point and are
+// held inside the cell, so rounding at a span's ends never reads outside it.
+// Texels are gathered a run at a time and then blended as a straight row.
+template <Blend B, bool Tinted>
+void row_mapped(uint32_t* d, const uint32_t* cell, int stride, int cw, int ch, int32_t u, int32_t v, int32_t du,
+                int32_t dv, int n, const Mods& m) {
+  constexpr int kRun = 64;
+  uint32_t run[kRun];
+  for (int i = 0; i < n; i += kRun) {
+    int k = std::min(kRun, n - i);
+    for (int j = 0; j < k; ++j, u += du, v += dv) {
+      int iu = std::clamp(u >> 16, 0, cw - 1), iv = std::clamp(v >> 16, 0, ch - 1);
+      run[j] = cell[static_cast<ptrdiff_t>(iv) * stride + iu];
+    }
+    row_straight<B, Tinted>(d + i, run, k, m);
+  }
+}
+
+using RowStraight = void (*)(uint32_t*, const uint32_t*, int, const Mods&);
+using RowMapped = void (*)(uint32_t*, const uint32_t*, int, int, int, int32_t, int32_t, int32_t, int32_t, int,
+                           const Mods&);
+
+template <bool Tinted>
+RowStraight pick_straight(Blend b) {
+  return b == Blend::Copy ? row_straight<Blend::Copy, Tinted>
+                          : b == Blend::Alpha ? row_straight<Blend::Alpha, Tinted> : row_straight<Blend::Add, Tinted>;
+}
+template <bool Tinted>
+RowMapped pick_mapped(Blend b) {
+  return b == Blend::Copy ? row_mapped<Blend::Copy, Tinted>
+                          : b == Blend::Alpha ? row_mapped<Blend::Alpha, Tinted> : row_mapped<Blend::Add, Tinted>;
+}
+
+// The x range [lo, hi) of pixels in a row whose texel coordinate a + x * k
+// lies in [0, size).
+bool span(double a, double k, double size, int& lo, int& hi) {
+  if (std::fabs(k) < 1e-12) {
+    if (a < 0 || a >= size) return false;
+    return true;  // every pixel of the row
+  }
+  double x0 = (0 - a) / k, x1 = (size - a) / k;
+  if (k > 0) {
+    lo = std::max(lo, static_cast<int>(std::ceil(x0)));
+    hi = std::min(hi, static_cast<int>(std::ceil(x1)));
+  } else {
+    lo = std::max(lo, static_cast<int>(std::floor(x1)) + 1);
+    hi = std::min(hi, static_cast<int>(std::floor(x0)) + 1);
+  }
+  return lo < hi;
+}
+
+}  // namespace
+
+Image from_abgr(const uint32_t* px, int w, int h, int pitch) {
+  Image out{w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h)};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = px[static_cast<size_t>(y) * pitch + x];
+      out.px[static_cast<size_t>(y) * w + x] = premultiply(p >> 24, p & 255, (p >> 8) & 255, (p >> 16) & 255);
+    }
+  return out;
+}
+
+Image from_argb(const uint32_t* px, int w, int h, int pitch) {
+  Image out{w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h)};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = px[static_cast<size_t>(y) * pitch + x];
+      out.px[static_cast<size_t>(y) * w + x] = premultiply(p >> 24, (p >> 16) & 255, (p >> 8) & 255, p & 255);
+    }
+  return out;
+}
+
+Image half_size(const Image& in) {
+  Image out{std::max(1, (in.w + 1) / 2), std::max(1, (in.h + 1) / 2), {}};
+  out.px.assign(static_cast<size_t>(out.w) * out.h, 0);
+  for (int y = 0; y < out.h; ++y)
+    for (int x = 0; x < out.w; ++x) {
+      uint32_t sum[4] = {0, 0, 0, 0};
+      for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i) {
+          int sx = std::min(in.w - 1, 2 * x + i), sy = std::min(in.h - 1, 2 * y + j);
+          if (in.w == 0 || in.h == 0) continue;
+          uint32_t p = in.px[static_cast<size_t>(sy) * in.w + sx];
+          for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 255;
+        }
+      out.px[static_cast<size_t>(y) * out.w + x] =
+          ((sum[3] + 2) / 4) << 24 | ((sum[2] + 2) / 4) << 16 | ((sum[1] + 2) / 4) << 8 | (sum[0] + 2) / 4;
+    }
+  return out;
+}
+
+void Target::clip(int x, int y, int cw, int ch) {
+  cx0 = std::clamp(x, 0, w), cy0 = std::clamp(y, 0, h);
+  cx1 = std::clamp(x + cw, cx0, w), cy1 = std::clamp(y + ch, cy0, h);
+}
+
+void clear(Target& t, uint32_t rgb) {
+  uint32_t p = rgb | 0xFF000000u;
+  for (int y = t.cy0; y < t.cy1; ++y) std::fill_n(t.px + static_cast<ptrdiff_t>(y) * t.pitch + t.cx0, t.cx1 - t.cx0, p);
+}
+
+void fill_rect(Target& t, double x0, double y0, double x1, double y1, Tint c) {
+  if (c.a == 0 || !(x0 < x1) || !(y0 < y1)) return;
+  // Pixel centres inside: a rectangle from 10 to 20 covers pixels 10..19.
+  auto edge = [](double v, int lo, int hi) { return static_cast<int>(std::clamp(std::ceil(v - 0.5), double(lo), double(hi))); };
+  int xs = edge(x0, t.cx0, t.cx1), xe = edge(x1, t.cx0, t.cx1);
+  int ys = edge(y0, t.cy0, t.cy1), ye = edge(y1, t.cy0, t.cy1);
+  uint32_t s = premultiply(c.a, c.r, c.g, c.b);
+  for (int y = ys; y < ye; ++y) {
+    uint32_t* d = t.px + static_cast<ptrdiff_t>(y) * t.pitch;
+    if (c.a == 255) std::fill(d + xs, d + xe, s | 0xFF000000u);
+    else
+      for (int x = xs; x < xe; ++x) put<Blend::Alpha>(d[x], s);
+  }
+}
+
+void draw_image(Target& t, const Image& img, Cell cell, const Affine& m, Tint tint, Blend blend) {
+  cell.x = std::clamp(cell.x, 0, img.w), cell.y = std::clamp(cell.y, 0, img.h);
+  cell.w = std::min(cell.w, img.w - cell.x), cell.h = std::min(cell.h, img.h - cell.y);
+  if (cell.w <= 0 || cell.h <= 0 || t.cx0 >= t.cx1 || t.cy0 >= t.cy1) return;
+  if (tint.a == 0 && blend != Blend::Copy) return;
+  bool tinted = !tint.plain();
+  Mods mods(tint);
+  const uint32_t* base = img.px.data() + static_cast<ptrdiff_t>(cell.y) * img.w + cell.x;
+
+  // Upright and unscaled: rows copied straight across.
+  if (m.ux == 1 && m.uy == 0 && m.vx == 0 && m.vy == 1) {
+    int x0 = static_cast<int>(std::ceil(m.ox - 0.5)), y0 = static_cast<int>(std::ceil(m.oy - 0.5));
+    int xs = std::max(t.cx0, x0), xe = std::min(t.cx1, x0 + cell.w);
+    int ys = std::max(t.cy0, y0), ye = std::min(t.cy1, y0 + cell.h);
+    if (xs >= xe || ys >= ye) return;
+    RowStraight row = tinted ? pick_straight<true>(blend) : pick_straight<false>(blend);
+    for (int y = ys; y < ye; ++y)
+      row(t.px + static_cast<ptrdiff_t>(y) * t.pitch + xs, base + static_cast<ptrdiff_t>(y - y0) * img.w + (xs - x0),
+          xe - xs, mods);
+    return;
+  }
+
+  double det = m.ux * m.vy - m.vx * m.uy;
+  if (!std::isfinite(det) || std::fabs(det) < 1e-12) return;
+  // The rows the four corners span.
+  double cxs[4] = {m.ox, m.ox + cell.w * m.ux, m.ox + cell.w * m.ux + cell.h * m.vx, m.ox + cell.h * m.vx};
+  double cys[4] = {m.oy, m.oy + cell.w * m.uy, m.oy + cell.w * m.uy + cell.h * m.vy, m.oy + cell.h * m.vy};
+  double minx = *std::min_element(cxs, cxs + 4), maxx = *std::max_element(cxs, cxs + 4);
+  double miny = *std::min_element(cys, cys + 4), maxy = *std::max_element(cys, cys + 4);
+  if (!(maxx > t.cx0 && minx < t.cx1 && maxy > t.cy0 && miny < t.cy1)) return;
+  int ys = std::max(t.cy0, static_cast<int>(std::floor(miny))), ye = std::min(t.cy1, static_cast<int>(std::ceil(maxy)));
+  int bx0 = std::max(t.cx0, static_cast<int>(std::floor(minx))), bx1 = std::min(t.cx1, static_cast<int>(std::ceil(maxx)));
+  // The inverse: target pixel centre to texel coordinates.
+  double iux = m.vy / det, iuy = -m.vx / det, ivx = -m.uy / det, ivy = m.ux / det;
+  if (std::fabs(iux) > 30000 || std::fabs(iuy) > 30000 || std::fabs(ivx) > 30000 || std::fabs(ivy) > 30000) return;
+  RowMapped row = tinted ? pick_mapped<true>(blend) : pick_mapped<false>(blend);
+  for (int y = ys; y < ye; ++y) {
+    double py = y + 0.5 - m.oy;
+    // Texel coordinates at pixel x: a + x * k.
+    double ua = (0.5 - m.ox) * iux + py * iuy, va = (0.5 - m.ox) * ivx + py * ivy;
+    int lo = bx0, hi = bx1;
+    if (!span(ua, iux, cell.w, lo, hi) || !span(va, ivx, cell.h, lo, hi)) continue;
+    double u = ua + lo * iux, v = va + lo * ivx;
+    row(t.px + static_cast<ptrdiff_t>(y) * t.pitch + lo, base, img.w, cell.w, cell.h,
+        static_cast<int32_t>(std::floor(u * 65536)), static_cast<int32_t>(std::floor(v * 65536)),
+        static_cast<int32_t>(std::lround(iux * 65536)), static_cast<int32_t>(std::lround(ivx * 65536)), hi - lo, mods);
+  }
+}
+
+void fill_quad(Target& t, double w, double h, const Affine& m, Tint c) {
+  static const Image white{1, 1, {0xFFFFFFFFu}};
+  Affine s{m.ox, m.oy, m.ux * w, m.uy * w, m.vx * h, m.vy * h};
+  draw_image(t, white, Cell{0, 0, 1, 1}, s, c, Blend::Alpha);
+}
+
+}  // namespace zt::soft

@@ -1,0 +1,64 @@
+// Our own software rasteriser: what the platform draws with when there is no
+// graphics card (headless runs, screenshots, machines without a GPU).
+// Sprites, text, rectangles, lines and particles all come down to one
+// operation, an image mapped onto the target by an affine transform and
+// sampled at pixel centres, plus a straight copy for the common upright case.
+// No SDL here, so tests and benchmarks can drive it directly.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace zt::soft {
+
+// Premultiplied 0xAARRGGBB pixels.
+struct Image {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+};
+
+// Straight-alpha pixels to an image: 0xAABBGGRR (the painters' order) or
+// 0xAARRGGBB (SDL's ARGB8888). `pitch` counts pixels.
+Image from_abgr(const uint32_t* px, int w, int h, int pitch);
+Image from_argb(const uint32_t* px, int w, int h, int pitch);
+// The image at half size, each pixel the mean of four (text is rendered at
+// twice its size; this is its sharp 1:1 copy).
+Image half_size(const Image& in);
+
+// An opaque 0xFFRRGGBB target with a clip rectangle.
+struct Target {
+  uint32_t* px = nullptr;
+  int w = 0, h = 0, pitch = 0;  // pitch in pixels
+  int cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+  Target() = default;
+  Target(uint32_t* p, int w_, int h_, int pitch_) : px(p), w(w_), h(h_), pitch(pitch_), cx1(w_), cy1(h_) {}
+  void clip(int x, int y, int cw, int ch);  // within the target
+  void unclip() { cx0 = cy0 = 0, cx1 = w, cy1 = h; }
+};
+
+enum class Blend { Copy, Alpha, Add };
+
+// Colour and opacity the image is multiplied by, 0..255 each.
+struct Tint {
+  uint8_t r = 255, g = 255, b = 255, a = 255;
+  bool plain() const { return (r & g & b & a) == 255; }
+};
+
+// Where image pixel (u, v) of the source cell lands on the target:
+// x = ox + u * ux + v * vx, y = oy + u * uy + v * vy.
+struct Affine {
+  double ox = 0, oy = 0, ux = 1, uy = 0, vx = 0, vy = 1;
+};
+
+struct Cell {
+  int x = 0, y = 0, w = 0, h = 0;  // the part of the image drawn
+};
+
+void clear(Target& t, uint32_t rgb);
+// Pixels whose centres fall inside [x0, x1) x [y0, y1), blended.
+void fill_rect(Target& t, double x0, double y0, double x1, double y1, Tint c);
+// The cell of `img` placed by `m`, nearest texel at each pixel centre.
+void draw_image(Target& t, const Image& img, Cell cell, const Affine& m, Tint tint, Blend blend);
+// A solid w x h rectangle placed by `m` (thick lines, turned boxes).
+void fill_quad(Target& t, double w, double h, const Affine& m, Tint c);
+
+}  // namespace zt::soft
