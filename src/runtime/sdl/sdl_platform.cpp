@@ -211,6 +211,11 @@ class SdlPlatform final : public Platform {
   int stream_w_ = 0, stream_h_ = 0;
   std::vector<soft::Image> shape_img_[PS_COUNT];  // particle shapes by diameter
   const soft::Image& shape_image(int shape, int n);
+  // Small turned shapes, ready-turned in kTurnSteps steps of a full turn:
+  // drawn upright, they cost a fraction of a turned draw.
+  static constexpr int kTurnSteps = 64, kTurnedMax = 32;
+  std::vector<soft::Image> turned_img_[PS_COUNT];  // diameter * kTurnSteps + step
+  const soft::Image& turned_shape(int shape, int n, int step);
   void draw_particles_soft(const ParticleSystem& s, const Particles& types, const Xf& xf);
   std::vector<SpriteTex> sprites_;
   std::unordered_map<std::string, TextTex> text_cache_;
@@ -1030,6 +1035,15 @@ const soft::Image& SdlPlatform::shape_image(int shape, int n) {
   return img;
 }
 
+const soft::Image& SdlPlatform::turned_shape(int shape, int n, int step) {
+  std::vector<soft::Image>& all = turned_img_[shape];
+  size_t key = static_cast<size_t>(n) * kTurnSteps + static_cast<size_t>(step);
+  if (all.size() <= key) all.resize(static_cast<size_t>(kTurnedMax + 1) * kTurnSteps);
+  soft::Image& img = all[key];
+  if (img.px.empty()) img = soft::turned(shape_image(shape, n), step * 360.0 / kTurnSteps);
+  return img;
+}
+
 void SdlPlatform::draw_particles_soft(const ParticleSystem& s, const Particles& types, const Xf& xf) {
   for (const Particle& p : s.particles) {
     if (p.type < 0 || p.type >= static_cast<int>(types.types_.size())) continue;
@@ -1054,8 +1068,18 @@ void SdlPlatform::draw_particles_soft(const ParticleSystem& s, const Particles& 
     // Turned shapes: the shape painted at about its drawn size, turned about
     // its centre.
     double ang = t.orient_relative ? p.orient + p.dir : p.orient;
-    double ca = std::cos(deg2rad(ang)), sa = -std::sin(deg2rad(ang));  // y grows downward
+    if (!std::isfinite(ang)) ang = 0;
     int n = std::clamp(static_cast<int>(std::ceil(std::max(hw, hh) * 2)), 1, kShapeTex);
+    if (n <= kTurnedMax && std::fabs(hw - hh) < 0.5) {
+      // Within a few degrees of its turn: too small for the step to show.
+      int step = static_cast<int>(std::lround(std::fmod(ang, 360.0) / 360.0 * kTurnSteps)) % kTurnSteps;
+      if (step < 0) step += kTurnSteps;
+      const soft::Image& img = turned_shape(shape, n, step);
+      soft::Affine m{static_cast<double>(std::lround(c0.x - img.w / 2.0)), static_cast<double>(std::lround(c0.y - img.h / 2.0))};
+      soft::draw_image(cur_, img, soft::Cell{0, 0, img.w, img.h}, m, tint, blend);
+      continue;
+    }
+    double ca = std::cos(deg2rad(ang)), sa = -std::sin(deg2rad(ang));  // y grows downward
     const soft::Image& img = shape_image(shape, n);
     double kx = 2 * hw / n, ky = 2 * hh / n;
     soft::Affine m{0, 0, kx * ca, kx * sa, -ky * sa, ky * ca};

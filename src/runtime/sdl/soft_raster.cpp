@@ -23,10 +23,9 @@ uint32_t premultiply(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
 struct Mods {
   uint16_t r, g, b, a;
   explicit Mods(Tint t)
-      : r(static_cast<uint16_t>((t.r * t.a * 256u + 32512u) / 65025u)),
-        g(static_cast<uint16_t>((t.g * t.a * 256u + 32512u) / 65025u)),
-        b(static_cast<uint16_t>((t.b * t.a * 256u + 32512u) / 65025u)),
-        a(static_cast<uint16_t>((t.a * 256u + 127u) / 255u)) {}
+      : r(scale(t.r * t.a)), g(scale(t.g * t.a)), b(scale(t.b * t.a)), a(static_cast<uint16_t>((t.a * 257u + 128u) >> 8)) {}
+  // x / 65025 * 256, rounded (255 * 255 is 256).
+  static uint16_t scale(uint32_t x) { return static_cast<uint16_t>((x * 258u + 32768u) >> 16); }
   uint32_t apply(uint32_t s) const {
     return (((s >> 24) * a >> 8) << 24) | ((((s >> 16) & 255) * r >> 8) << 16) | ((((s >> 8) & 255) * g >> 8) << 8) |
            ((s & 255) * b >> 8);
@@ -129,63 +128,171 @@ void row_mapped(uint32_t* d, const uint32_t* cell, int stride, int cw, int ch, i
   }
 }
 
-using RowStraight = void (*)(uint32_t*, const uint32_t*, int, const Mods&);
-using RowMapped = void (*)(uint32_t*, const uint32_t*, int, int, int, int32_t, int32_t, int32_t, int32_t, int,
-                           const Mods&);
-
-template <bool Tinted>
-RowStraight pick_straight(Blend b) {
-  return b == Blend::Copy ? row_straight<Blend::Copy, Tinted>
-                          : b == Blend::Alpha ? row_straight<Blend::Alpha, Tinted> : row_straight<Blend::Add, Tinted>;
+// Floor and ceiling to int, held to a range where the cast is defined (a
+// nearly flat axis puts a span's ends far away).
+inline int ifloor(double x) {
+  x = std::clamp(x, -1e9, 1e9);
+  int i = static_cast<int>(x);
+  return i - (x < i);
 }
-template <bool Tinted>
-RowMapped pick_mapped(Blend b) {
-  return b == Blend::Copy ? row_mapped<Blend::Copy, Tinted>
-                          : b == Blend::Alpha ? row_mapped<Blend::Alpha, Tinted> : row_mapped<Blend::Add, Tinted>;
+inline int iceil(double x) {
+  x = std::clamp(x, -1e9, 1e9);
+  int i = static_cast<int>(x);
+  return i + (x > i);
 }
 
-// The x range [lo, hi) of pixels in a row whose texel coordinate a + x * k
-// lies in [0, size).
-bool span(double a, double k, double size, int& lo, int& hi) {
-  if (std::fabs(k) < 1e-12) {
-    if (a < 0 || a >= size) return false;
-    return true;  // every pixel of the row
+// Where along a row one texel coordinate, A + x * k + y * ky at the centre of
+// pixel (x, y), lies inside [0, size): both ends move by a constant step from
+// row to row, so each row costs a few additions.
+struct AxisSpan {
+  bool flat = false;            // k is 0: the whole row is in or out
+  double a = 0, a_dy = 0, size = 0;
+  bool rising = true;           // k > 0
+  double p0 = 0, q0 = 0, d = 0;  // x where the coordinate is 0 and `size` at y = 0; their step per row
+  AxisSpan(double A, double k, double ky, double size_) : a(A), a_dy(ky), size(size_) {
+    if (std::fabs(k) < 1e-12) {
+      flat = true;
+      return;
+    }
+    rising = k > 0;
+    p0 = -A / k, q0 = (size - A) / k, d = -ky / k;
   }
-  double x0 = (0 - a) / k, x1 = (size - a) / k;
-  if (k > 0) {
-    lo = std::max(lo, static_cast<int>(std::ceil(x0)));
-    hi = std::min(hi, static_cast<int>(std::ceil(x1)));
-  } else {
-    lo = std::max(lo, static_cast<int>(std::floor(x1)) + 1);
-    hi = std::min(hi, static_cast<int>(std::floor(x0)) + 1);
+  [[gnu::always_inline]] bool clip(int y, int& lo, int& hi) const {
+    if (flat) {
+      double v = a + y * a_dy;
+      return v >= 0 && v < size;
+    }
+    double p = p0 + y * d, q = q0 + y * d;
+    if (rising) {
+      lo = std::max(lo, iceil(p));
+      hi = std::min(hi, iceil(q));
+    } else {
+      lo = std::max(lo, ifloor(q) + 1);
+      hi = std::min(hi, ifloor(p) + 1);
+    }
+    return lo < hi;
   }
-  return lo < hi;
+};
+
+template <Blend B, bool Tinted>
+void blit(Target& t, const Image& img, const Cell& cell, const Affine& m, const Mods& mods) {
+  const uint32_t* base = img.px.data() + static_cast<ptrdiff_t>(cell.y) * img.w + cell.x;
+  // Upright and unscaled: rows copied straight across.
+  if (m.ux == 1 && m.uy == 0 && m.vx == 0 && m.vy == 1) {
+    int x0 = iceil(m.ox - 0.5), y0 = iceil(m.oy - 0.5);
+    int xs = std::max(t.cx0, x0), xe = std::min(t.cx1, x0 + cell.w);
+    int ys = std::max(t.cy0, y0), ye = std::min(t.cy1, y0 + cell.h);
+    for (int y = ys; y < ye; ++y) {
+      int a = xs, b = xe;
+      if (!img.rows.empty()) {
+        // Only the part of the row with anything in it.
+        uint32_t r = img.rows[static_cast<size_t>(cell.y + y - y0)];
+        a = std::max(xs, x0 + static_cast<int>(r & 0xFFFF) - cell.x);
+        b = std::min(xe, x0 + static_cast<int>(r >> 16) - cell.x);
+        if (a >= b) continue;
+      }
+      row_straight<B, Tinted>(t.px + static_cast<ptrdiff_t>(y) * t.pitch + a,
+                              base + static_cast<ptrdiff_t>(y - y0) * img.w + (a - x0), b - a, mods);
+    }
+    return;
+  }
+  double det = m.ux * m.vy - m.vx * m.uy;
+  if (!std::isfinite(det) || std::fabs(det) < 1e-12) return;
+  // The rows the four corners span.
+  double cxs[4] = {m.ox, m.ox + cell.w * m.ux, m.ox + cell.w * m.ux + cell.h * m.vx, m.ox + cell.h * m.vx};
+  double cys[4] = {m.oy, m.oy + cell.w * m.uy, m.oy + cell.w * m.uy + cell.h * m.vy, m.oy + cell.h * m.vy};
+  double minx = std::min(std::min(cxs[0], cxs[1]), std::min(cxs[2], cxs[3]));
+  double maxx = std::max(std::max(cxs[0], cxs[1]), std::max(cxs[2], cxs[3]));
+  double miny = std::min(std::min(cys[0], cys[1]), std::min(cys[2], cys[3]));
+  double maxy = std::max(std::max(cys[0], cys[1]), std::max(cys[2], cys[3]));
+  if (!(maxx > t.cx0 && minx < t.cx1 && maxy > t.cy0 && miny < t.cy1)) return;
+  int ys = std::max(t.cy0, ifloor(miny)), ye = std::min(t.cy1, iceil(maxy));
+  int bx0 = std::max(t.cx0, ifloor(minx)), bx1 = std::min(t.cx1, iceil(maxx));
+  // The inverse: target pixel centre to texel coordinates, A + x * k + y * ky.
+  double iux = m.vy / det, iuy = -m.vx / det, ivx = -m.uy / det, ivy = m.ux / det;
+  if (std::fabs(iux) > 30000 || std::fabs(iuy) > 30000 || std::fabs(ivx) > 30000 || std::fabs(ivy) > 30000) return;
+  double au = (0.5 - m.ox) * iux + (0.5 - m.oy) * iuy, av = (0.5 - m.ox) * ivx + (0.5 - m.oy) * ivy;
+  const AxisSpan su(au, iux, iuy, cell.w), sv(av, ivx, ivy, cell.h);
+  const int32_t du = static_cast<int32_t>(std::lround(iux * 65536)), dv = static_cast<int32_t>(std::lround(ivx * 65536));
+  for (int y = ys; y < ye; ++y) {
+    int lo = bx0, hi = bx1;
+    if (!su.clip(y, lo, hi) || !sv.clip(y, lo, hi)) continue;
+    double u = au + lo * iux + y * iuy, v = av + lo * ivx + y * ivy;
+    row_mapped<B, Tinted>(t.px + static_cast<ptrdiff_t>(y) * t.pitch + lo, base, img.w, cell.w, cell.h, ifloor(u * 65536),
+                          ifloor(v * 65536), du, dv, hi - lo, mods);
+  }
+}
+
+template <bool Tinted>
+void blit_as(Blend b, Target& t, const Image& img, const Cell& cell, const Affine& m, const Mods& mods) {
+  switch (b) {
+    case Blend::Copy: blit<Blend::Copy, Tinted>(t, img, cell, m, mods); break;
+    case Blend::Alpha: blit<Blend::Alpha, Tinted>(t, img, cell, m, mods); break;
+    case Blend::Add: blit<Blend::Add, Tinted>(t, img, cell, m, mods); break;
+  }
 }
 
 }  // namespace
 
+void index_rows(Image& img) {
+  img.rows.assign(static_cast<size_t>(img.h), 0);
+  if (img.w > 0xFFFF) {
+    img.rows.clear();  // too wide to index: rows drawn whole
+    return;
+  }
+  for (int y = 0; y < img.h; ++y) {
+    const uint32_t* r = img.px.data() + static_cast<size_t>(y) * img.w;
+    int a = 0, b = img.w;
+    while (a < b && r[a] == 0) ++a;
+    while (b > a && r[b - 1] == 0) --b;
+    img.rows[static_cast<size_t>(y)] = static_cast<uint32_t>(a) | static_cast<uint32_t>(b) << 16;
+  }
+}
+
+Image turned(const Image& in, double degrees) {
+  // Big enough for any turn; pixel centres about the image's centre, turned
+  // back into the source and sampled there.
+  int m = static_cast<int>(std::ceil(std::hypot(in.w, in.h)));
+  if ((m - in.w) % 2) ++m;  // keeps the centre on the same grid as the source
+  Image out{m, m, std::vector<uint32_t>(static_cast<size_t>(m) * m, 0), {}};
+  double ca = std::cos(degrees * 3.14159265358979323846 / 180), sa = -std::sin(degrees * 3.14159265358979323846 / 180);
+  double c = m / 2.0, sx = in.w / 2.0, sy = in.h / 2.0;
+  for (int y = 0; y < m; ++y)
+    for (int x = 0; x < m; ++x) {
+      double dx = x + 0.5 - c, dy = y + 0.5 - c;
+      // Inverse of (u, v) -> (u * ca - v * sa, u * sa + v * ca).
+      double u = dx * ca + dy * sa + sx, v = -dx * sa + dy * ca + sy;
+      if (u < 0 || v < 0 || u >= in.w || v >= in.h) continue;
+      out.px[static_cast<size_t>(y) * m + x] = in.px[static_cast<size_t>(v) * in.w + static_cast<size_t>(u)];
+    }
+  index_rows(out);
+  return out;
+}
+
 Image from_abgr(const uint32_t* px, int w, int h, int pitch) {
-  Image out{w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h)};
+  Image out{w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h), {}};
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       uint32_t p = px[static_cast<size_t>(y) * pitch + x];
       out.px[static_cast<size_t>(y) * w + x] = premultiply(p >> 24, p & 255, (p >> 8) & 255, (p >> 16) & 255);
     }
+  index_rows(out);
   return out;
 }
 
 Image from_argb(const uint32_t* px, int w, int h, int pitch) {
-  Image out{w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h)};
+  Image out{w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h), {}};
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       uint32_t p = px[static_cast<size_t>(y) * pitch + x];
       out.px[static_cast<size_t>(y) * w + x] = premultiply(p >> 24, (p >> 16) & 255, (p >> 8) & 255, p & 255);
     }
+  index_rows(out);
   return out;
 }
 
 Image half_size(const Image& in) {
-  Image out{std::max(1, (in.w + 1) / 2), std::max(1, (in.h + 1) / 2), {}};
+  Image out{std::max(1, (in.w + 1) / 2), std::max(1, (in.h + 1) / 2), {}, {}};
   out.px.assign(static_cast<size_t>(out.w) * out.h, 0);
   for (int y = 0; y < out.h; ++y)
     for (int x = 0; x < out.w; ++x) {
@@ -200,6 +307,7 @@ Image half_size(const Image& in) {
       out.px[static_cast<size_t>(y) * out.w + x] =
           ((sum[3] + 2) / 4) << 24 | ((sum[2] + 2) / 4) << 16 | ((sum[1] + 2) / 4) << 8 | (sum[0] + 2) / 4;
     }
+  index_rows(out);
   return out;
 }
 
@@ -233,52 +341,13 @@ void draw_image(Target& t, const Image& img, Cell cell, const Affine& m, Tint ti
   cell.w = std::min(cell.w, img.w - cell.x), cell.h = std::min(cell.h, img.h - cell.y);
   if (cell.w <= 0 || cell.h <= 0 || t.cx0 >= t.cx1 || t.cy0 >= t.cy1) return;
   if (tint.a == 0 && blend != Blend::Copy) return;
-  bool tinted = !tint.plain();
   Mods mods(tint);
-  const uint32_t* base = img.px.data() + static_cast<ptrdiff_t>(cell.y) * img.w + cell.x;
-
-  // Upright and unscaled: rows copied straight across.
-  if (m.ux == 1 && m.uy == 0 && m.vx == 0 && m.vy == 1) {
-    int x0 = static_cast<int>(std::ceil(m.ox - 0.5)), y0 = static_cast<int>(std::ceil(m.oy - 0.5));
-    int xs = std::max(t.cx0, x0), xe = std::min(t.cx1, x0 + cell.w);
-    int ys = std::max(t.cy0, y0), ye = std::min(t.cy1, y0 + cell.h);
-    if (xs >= xe || ys >= ye) return;
-    RowStraight row = tinted ? pick_straight<true>(blend) : pick_straight<false>(blend);
-    for (int y = ys; y < ye; ++y)
-      row(t.px + static_cast<ptrdiff_t>(y) * t.pitch + xs, base + static_cast<ptrdiff_t>(y - y0) * img.w + (xs - x0),
-          xe - xs, mods);
-    return;
-  }
-
-  double det = m.ux * m.vy - m.vx * m.uy;
-  if (!std::isfinite(det) || std::fabs(det) < 1e-12) return;
-  // The rows the four corners span.
-  double cxs[4] = {m.ox, m.ox + cell.w * m.ux, m.ox + cell.w * m.ux + cell.h * m.vx, m.ox + cell.h * m.vx};
-  double cys[4] = {m.oy, m.oy + cell.w * m.uy, m.oy + cell.w * m.uy + cell.h * m.vy, m.oy + cell.h * m.vy};
-  double minx = *std::min_element(cxs, cxs + 4), maxx = *std::max_element(cxs, cxs + 4);
-  double miny = *std::min_element(cys, cys + 4), maxy = *std::max_element(cys, cys + 4);
-  if (!(maxx > t.cx0 && minx < t.cx1 && maxy > t.cy0 && miny < t.cy1)) return;
-  int ys = std::max(t.cy0, static_cast<int>(std::floor(miny))), ye = std::min(t.cy1, static_cast<int>(std::ceil(maxy)));
-  int bx0 = std::max(t.cx0, static_cast<int>(std::floor(minx))), bx1 = std::min(t.cx1, static_cast<int>(std::ceil(maxx)));
-  // The inverse: target pixel centre to texel coordinates.
-  double iux = m.vy / det, iuy = -m.vx / det, ivx = -m.uy / det, ivy = m.ux / det;
-  if (std::fabs(iux) > 30000 || std::fabs(iuy) > 30000 || std::fabs(ivx) > 30000 || std::fabs(ivy) > 30000) return;
-  RowMapped row = tinted ? pick_mapped<true>(blend) : pick_mapped<false>(blend);
-  for (int y = ys; y < ye; ++y) {
-    double py = y + 0.5 - m.oy;
-    // Texel coordinates at pixel x: a + x * k.
-    double ua = (0.5 - m.ox) * iux + py * iuy, va = (0.5 - m.ox) * ivx + py * ivy;
-    int lo = bx0, hi = bx1;
-    if (!span(ua, iux, cell.w, lo, hi) || !span(va, ivx, cell.h, lo, hi)) continue;
-    double u = ua + lo * iux, v = va + lo * ivx;
-    row(t.px + static_cast<ptrdiff_t>(y) * t.pitch + lo, base, img.w, cell.w, cell.h,
-        static_cast<int32_t>(std::floor(u * 65536)), static_cast<int32_t>(std::floor(v * 65536)),
-        static_cast<int32_t>(std::lround(iux * 65536)), static_cast<int32_t>(std::lround(ivx * 65536)), hi - lo, mods);
-  }
+  if (tint.plain()) blit_as<false>(blend, t, img, cell, m, mods);
+  else blit_as<true>(blend, t, img, cell, m, mods);
 }
 
 void fill_quad(Target& t, double w, double h, const Affine& m, Tint c) {
-  static const Image white{1, 1, {0xFFFFFFFFu}};
+  static const Image white{1, 1, {0xFFFFFFFFu}, {}};
   Affine s{m.ox, m.oy, m.ux * w, m.uy * w, m.vx * h, m.vy * h};
   draw_image(t, white, Cell{0, 0, 1, 1}, s, c, Blend::Alpha);
 }

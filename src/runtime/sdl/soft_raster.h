@@ -14,7 +14,15 @@ namespace zt::soft {
 struct Image {
   int w = 0, h = 0;
   std::vector<uint32_t> px;
+  // Per row: the first column with anything in it, and one past the last
+  // (first | end << 16), so upright draws skip clear margins. Empty: whole rows.
+  std::vector<uint32_t> rows;
 };
+// Fills `rows` (the constructors below do it; call it after changing pixels).
+void index_rows(Image& img);
+// The image turned about its centre by `degrees` (counter-clockwise on
+// screen), on a square big enough for any turn, centred the same way.
+Image turned(const Image& in, double degrees);
 
 // Straight-alpha pixels to an image: 0xAABBGGRR (the painters' order) or
 // 0xAARRGGBB (SDL's ARGB8888). `pitch` counts pixels.
