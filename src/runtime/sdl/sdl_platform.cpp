@@ -211,11 +211,14 @@ class SdlPlatform final : public Platform {
   int stream_w_ = 0, stream_h_ = 0;
   std::vector<soft::Image> shape_img_[PS_COUNT];  // particle shapes by diameter
   const soft::Image& shape_image(int shape, int n);
-  // Small turned shapes, ready-turned in kTurnSteps steps of a full turn:
-  // drawn upright, they cost a fraction of a turned draw.
-  static constexpr int kTurnSteps = 64, kTurnedMax = 32;
-  std::vector<soft::Image> turned_img_[PS_COUNT];  // diameter * kTurnSteps + step
-  const soft::Image& turned_shape(int shape, int n, int step);
+  std::vector<soft::Mask> shape_mask_[PS_COUNT];  // the same as masks, drawn on whole pixels
+  const soft::Mask& shape_mask(int shape, int n);
+  // Small turned shapes, ready-turned in steps of 6 degrees: drawn upright,
+  // they cost a fraction of a turned draw, and a particle this small shows
+  // no step.
+  static constexpr int kTurnSteps = 60, kTurnedMax = 32;
+  std::vector<soft::Mask> turned_mask_[PS_COUNT];  // diameter * kTurnSteps + step
+  const soft::Mask& turned_shape(int shape, int n, int step);
   void draw_particles_soft(const ParticleSystem& s, const Particles& types, const Xf& xf);
   std::vector<SpriteTex> sprites_;
   std::unordered_map<std::string, TextTex> text_cache_;
@@ -545,8 +548,24 @@ SdlPlatform::SpriteTex& SdlPlatform::sprite_tex(int index) {
     }
   }
   if (soft_) {
-    t.img = soft_image(strip);
+    // Frames stacked one under another, so each frame's pixels lie together
+    // in memory: a turned draw walks a frame in every direction.
+    soft::Image sheet = soft_image(strip);
     SDL_FreeSurface(strip);
+    if (sheet.px.empty()) return t;
+    soft::Image& img = t.img;
+    img.w = t.fw;
+    img.h = t.fh * t.frames;
+    img.px.assign(static_cast<size_t>(img.w) * img.h, 0);
+    for (int f = 0; f < t.frames; ++f) {
+      int fx = (f % t.cols) * t.fw, fy = (f / t.cols) * t.fh;
+      for (int y = 0; y < t.fh && fy + y < sheet.h; ++y)
+        std::copy_n(sheet.px.begin() + static_cast<long>(fy + y) * sheet.w + fx, std::min(t.fw, sheet.w - fx),
+                    img.px.begin() + static_cast<long>(f * t.fh + y) * img.w);
+    }
+    soft::index_rows(img);
+    t.cols = 1;
+    t.rows = t.frames;
     return t;
   }
   t.tex = SDL_CreateTextureFromSurface(ren_, strip);
@@ -694,13 +713,12 @@ void SdlPlatform::render_soft(const FrameInfo& f, int out_w, int out_h) {
   double vw = last_view_w_, vh = last_view_h_;
   int sw = std::clamp(static_cast<int>(std::lround(vw)), 1, 4096);
   int sh = std::clamp(static_cast<int>(std::lround(vh)), 1, 4096);
-  if (scene_img_.w != sw || scene_img_.h != sh) scene_img_ = soft::Image{sw, sh, std::vector<uint32_t>(static_cast<size_t>(sw) * sh)};
-  cur_ = soft::Target(scene_img_.px.data(), sw, sh, sw);
-  soft::clear(cur_, static_cast<uint32_t>(colour_r(f.background) << 16 | colour_g(f.background) << 8 | colour_b(f.background)));
-  if (f.scene) draw_list(*f.scene, Xf{-v.x * sw / vw, -v.y * sh / vh, sw / vw, sh / vh}, f.world);
+  const uint32_t bg = static_cast<uint32_t>(colour_r(f.background) << 16 | colour_g(f.background) << 8 | colour_b(f.background));
+  Xf sxf{-v.x * sw / vw, -v.y * sh / vh, sw / vw, sh / vh};
 
+  soft::Target frame;
   if (opt_.headless) {
-    cur_ = soft::Target(static_cast<uint32_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch / 4);
+    frame = soft::Target(static_cast<uint32_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch / 4);
   } else {
     if (stream_w_ != out_w || stream_h_ != out_h || !stream_tex_) {
       if (stream_tex_) SDL_DestroyTexture(stream_tex_);
@@ -708,17 +726,38 @@ void SdlPlatform::render_soft(const FrameInfo& f, int out_w, int out_h) {
       stream_w_ = out_w, stream_h_ = out_h;
       frame_px_.assign(static_cast<size_t>(out_w) * out_h, 0);
     }
-    cur_ = soft::Target(frame_px_.data(), out_w, out_h, out_w);
+    frame = soft::Target(frame_px_.data(), out_w, out_h, out_w);
   }
-  soft::clear(cur_, 0);
   Rect4 vp = letterbox(out_w, out_h, vw, vh);
-  // Scene pixel (u, v) about the view's centre, scaled to the letterbox and turned.
-  double kx = vp.w / sw, ky = vp.h / sh;
-  double ca = 1, sa = 0;
-  if (v.angle != 0) ca = std::cos(deg2rad(v.angle)), sa = -std::sin(deg2rad(v.angle));
-  double cx = vp.x + vp.w / 2, cy = vp.y + vp.h / 2, hw = vp.w / 2, hh = vp.h / 2;
-  soft::Affine m{cx - hw * ca + hh * sa, cy - hw * sa - hh * ca, kx * ca, kx * sa, -ky * sa, ky * ca};
-  soft::draw_image(cur_, scene_img_, soft::Cell{0, 0, sw, sh}, m, soft::Tint{}, soft::Blend::Copy);
+  if (vp.x > 0 || vp.y > 0) {
+    cur_ = frame;
+    soft::clear(cur_, 0);  // the bars
+  }
+  if (v.angle == 0 && vp.w == sw && vp.h == sh && vp.x == std::floor(vp.x) && vp.y == std::floor(vp.y)) {
+    // Upright at its own size (the usual case): the scene is drawn straight
+    // into its place on the frame, saving a full copy.
+    cur_ = frame;
+    cur_.clip(static_cast<int>(vp.x), static_cast<int>(vp.y), sw, sh);
+    soft::clear(cur_, bg);
+    sxf.ox += vp.x, sxf.oy += vp.y;
+    if (f.scene) draw_list(*f.scene, sxf, f.world);
+  } else {
+    if (scene_img_.w != sw || scene_img_.h != sh)
+      scene_img_ = soft::Image{sw, sh, std::vector<uint32_t>(static_cast<size_t>(sw) * sh), {}};
+    cur_ = soft::Target(scene_img_.px.data(), sw, sh, sw);
+    soft::clear(cur_, bg);
+    if (f.scene) draw_list(*f.scene, sxf, f.world);
+    cur_ = frame;
+    if (v.angle != 0) soft::clear(cur_, 0);  // the corners a turned view leaves
+    // Scene pixel (u, v) about the view's centre, scaled to the letterbox and turned.
+    double kx = vp.w / sw, ky = vp.h / sh;
+    double ca = 1, sa = 0;
+    if (v.angle != 0) ca = std::cos(deg2rad(v.angle)), sa = -std::sin(deg2rad(v.angle));
+    double cx = vp.x + vp.w / 2, cy = vp.y + vp.h / 2, hw = vp.w / 2, hh = vp.h / 2;
+    soft::Affine m{cx - hw * ca + hh * sa, cy - hw * sa - hh * ca, kx * ca, kx * sa, -ky * sa, ky * ca};
+    soft::draw_image(cur_, scene_img_, soft::Cell{0, 0, sw, sh}, m, soft::Tint{}, soft::Blend::Copy);
+  }
+  cur_ = frame;
 
   double gw = f.gui_width > 0 ? f.gui_width : vw, gh = f.gui_height > 0 ? f.gui_height : vh;
   cur_.clip(static_cast<int>(std::lround(vp.x)), static_cast<int>(std::lround(vp.y)), static_cast<int>(std::lround(vp.w)),
@@ -1035,13 +1074,25 @@ const soft::Image& SdlPlatform::shape_image(int shape, int n) {
   return img;
 }
 
-const soft::Image& SdlPlatform::turned_shape(int shape, int n, int step) {
-  std::vector<soft::Image>& all = turned_img_[shape];
+const soft::Mask& SdlPlatform::shape_mask(int shape, int n) {
+  std::vector<soft::Mask>& sizes = shape_mask_[shape];
+  if (sizes.size() <= static_cast<size_t>(n)) sizes.resize(static_cast<size_t>(n) + 1);
+  soft::Mask& m = sizes[static_cast<size_t>(n)];
+  if (m.a.empty()) m = soft::mask_of(shape_image(shape, n));
+  return m;
+}
+
+const soft::Mask& SdlPlatform::turned_shape(int shape, int n, int step) {
+  // Turns that look the same share one mask: a square every 90 degrees, a
+  // line or spark every 180, a five-armed star every 72.
+  int period = shape == PS_SQUARE ? 15 : shape == PS_LINE || shape == PS_SPARK ? 30 : shape == PS_STAR ? 12 : kTurnSteps;
+  step %= period;
+  std::vector<soft::Mask>& all = turned_mask_[shape];
   size_t key = static_cast<size_t>(n) * kTurnSteps + static_cast<size_t>(step);
   if (all.size() <= key) all.resize(static_cast<size_t>(kTurnedMax + 1) * kTurnSteps);
-  soft::Image& img = all[key];
-  if (img.px.empty()) img = soft::turned(shape_image(shape, n), step * 360.0 / kTurnSteps);
-  return img;
+  soft::Mask& m = all[key];
+  if (m.a.empty()) m = soft::turned(shape_mask(shape, n), step * 360.0 / kTurnSteps);
+  return m;
 }
 
 void SdlPlatform::draw_particles_soft(const ParticleSystem& s, const Particles& types, const Xf& xf) {
@@ -1060,9 +1111,8 @@ void SdlPlatform::draw_particles_soft(const ParticleSystem& s, const Particles& 
       // Round shapes look the same at any turn: a ready-sized copy, placed on
       // whole pixels.
       int d = std::clamp(static_cast<int>(std::lround(hw * 2)), 1, 512);
-      const soft::Image& img = shape_image(shape, d);
-      soft::Affine m{static_cast<double>(std::lround(c0.x - d / 2.0)), static_cast<double>(std::lround(c0.y - d / 2.0))};
-      soft::draw_image(cur_, img, soft::Cell{0, 0, d, d}, m, tint, blend);
+      soft::draw_mask(cur_, shape_mask(shape, d), static_cast<int>(std::lround(c0.x - d / 2.0)),
+                      static_cast<int>(std::lround(c0.y - d / 2.0)), tint, blend);
       continue;
     }
     // Turned shapes: the shape painted at about its drawn size, turned about
@@ -1074,9 +1124,9 @@ void SdlPlatform::draw_particles_soft(const ParticleSystem& s, const Particles& 
       // Within a few degrees of its turn: too small for the step to show.
       int step = static_cast<int>(std::lround(std::fmod(ang, 360.0) / 360.0 * kTurnSteps)) % kTurnSteps;
       if (step < 0) step += kTurnSteps;
-      const soft::Image& img = turned_shape(shape, n, step);
-      soft::Affine m{static_cast<double>(std::lround(c0.x - img.w / 2.0)), static_cast<double>(std::lround(c0.y - img.h / 2.0))};
-      soft::draw_image(cur_, img, soft::Cell{0, 0, img.w, img.h}, m, tint, blend);
+      const soft::Mask& mk = turned_shape(shape, n, step);
+      soft::draw_mask(cur_, mk, static_cast<int>(std::lround(c0.x - mk.w / 2.0)), static_cast<int>(std::lround(c0.y - mk.h / 2.0)),
+                      tint, blend);
       continue;
     }
     double ca = std::cos(deg2rad(ang)), sa = -std::sin(deg2rad(ang));  // y grows downward

@@ -57,29 +57,23 @@ inline void put(uint32_t& d, uint32_t s) {
   }
 }
 
-// A row of source pixels onto a row of the target. Four pixels at a time
-// where the machine has SSE2 (every x86-64), with the same arithmetic as the
-// one-pixel tail, so both give the same picture.
-template <Blend B, bool Tinted>
-void row_straight(uint32_t* d, const uint32_t* s, int n, const Mods& m) {
-  int i = 0;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i fac = _mm_set_epi16(static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g),
-                                    static_cast<short>(m.b), static_cast<short>(m.a), static_cast<short>(m.r),
-                                    static_cast<short>(m.g), static_cast<short>(m.b));
-  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  for (; i + 4 <= n; i += 4) {
-    __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    if constexpr (B != Blend::Copy) {
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(p, zero)) == 0xFFFF) continue;  // nothing to add
-    }
+// Four premultiplied source pixels, tinted, onto four target pixels: the
+// same arithmetic as `put` and `Mods::apply`, so both give the same picture.
+struct Quad {
+  __m128i zero = _mm_setzero_si128(), fac, opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  explicit Quad(const Mods& m)
+      : fac(_mm_set_epi16(static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g),
+                          static_cast<short>(m.b), static_cast<short>(m.a), static_cast<short>(m.r),
+                          static_cast<short>(m.g), static_cast<short>(m.b))) {}
+  template <Blend B, bool Tinted>
+  [[gnu::always_inline]] void put(uint32_t* d, __m128i p) const {
     if constexpr (Tinted) {
       __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), fac), 8);
       __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), fac), 8);
       p = _mm_packus_epi16(lo, hi);
     }
-    __m128i* dp = reinterpret_cast<__m128i*>(d + i);
+    __m128i* dp = reinterpret_cast<__m128i*>(d);
     __m128i out;
     if constexpr (B == Blend::Copy) {
       out = _mm_or_si128(p, opaque);
@@ -99,12 +93,53 @@ void row_straight(uint32_t* d, const uint32_t* s, int n, const Mods& m) {
     }
     _mm_storeu_si128(dp, out);
   }
+};
+#endif
+
+// A row of source pixels onto a row of the target, four at a time where the
+// machine has SSE2 (every x86-64).
+template <Blend B, bool Tinted>
+void row_straight(uint32_t* d, const uint32_t* s, int n, const Mods& m) {
+  int i = 0;
+#if defined(__SSE2__)
+  const Quad q(m);
+  for (; i + 4 <= n; i += 4) {
+    __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if constexpr (B != Blend::Copy) {
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(p, q.zero)) == 0xFFFF) continue;  // nothing to add
+    }
+    q.put<B, Tinted>(d + i, p);
+  }
 #endif
   for (; i < n; ++i) {
     uint32_t p = s[i];
     if constexpr (B != Blend::Copy) {
       if (p == 0) continue;
     }
+    if constexpr (Tinted) p = m.apply(p);
+    put<B>(d[i], p);
+  }
+}
+
+// A row of a white mask (opacity only) onto the target, tinted.
+template <Blend B, bool Tinted>
+void row_mask(uint32_t* d, const uint8_t* s, int n, const Mods& m) {
+  int i = 0;
+#if defined(__SSE2__)
+  const Quad q(m);
+  for (; i + 4 <= n; i += 4) {
+    uint32_t four;
+    std::memcpy(&four, s + i, 4);
+    if (four == 0) continue;
+    __m128i p = _mm_cvtsi32_si128(static_cast<int>(four));
+    p = _mm_unpacklo_epi8(p, p);
+    p = _mm_unpacklo_epi16(p, p);  // each opacity in all four channels: premultiplied white
+    q.put<B, Tinted>(d + i, p);
+  }
+#endif
+  for (; i < n; ++i) {
+    uint32_t p = s[i] * 0x01010101u;
+    if (p == 0) continue;
     if constexpr (Tinted) p = m.apply(p);
     put<B>(d[i], p);
   }
@@ -214,6 +249,11 @@ void blit(Target& t, const Image& img, const Cell& cell, const Affine& m, const 
   double au = (0.5 - m.ox) * iux + (0.5 - m.oy) * iuy, av = (0.5 - m.ox) * ivx + (0.5 - m.oy) * ivy;
   const AxisSpan su(au, iux, iuy, cell.w), sv(av, ivx, ivy, cell.h);
   const int32_t du = static_cast<int32_t>(std::lround(iux * 65536)), dv = static_cast<int32_t>(std::lround(ivx * 65536));
+  // A turned walk crosses the cell's rows in every direction, which the
+  // memory's own prefetching cannot follow: ask for the whole cell first.
+  if (static_cast<size_t>(cell.w) * cell.h <= 64 * 1024)
+    for (int j = 0; j < cell.h; ++j)
+      for (int i = 0; i < cell.w; i += 16) __builtin_prefetch(base + static_cast<ptrdiff_t>(j) * img.w + i);
   for (int y = ys; y < ye; ++y) {
     int lo = bx0, hi = bx1;
     if (!su.clip(y, lo, hi) || !sv.clip(y, lo, hi)) continue;
@@ -249,12 +289,30 @@ void index_rows(Image& img) {
   }
 }
 
-Image turned(const Image& in, double degrees) {
-  // Big enough for any turn; pixel centres about the image's centre, turned
+Mask mask_of(const Image& img) {
+  Mask m{img.w, img.h, std::vector<uint8_t>(img.px.size()), {}};
+  for (size_t i = 0; i < img.px.size(); ++i) m.a[i] = static_cast<uint8_t>(img.px[i] >> 24);
+  index_rows(m);
+  return m;
+}
+
+void index_rows(Mask& m) {
+  m.rows.assign(static_cast<size_t>(m.h), 0);
+  for (int y = 0; y < m.h; ++y) {
+    const uint8_t* r = m.a.data() + static_cast<size_t>(y) * m.w;
+    int a = 0, b = m.w;
+    while (a < b && r[a] == 0) ++a;
+    while (b > a && r[b - 1] == 0) --b;
+    m.rows[static_cast<size_t>(y)] = static_cast<uint32_t>(a) | static_cast<uint32_t>(b) << 16;
+  }
+}
+
+Mask turned(const Mask& in, double degrees) {
+  // Big enough for any turn; pixel centres about the mask's centre, turned
   // back into the source and sampled there.
   int m = static_cast<int>(std::ceil(std::hypot(in.w, in.h)));
   if ((m - in.w) % 2) ++m;  // keeps the centre on the same grid as the source
-  Image out{m, m, std::vector<uint32_t>(static_cast<size_t>(m) * m, 0), {}};
+  Mask out{m, m, std::vector<uint8_t>(static_cast<size_t>(m) * m, 0), {}};
   double ca = std::cos(degrees * 3.14159265358979323846 / 180), sa = -std::sin(degrees * 3.14159265358979323846 / 180);
   double c = m / 2.0, sx = in.w / 2.0, sy = in.h / 2.0;
   for (int y = 0; y < m; ++y)
@@ -263,7 +321,7 @@ Image turned(const Image& in, double degrees) {
       // Inverse of (u, v) -> (u * ca - v * sa, u * sa + v * ca).
       double u = dx * ca + dy * sa + sx, v = -dx * sa + dy * ca + sy;
       if (u < 0 || v < 0 || u >= in.w || v >= in.h) continue;
-      out.px[static_cast<size_t>(y) * m + x] = in.px[static_cast<size_t>(v) * in.w + static_cast<size_t>(u)];
+      out.a[static_cast<size_t>(y) * m + x] = in.a[static_cast<size_t>(v) * in.w + static_cast<size_t>(u)];
     }
   index_rows(out);
   return out;
@@ -350,6 +408,24 @@ void fill_quad(Target& t, double w, double h, const Affine& m, Tint c) {
   static const Image white{1, 1, {0xFFFFFFFFu}, {}};
   Affine s{m.ox, m.oy, m.ux * w, m.uy * w, m.vx * h, m.vy * h};
   draw_image(t, white, Cell{0, 0, 1, 1}, s, c, Blend::Alpha);
+}
+
+void draw_mask(Target& t, const Mask& mk, int x0, int y0, Tint tint, Blend blend) {
+  if (tint.a == 0 || mk.w <= 0 || mk.h <= 0) return;
+  int xs = std::max(t.cx0, x0), xe = std::min(t.cx1, x0 + mk.w);
+  int ys = std::max(t.cy0, y0), ye = std::min(t.cy1, y0 + mk.h);
+  if (xs >= xe || ys >= ye) return;
+  Mods mods(tint);
+  bool plain = tint.plain();
+  for (int y = ys; y < ye; ++y) {
+    uint32_t r = mk.rows[static_cast<size_t>(y - y0)];
+    int a = std::max(xs, x0 + static_cast<int>(r & 0xFFFF)), b = std::min(xe, x0 + static_cast<int>(r >> 16));
+    if (a >= b) continue;
+    uint32_t* d = t.px + static_cast<ptrdiff_t>(y) * t.pitch + a;
+    const uint8_t* s = mk.a.data() + static_cast<size_t>(y - y0) * mk.w + (a - x0);
+    if (blend == Blend::Add) plain ? row_mask<Blend::Add, false>(d, s, b - a, mods) : row_mask<Blend::Add, true>(d, s, b - a, mods);
+    else plain ? row_mask<Blend::Alpha, false>(d, s, b - a, mods) : row_mask<Blend::Alpha, true>(d, s, b - a, mods);
+  }
 }
 
 }  // namespace zt::soft

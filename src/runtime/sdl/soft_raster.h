@@ -20,9 +20,19 @@ struct Image {
 };
 // Fills `rows` (the constructors below do it; call it after changing pixels).
 void index_rows(Image& img);
-// The image turned about its centre by `degrees` (counter-clockwise on
+
+// A white shape given by opacity alone (particles): a quarter of an image's
+// memory, so a whole set of ready-turned shapes stays in the cache.
+struct Mask {
+  int w = 0, h = 0;
+  std::vector<uint8_t> a;
+  std::vector<uint32_t> rows;  // as Image::rows, always filled
+};
+Mask mask_of(const Image& img);  // its opacity
+void index_rows(Mask& m);
+// The mask turned about its centre by `degrees` (counter-clockwise on
 // screen), on a square big enough for any turn, centred the same way.
-Image turned(const Image& in, double degrees);
+Mask turned(const Mask& in, double degrees);
 
 // Straight-alpha pixels to an image: 0xAABBGGRR (the painters' order) or
 // 0xAARRGGBB (SDL's ARGB8888). `pitch` counts pixels.
@@ -66,6 +76,8 @@ void clear(Target& t, uint32_t rgb);
 void fill_rect(Target& t, double x0, double y0, double x1, double y1, Tint c);
 // The cell of `img` placed by `m`, nearest texel at each pixel centre.
 void draw_image(Target& t, const Image& img, Cell cell, const Affine& m, Tint tint, Blend blend);
+// The mask with its top left corner on pixel (x, y), tinted; Alpha or Add.
+void draw_mask(Target& t, const Mask& m, int x, int y, Tint tint, Blend blend);
 // A solid w x h rectangle placed by `m` (thick lines, turned boxes).
 void fill_quad(Target& t, double w, double h, const Affine& m, Tint c);
 
