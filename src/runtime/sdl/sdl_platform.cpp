@@ -26,7 +26,7 @@ constexpr int kShapeTex = 64;  // particle shapes are painted at 64 x 64 (size 1
 SDL_Color sdl_colour(Colour c, double alpha) {
   double a = std::clamp(alpha, 0.0, 1.0);
   return SDL_Color{static_cast<Uint8>(colour_r(c)), static_cast<Uint8>(colour_g(c)),
-                   static_cast<Uint8>(colour_b(c)), static_cast<Uint8>(std::lround(a * 255))};
+                   static_cast<Uint8>(colour_b(c)), static_cast<Uint8>(a * 255 + 0.5)};
 }
 
 Key key_of(SDL_Keycode k) {
@@ -159,7 +159,8 @@ class SdlPlatform final : public Platform {
  private:
   struct SpriteTex {
     SDL_Texture* tex = nullptr;
-    soft::Image img;  // drawing in software: the strip in our own rasteriser's form
+    soft::Image img;  // drawing in software: the frames in our own rasteriser's form
+    std::vector<soft::Cell> tight;  // per frame: the box around its visible pixels
     int fw = 0, fh = 0, frames = 1;
     int cols = 1, rows = 1;  // frames in rows of `cols`, so long strips fit the largest texture
     bool tried = false;
@@ -566,6 +567,18 @@ SdlPlatform::SpriteTex& SdlPlatform::sprite_tex(int index) {
     soft::index_rows(img);
     t.cols = 1;
     t.rows = t.frames;
+    // A glow leaves wide clear margins; draws skip them, turned ones above all.
+    t.tight.resize(static_cast<size_t>(t.frames));
+    for (int f = 0; f < t.frames; ++f) {
+      int x0 = t.fw, x1 = 0, y0 = t.fh, y1 = 0;
+      for (int y = 0; y < t.fh; ++y) {
+        uint32_t r = img.rows[static_cast<size_t>(f * t.fh + y)];
+        int a = static_cast<int>(r & 0xFFFF), b = static_cast<int>(r >> 16);
+        if (a >= b) continue;
+        x0 = std::min(x0, a), x1 = std::max(x1, b), y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+      }
+      t.tight[static_cast<size_t>(f)] = x0 < x1 ? soft::Cell{x0, y0, x1 - x0, y1 - y0} : soft::Cell{0, 0, 0, 0};
+    }
     return t;
   }
   t.tex = SDL_CreateTextureFromSurface(ren_, strip);
@@ -815,11 +828,16 @@ void SdlPlatform::draw_sprite(const DrawCmd& c, const Xf& xf) {
     double kx = c.scale_x * xf.sx, ky = c.scale_y * xf.sy;
     double ca = 1, sa = 0;
     if (c.angle != 0) ca = std::cos(deg2rad(c.angle)), sa = -std::sin(deg2rad(c.angle));
+    soft::Cell box{0, 0, src.w, src.h};
+    if (static_cast<size_t>(fi) < t.tight.size()) box = t.tight[static_cast<size_t>(fi)];
+    if (box.w <= 0) return;  // a clear frame
     soft::Affine m{0, 0, kx * ca, kx * sa, -ky * sa, ky * ca};
-    m.ox = at.x - ox * m.ux - oy * m.vx;
-    m.oy = at.y - ox * m.uy - oy * m.vy;
-    soft::draw_image(cur_, t.img, soft::Cell{src.x, src.y, src.w, src.h}, m, soft::Tint{col.r, col.g, col.b, col.a},
-                     c.additive ? soft::Blend::Add : soft::Blend::Alpha);
+    // Where the visible box's corner lands.
+    double bx = box.x - ox, by = box.y - oy;
+    m.ox = at.x + bx * m.ux + by * m.vx;
+    m.oy = at.y + bx * m.uy + by * m.vy;
+    soft::draw_image(cur_, t.img, soft::Cell{src.x + box.x, src.y + box.y, box.w, box.h}, m,
+                     soft::Tint{col.r, col.g, col.b, col.a}, c.additive ? soft::Blend::Add : soft::Blend::Alpha);
     return;
   }
   SDL_FRect dst{static_cast<float>(at.x - px * ax), static_cast<float>(at.y - py * ay), static_cast<float>(t.fw * ax),
@@ -980,8 +998,18 @@ void SdlPlatform::flush_geometry(SDL_Texture* tex, SDL_BlendMode mode) {
 
 namespace {
 Colour lerp_colour(Colour a, Colour b, double t) {
-  auto l = [&](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
+  auto l = [&](int x, int y) { return static_cast<int>(x + (y - x) * t + 0.5); };  // never below 0
   return make_colour(l(colour_r(a), colour_r(b)), l(colour_g(a), colour_g(b)), l(colour_b(a), colour_b(b)));
+}
+
+// sin(2 pi phase) within 0.002, for the size wiggle of thousands of particles
+// a frame (a look, not the simulation).
+double wiggle_sin(double phase) {
+  double x = phase - std::floor(phase);
+  double sign = x < 0.5 ? 1 : -1;
+  double y = x < 0.5 ? x : x - 0.5;
+  double k = y * (0.5 - y);
+  return sign * 64 * k / (5 - 16 * k);
 }
 
 // How one particle looks now: colour and opacity fade through three stops
@@ -998,7 +1026,7 @@ bool particle_look(const Particle& p, const ParticleType& t, int shape, const Xf
   double alpha = u < 0.5 ? t.alpha[0] + (t.alpha[1] - t.alpha[0]) * seg : t.alpha[1] + (t.alpha[2] - t.alpha[1]) * seg;
   out.colour = sdl_colour(col, alpha);
   if (out.colour.a == 0) return false;
-  double size = p.size + t.size_wiggle * 0.15 * std::sin(p.wiggle_phase * 2 * kPi);
+  double size = p.size + t.size_wiggle * 0.15 * wiggle_sin(p.wiggle_phase);
   if (size <= 0) return false;
   out.hw = kShapeTex * size * t.scale_x / 2 * xf.sx;
   out.hh = kShapeTex * size * t.scale_y / 2 * xf.sy;

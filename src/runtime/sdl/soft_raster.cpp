@@ -145,20 +145,21 @@ void row_mask(uint32_t* d, const uint8_t* s, int n, const Mods& m) {
   }
 }
 
-// Texel coordinates step by (du, dv) per pixel in 16.16 fixed point and are
-// held inside the cell, so rounding at a span's ends never reads outside it.
-// Texels are gathered a run at a time and then blended as a straight row.
+// Texel coordinates step by (du, dv) per pixel in 16.16 fixed point. The
+// span's ends are trimmed until both lie inside the cell; the steps are exact
+// integers, so every pixel between them does too. Texels are gathered a run
+// at a time and then blended as a straight row.
 template <Blend B, bool Tinted>
 void row_mapped(uint32_t* d, const uint32_t* cell, int stride, int cw, int ch, int32_t u, int32_t v, int32_t du,
                 int32_t dv, int n, const Mods& m) {
+  auto inside = [&](int64_t uu, int64_t vv) { return uu >= 0 && vv >= 0 && (uu >> 16) < cw && (vv >> 16) < ch; };
+  while (n > 0 && !inside(u, v)) u += du, v += dv, ++d, --n;
+  while (n > 0 && !inside(u + int64_t{du} * (n - 1), v + int64_t{dv} * (n - 1))) --n;
   constexpr int kRun = 64;
   uint32_t run[kRun];
   for (int i = 0; i < n; i += kRun) {
     int k = std::min(kRun, n - i);
-    for (int j = 0; j < k; ++j, u += du, v += dv) {
-      int iu = std::clamp(u >> 16, 0, cw - 1), iv = std::clamp(v >> 16, 0, ch - 1);
-      run[j] = cell[static_cast<ptrdiff_t>(iv) * stride + iu];
-    }
+    for (int j = 0; j < k; ++j, u += du, v += dv) run[j] = cell[static_cast<ptrdiff_t>(v >> 16) * stride + (u >> 16)];
     row_straight<B, Tinted>(d + i, run, k, m);
   }
 }
