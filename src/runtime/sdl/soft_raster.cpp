@@ -320,9 +320,18 @@ void index_rows(Image& img) {
   }
 }
 
+Mask blank_mask(int w, int h) {
+  Mask m;
+  m.w = w, m.h = h, m.stride = w + 3;
+  m.a.assign(static_cast<size_t>(m.stride) * h, 0);
+  return m;
+}
+
 Mask mask_of(const Image& img) {
-  Mask m{img.w, img.h, std::vector<uint8_t>(img.px.size()), {}};
-  for (size_t i = 0; i < img.px.size(); ++i) m.a[i] = static_cast<uint8_t>(img.px[i] >> 24);
+  Mask m = blank_mask(img.w, img.h);
+  for (int y = 0; y < img.h; ++y)
+    for (int x = 0; x < img.w; ++x)
+      m.a[static_cast<size_t>(y) * m.stride + x] = static_cast<uint8_t>(img.px[static_cast<size_t>(y) * img.w + x] >> 24);
   index_rows(m);
   return m;
 }
@@ -330,7 +339,7 @@ Mask mask_of(const Image& img) {
 void index_rows(Mask& m) {
   m.rows.assign(static_cast<size_t>(m.h), 0);
   for (int y = 0; y < m.h; ++y) {
-    const uint8_t* r = m.a.data() + static_cast<size_t>(y) * m.w;
+    const uint8_t* r = m.a.data() + static_cast<size_t>(y) * m.stride;
     int a = 0, b = m.w;
     while (a < b && r[a] == 0) ++a;
     while (b > a && r[b - 1] == 0) --b;
@@ -343,7 +352,7 @@ Mask turned(const Mask& in, double degrees) {
   // back into the source and sampled there.
   int m = static_cast<int>(std::ceil(std::hypot(in.w, in.h)));
   if ((m - in.w) % 2) ++m;  // keeps the centre on the same grid as the source
-  Mask out{m, m, std::vector<uint8_t>(static_cast<size_t>(m) * m, 0), {}};
+  Mask out = blank_mask(m, m);
   double ca = std::cos(degrees * 3.14159265358979323846 / 180), sa = -std::sin(degrees * 3.14159265358979323846 / 180);
   double c = m / 2.0, sx = in.w / 2.0, sy = in.h / 2.0;
   for (int y = 0; y < m; ++y)
@@ -352,7 +361,7 @@ Mask turned(const Mask& in, double degrees) {
       // Inverse of (u, v) -> (u * ca - v * sa, u * sa + v * ca).
       double u = dx * ca + dy * sa + sx, v = -dx * sa + dy * ca + sy;
       if (u < 0 || v < 0 || u >= in.w || v >= in.h) continue;
-      out.a[static_cast<size_t>(y) * m + x] = in.a[static_cast<size_t>(v) * in.w + static_cast<size_t>(u)];
+      out.a[static_cast<size_t>(y) * out.stride + x] = in.a[static_cast<size_t>(v) * in.stride + static_cast<size_t>(u)];
     }
   index_rows(out);
   return out;
@@ -452,8 +461,12 @@ void draw_mask(Target& t, const Mask& mk, int x0, int y0, Tint tint, Blend blend
     uint32_t r = mk.rows[static_cast<size_t>(y - y0)];
     int a = std::max(xs, x0 + static_cast<int>(r & 0xFFFF)), b = std::min(xe, x0 + static_cast<int>(r >> 16));
     if (a >= b) continue;
+    // Rows end in three clear bytes: a span rounded up to whole fours reads
+    // only those, and adds nothing, so the one-pixel tail is rarely needed.
+    int n4 = (b - a + 3) & ~3;
+    if (a + n4 <= t.cx1) b = a + n4;
     uint32_t* d = t.px + static_cast<ptrdiff_t>(y) * t.pitch + a;
-    const uint8_t* s = mk.a.data() + static_cast<size_t>(y - y0) * mk.w + (a - x0);
+    const uint8_t* s = mk.a.data() + static_cast<size_t>(y - y0) * mk.stride + (a - x0);
     if (blend == Blend::Add) plain ? row_mask<Blend::Add, false>(d, s, b - a, mods) : row_mask<Blend::Add, true>(d, s, b - a, mods);
     else plain ? row_mask<Blend::Alpha, false>(d, s, b - a, mods) : row_mask<Blend::Alpha, true>(d, s, b - a, mods);
   }

@@ -25,6 +25,7 @@ void index_rows(Image& img);
 // memory, so a whole set of ready-turned shapes stays in the cache.
 struct Mask {
   int w = 0, h = 0;
+  int stride = 0;  // bytes a row: w + 3 clear ones, so rows can be read in fours
   std::vector<uint8_t> a;
   std::vector<uint32_t> rows;  // as Image::rows, always filled
 };
