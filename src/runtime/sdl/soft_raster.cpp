@@ -250,8 +250,9 @@ void blit(Target& t, const Image& img, const Cell& cell, const Affine& m, const 
     int ys = std::max(t.cy0, y0), ye = std::min(t.cy1, y0 + cell.h);
     for (int y = ys; y < ye; ++y) {
       int a = xs, b = xe;
-      if (!img.rows.empty()) {
-        // Only the part of the row with anything in it.
+      if (B != Blend::Copy && !img.rows.empty()) {
+        // Only the part of the row with anything in it (a copy writes clear
+        // pixels too).
         uint32_t r = img.rows[static_cast<size_t>(cell.y + y - y0)];
         a = std::max(xs, x0 + static_cast<int>(r & 0xFFFF) - cell.x);
         b = std::min(xe, x0 + static_cast<int>(r >> 16) - cell.x);
