@@ -184,6 +184,11 @@ void Particles::effect(Effect e, double x, double y, EffectSize size, Colour col
 }
 
 void Particles::step() {
+  // Each type's pull, once a frame rather than once a particle.
+  pull_.resize(types_.size());
+  for (size_t i = 0; i < types_.size(); ++i)
+    if (types_[i].gravity != 0)
+      pull_[i] = {lengthdir_x(types_[i].gravity, types_[i].gravity_dir), lengthdir_y(types_[i].gravity, types_[i].gravity_dir)};
   for (auto& s : systems_) {
     if (!s.in_use) continue;
     auto& ps = s.particles;
@@ -195,11 +200,16 @@ void Particles::step() {
       p.speed += t.speed_incr;
       p.dir += t.dir_incr;
       p.size = std::max(0.0, p.size + t.size_incr);
-      p.x += lengthdir_x(p.speed, p.dir);
-      p.y += lengthdir_y(p.speed, p.dir);
+      if (!p.step_ready || p.step_speed != p.speed || p.step_dir != p.dir) {
+        p.step_x = lengthdir_x(p.speed, p.dir);
+        p.step_y = lengthdir_y(p.speed, p.dir);
+        p.step_speed = p.speed, p.step_dir = p.dir, p.step_ready = true;
+      }
+      p.x += p.step_x;
+      p.y += p.step_y;
       if (t.gravity != 0) {
-        p.gravity_speed_x += lengthdir_x(t.gravity, t.gravity_dir);
-        p.gravity_speed_y += lengthdir_y(t.gravity, t.gravity_dir);
+        p.gravity_speed_x += pull_[static_cast<size_t>(p.type)].first;
+        p.gravity_speed_y += pull_[static_cast<size_t>(p.type)].second;
         p.x += p.gravity_speed_x;
         p.y += p.gravity_speed_y;
       }

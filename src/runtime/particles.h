@@ -2,6 +2,7 @@
 // with their own seeded generator, drawn by the platform, saved in snapshots.
 #pragma once
 #include <cstdint>
+#include <utility>
 #include <vector>
 #include "runtime/num.h"
 #include "runtime/random.h"
@@ -40,6 +41,11 @@ struct Particle {
   double x, y, speed, dir, size, orient, gravity_speed_x, gravity_speed_y;
   double wiggle_phase;
   int type, life, age;
+  // One frame's move, kept while speed and direction stay what they were
+  // (most particles never turn or speed up): the same numbers without two
+  // trig calls a frame. Not saved; recomputed after a load.
+  double step_x = 0, step_y = 0, step_speed = 0, step_dir = 0;
+  bool step_ready = false;
 };
 
 struct ParticleSystem {
@@ -91,6 +97,7 @@ class Particles {
   Random rng{12345};
 
  private:
+  std::vector<std::pair<double, double>> pull_;  // per type: gravity added this frame
   void spawn(ParticleSystem& s, int type_id, double x, double y);
 };
 
