@@ -147,8 +147,7 @@ void row_mask(uint32_t* d, const uint8_t* s, int n, const Mods& m) {
 
 // Texel coordinates step by (du, dv) per pixel in 16.16 fixed point. The
 // span's ends are trimmed until both lie inside the cell; the steps are exact
-// integers, so every pixel between them does too. Texels are gathered a run
-// at a time and then blended as a straight row.
+// integers, so every pixel between them does too.
 template <Blend B, bool Tinted>
 void row_mapped(uint32_t* d, const uint32_t* cell, int stride, int cw, int ch, int32_t u0, int32_t v0, int32_t du,
                 int32_t dv, int n, const Mods& m) {
@@ -161,36 +160,41 @@ void row_mapped(uint32_t* d, const uint32_t* cell, int stride, int cw, int ch, i
   // not, so the steps wrap as unsigned numbers.
   uint32_t u = static_cast<uint32_t>(su), v = static_cast<uint32_t>(sv);
   const uint32_t udu = static_cast<uint32_t>(du), udv = static_cast<uint32_t>(dv);
-  constexpr int kRun = 64;
-  uint32_t run[kRun];
+  int i = 0;
 #if defined(__SSE2__)
-  // Four texel offsets at a time: texel row and column side by side in
-  // 16-bit halves, one multiply-add gives row * stride + column.
-  const bool packed = stride <= 32767 && cw <= 32767 && ch <= 32767;
-  const __m128i step_u = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(du) * 4)),
-                step_v = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(dv) * 4));
-  const __m128i mul = _mm_set1_epi32(stride << 16 | 1), high = _mm_set1_epi32(static_cast<int>(0xFFFF0000u));
-#endif
-  for (int i = 0; i < n; i += kRun) {
-    int k = std::min(kRun, n - i), j = 0;
-#if defined(__SSE2__)
-    if (packed) {
-      __m128i uu = _mm_setr_epi32(static_cast<int>(u), static_cast<int>(u + udu), static_cast<int>(u + 2 * udu),
-                                  static_cast<int>(u + 3 * udu));
-      __m128i vv = _mm_setr_epi32(static_cast<int>(v), static_cast<int>(v + udv), static_cast<int>(v + 2 * udv),
-                                  static_cast<int>(v + 3 * udv));
-      alignas(16) int32_t at[4];
-      for (; j + 4 <= k; j += 4) {
-        __m128i rc = _mm_or_si128(_mm_and_si128(vv, high), _mm_srli_epi32(uu, 16));
-        _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_madd_epi16(rc, mul));
-        run[j] = cell[at[0]], run[j + 1] = cell[at[1]], run[j + 2] = cell[at[2]], run[j + 3] = cell[at[3]];
-        uu = _mm_add_epi32(uu, step_u), vv = _mm_add_epi32(vv, step_v);
+  // Four texels at a time: texel row and column side by side in 16-bit
+  // halves, one multiply-add gives row * stride + column; the four are then
+  // blended together.
+  if (stride <= 32767 && cw <= 32767 && ch <= 32767) {
+    const Quad q(m);
+    const __m128i step_u = _mm_set1_epi32(static_cast<int>(udu * 4)), step_v = _mm_set1_epi32(static_cast<int>(udv * 4));
+    const __m128i mul = _mm_set1_epi32(stride << 16 | 1), high = _mm_set1_epi32(static_cast<int>(0xFFFF0000u));
+    __m128i uu = _mm_setr_epi32(static_cast<int>(u), static_cast<int>(u + udu), static_cast<int>(u + 2 * udu),
+                                static_cast<int>(u + 3 * udu));
+    __m128i vv = _mm_setr_epi32(static_cast<int>(v), static_cast<int>(v + udv), static_cast<int>(v + 2 * udv),
+                                static_cast<int>(v + 3 * udv));
+    alignas(16) int32_t at[4];
+    for (; i + 4 <= n; i += 4) {
+      __m128i rc = _mm_or_si128(_mm_and_si128(vv, high), _mm_srli_epi32(uu, 16));
+      _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_madd_epi16(rc, mul));
+      uu = _mm_add_epi32(uu, step_u), vv = _mm_add_epi32(vv, step_v);
+      __m128i p = _mm_setr_epi32(static_cast<int>(cell[at[0]]), static_cast<int>(cell[at[1]]),
+                                 static_cast<int>(cell[at[2]]), static_cast<int>(cell[at[3]]));
+      if constexpr (B != Blend::Copy) {
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(p, q.zero)) == 0xFFFF) continue;
       }
-      u += udu * static_cast<uint32_t>(j), v += udv * static_cast<uint32_t>(j);
+      q.put<B, Tinted>(d + i, p);
     }
+    u += udu * static_cast<uint32_t>(i), v += udv * static_cast<uint32_t>(i);
+  }
 #endif
-    for (; j < k; ++j, u += udu, v += udv) run[j] = cell[static_cast<ptrdiff_t>(v >> 16) * stride + (u >> 16)];
-    row_straight<B, Tinted>(d + i, run, k, m);
+  for (; i < n; ++i, u += udu, v += udv) {
+    uint32_t p = cell[static_cast<ptrdiff_t>(v >> 16) * stride + (u >> 16)];
+    if constexpr (B != Blend::Copy) {
+      if (p == 0) continue;
+    }
+    if constexpr (Tinted) p = m.apply(p);
+    put<B>(d[i], p);
   }
 }
 
