@@ -1,6 +1,8 @@
-// The SDL2 platform. One renderer code path: a window's accelerated renderer,
-// or SDL's software renderer drawing into a surface when headless, so a
-// headless screenshot shows what a player would see.
+// The SDL2 platform. Drawing goes one of two ways from the same draw lists
+// and the same placement rules: through a window's accelerated renderer, or,
+// headless and on machines without a graphics card, through our own software
+// rasteriser (soft_raster.h), so a headless screenshot shows what a player
+// would see.
 #include "runtime/sdl/sdl_platform.h"
 #include <SDL.h>
 #include <SDL_image.h>
@@ -287,7 +289,7 @@ bool SdlPlatform::init(std::string& error) {
     Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (opt_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     ren_ = SDL_CreateRenderer(window_, -1, flags);
     if (!ren_) {
-      // No GPU: the software renderer still draws the same picture.
+      // No GPU: our rasteriser draws the picture, SDL only shows it.
       std::fprintf(stderr, "zantrel: no accelerated renderer (%s); drawing in software\n", SDL_GetError());
       ren_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
@@ -680,21 +682,7 @@ void SdlPlatform::render_now(const FrameInfo& f) {
   if (scene) {
     SDL_FRect dst{static_cast<float>(vp.x), static_cast<float>(vp.y), static_cast<float>(vp.w), static_cast<float>(vp.h)};
     SDL_SetTextureBlendMode(scene, SDL_BLENDMODE_NONE);
-    if (v.angle != 0 && soft_) {
-      // In software a turned copy builds a rotated image every frame; one
-      // textured quad turned about the view's centre draws the same picture.
-      double ca = std::cos(deg2rad(v.angle)), sa = -std::sin(deg2rad(v.angle));
-      double cx = vp.x + vp.w / 2, cy = vp.y + vp.h / 2, hw = vp.w / 2, hh = vp.h / 2;
-      const double qx[4] = {-hw, hw, hw, -hw}, qy[4] = {-hh, -hh, hh, hh};
-      const float qu[4] = {0, 1, 1, 0}, qv[4] = {0, 0, 1, 1};
-      SDL_Vertex q[4];
-      for (int i = 0; i < 4; ++i)
-        q[i] = SDL_Vertex{{static_cast<float>(cx + qx[i] * ca - qy[i] * sa), static_cast<float>(cy + qx[i] * sa + qy[i] * ca)},
-                          SDL_Color{255, 255, 255, 255},
-                          {qu[i], qv[i]}};
-      const int ix[6] = {0, 1, 2, 0, 2, 3};
-      SDL_RenderGeometry(ren_, scene, q, 4, ix, 6);
-    } else if (v.angle != 0) {
+    if (v.angle != 0) {
       SDL_RenderCopyExF(ren_, scene, nullptr, &dst, -v.angle, nullptr, SDL_FLIP_NONE);
     } else {
       SDL_RenderCopyF(ren_, scene, nullptr, &dst);
@@ -848,8 +836,7 @@ void SdlPlatform::draw_sprite(const DrawCmd& c, const Xf& xf) {
   if (c.angle == 0 && !fx && !fy) {
     SDL_RenderCopyF(ren_, t.tex, &src, &dst);
   } else {
-    // One textured quad turned about the origin: SDL's software renderer
-    // would otherwise build a rotated copy of the image on every call.
+    // One textured quad turned about the origin.
     double ca = std::cos(deg2rad(c.angle)), sa = -std::sin(deg2rad(c.angle));
     float u0 = static_cast<float>(cell_x) / t.cols, u1 = static_cast<float>(cell_x + 1) / t.cols;
     float v0 = static_cast<float>(cell_y) / t.rows, v1 = static_cast<float>(cell_y + 1) / t.rows;
@@ -976,8 +963,8 @@ void SdlPlatform::draw_line(double x1, double y1, double x2, double y2, double w
     return;
   }
   float nx = static_cast<float>(-(b.y - a.y) / len * th / 2), ny = static_cast<float>((b.x - a.x) / len * th / 2);
-  // A quad textured from a plain white texture: SDL's software renderer fills
-  // untextured triangles opaque whatever their alpha, textured ones blend.
+  // A quad textured from a plain white texture, so it blends as every other
+  // draw does.
   SDL_FPoint uv{0.5f, 0.5f};
   SDL_Vertex v[4] = {{{a.x + nx, a.y + ny}, col, uv},
                      {{b.x + nx, b.y + ny}, col, uv},
