@@ -185,6 +185,37 @@ TEST(SoftRaster, DegenerateFarAndClippedDrawsStayInside) {
   }
 }
 
+// The view scaled or turned onto the frame: mixed between texels, a
+// uniform image stays exactly its colour and covers what the nearest copy
+// covers, and a black-to-white step becomes a steady ramp.
+TEST(SoftRaster, SmoothCopyMixesBetweenTexels) {
+  std::vector<uint32_t> flat(40 * 30, 0xFF3C7896u);
+  Image img = from_argb(flat.data(), 40, 30, 40);
+  for (double deg : {0.0, 30.0, 90.0}) {
+    double ca = std::cos(deg * M_PI / 180), sa = -std::sin(deg * M_PI / 180);
+    Affine m{50 - 30 * ca + 22.5 * sa, 50 - 30 * sa - 22.5 * ca, 1.5 * ca, 1.5 * sa, -1.5 * sa, 1.5 * ca};
+    Canvas smooth(100, 100), near(100, 100);
+    copy_smooth(smooth.t, img, m);
+    draw_image(near.t, img, Cell{0, 0, 40, 30}, m, Tint{}, Blend::Copy);
+    EXPECT_EQ(smooth.px, near.px) << deg;
+  }
+  std::vector<uint32_t> step(4 * 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) step[static_cast<size_t>(y) * 4 + x] = x < 2 ? 0xFF000000u : 0xFFFFFFFFu;
+  Canvas cv(32, 4);
+  copy_smooth(cv.t, from_argb(step.data(), 4, 2, 4), Affine{0, 0, 8, 0, 0, 2});
+  int last = -1;
+  for (int x = 0; x < 32; ++x) {
+    int g = ch(cv.at(x, 1), 8);
+    EXPECT_GE(g, last) << x;  // never darker to the right
+    last = g;
+  }
+  EXPECT_EQ(ch(cv.at(0, 1), 8), 0);
+  EXPECT_EQ(ch(cv.at(31, 1), 8), 255);
+  EXPECT_GT(ch(cv.at(16, 1), 8), 60);  // the step is spread out, not cut
+  EXPECT_LT(ch(cv.at(15, 1), 8), 195);
+}
+
 TEST(SoftRaster, RectsCoverPixelCentresAndTurnedMasksKeepTheirCentre) {
   Canvas cv(32, 32);
   fill_rect(cv.t, 10, 10.4, 20, 20.6, Tint{255, 255, 255, 255});

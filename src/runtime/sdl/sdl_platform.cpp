@@ -756,7 +756,10 @@ void SdlPlatform::render_soft(const FrameInfo& f, int out_w, int out_h) {
     if (v.angle != 0) ca = std::cos(deg2rad(v.angle)), sa = -std::sin(deg2rad(v.angle));
     double cx = vp.x + vp.w / 2, cy = vp.y + vp.h / 2, hw = vp.w / 2, hh = vp.h / 2;
     soft::Affine m{cx - hw * ca + hh * sa, cy - hw * sa - hh * ca, kx * ca, kx * sa, -ky * sa, ky * ca};
-    soft::draw_image(cur_, scene_img_, soft::Cell{0, 0, sw, sh}, m, soft::Tint{}, soft::Blend::Copy);
+    // Scaled or turned, the view is mixed between texels as a graphics card
+    // would; a plain shift copies.
+    if (v.angle != 0 || kx != 1 || ky != 1) soft::copy_smooth(cur_, scene_img_, m);
+    else soft::draw_image(cur_, scene_img_, soft::Cell{0, 0, sw, sh}, m, soft::Tint{}, soft::Blend::Copy);
   }
   cur_ = frame;
 

@@ -244,6 +244,37 @@ struct AxisSpan {
   }
 };
 
+// For a cw x ch cell placed by `m`: each target row's run of pixels whose
+// centres fall inside the cell, as row(y, first x, count, u, v, du, dv) with
+// texel coordinates in 16.16 fixed point at the first pixel and their step.
+template <class Row>
+void each_span(const Target& t, int cw, int ch, const Affine& m, Row&& row) {
+  double det = m.ux * m.vy - m.vx * m.uy;
+  if (!std::isfinite(det) || std::fabs(det) < 1e-12) return;
+  // The rows the four corners span.
+  double cxs[4] = {m.ox, m.ox + cw * m.ux, m.ox + cw * m.ux + ch * m.vx, m.ox + ch * m.vx};
+  double cys[4] = {m.oy, m.oy + cw * m.uy, m.oy + cw * m.uy + ch * m.vy, m.oy + ch * m.vy};
+  double minx = std::min(std::min(cxs[0], cxs[1]), std::min(cxs[2], cxs[3]));
+  double maxx = std::max(std::max(cxs[0], cxs[1]), std::max(cxs[2], cxs[3]));
+  double miny = std::min(std::min(cys[0], cys[1]), std::min(cys[2], cys[3]));
+  double maxy = std::max(std::max(cys[0], cys[1]), std::max(cys[2], cys[3]));
+  if (!(maxx > t.cx0 && minx < t.cx1 && maxy > t.cy0 && miny < t.cy1)) return;
+  int ys = std::max(t.cy0, ifloor(miny)), ye = std::min(t.cy1, iceil(maxy));
+  int bx0 = std::max(t.cx0, ifloor(minx)), bx1 = std::min(t.cx1, iceil(maxx));
+  // The inverse: target pixel centre to texel coordinates, A + x * k + y * ky.
+  double iux = m.vy / det, iuy = -m.vx / det, ivx = -m.uy / det, ivy = m.ux / det;
+  if (std::fabs(iux) > 30000 || std::fabs(iuy) > 30000 || std::fabs(ivx) > 30000 || std::fabs(ivy) > 30000) return;
+  double au = (0.5 - m.ox) * iux + (0.5 - m.oy) * iuy, av = (0.5 - m.ox) * ivx + (0.5 - m.oy) * ivy;
+  const AxisSpan su(au, iux, iuy, cw), sv(av, ivx, ivy, ch);
+  const int32_t du = static_cast<int32_t>(std::lround(iux * 65536)), dv = static_cast<int32_t>(std::lround(ivx * 65536));
+  for (int y = ys; y < ye; ++y) {
+    int lo = bx0, hi = bx1;
+    if (!su.clip(y, lo, hi) || !sv.clip(y, lo, hi)) continue;
+    double u = au + lo * iux + y * iuy, v = av + lo * ivx + y * ivy;
+    row(y, lo, hi - lo, ifloor(u * 65536), ifloor(v * 65536), du, dv);
+  }
+}
+
 template <Blend B, bool Tinted>
 void blit(Target& t, const Image& img, const Cell& cell, const Affine& m, const Mods& mods) {
   const uint32_t* base = img.px.data() + static_cast<ptrdiff_t>(cell.y) * img.w + cell.x;
@@ -267,36 +298,14 @@ void blit(Target& t, const Image& img, const Cell& cell, const Affine& m, const 
     }
     return;
   }
-  double det = m.ux * m.vy - m.vx * m.uy;
-  if (!std::isfinite(det) || std::fabs(det) < 1e-12) return;
-  // The rows the four corners span.
-  double cxs[4] = {m.ox, m.ox + cell.w * m.ux, m.ox + cell.w * m.ux + cell.h * m.vx, m.ox + cell.h * m.vx};
-  double cys[4] = {m.oy, m.oy + cell.w * m.uy, m.oy + cell.w * m.uy + cell.h * m.vy, m.oy + cell.h * m.vy};
-  double minx = std::min(std::min(cxs[0], cxs[1]), std::min(cxs[2], cxs[3]));
-  double maxx = std::max(std::max(cxs[0], cxs[1]), std::max(cxs[2], cxs[3]));
-  double miny = std::min(std::min(cys[0], cys[1]), std::min(cys[2], cys[3]));
-  double maxy = std::max(std::max(cys[0], cys[1]), std::max(cys[2], cys[3]));
-  if (!(maxx > t.cx0 && minx < t.cx1 && maxy > t.cy0 && miny < t.cy1)) return;
-  int ys = std::max(t.cy0, ifloor(miny)), ye = std::min(t.cy1, iceil(maxy));
-  int bx0 = std::max(t.cx0, ifloor(minx)), bx1 = std::min(t.cx1, iceil(maxx));
-  // The inverse: target pixel centre to texel coordinates, A + x * k + y * ky.
-  double iux = m.vy / det, iuy = -m.vx / det, ivx = -m.uy / det, ivy = m.ux / det;
-  if (std::fabs(iux) > 30000 || std::fabs(iuy) > 30000 || std::fabs(ivx) > 30000 || std::fabs(ivy) > 30000) return;
-  double au = (0.5 - m.ox) * iux + (0.5 - m.oy) * iuy, av = (0.5 - m.ox) * ivx + (0.5 - m.oy) * ivy;
-  const AxisSpan su(au, iux, iuy, cell.w), sv(av, ivx, ivy, cell.h);
-  const int32_t du = static_cast<int32_t>(std::lround(iux * 65536)), dv = static_cast<int32_t>(std::lround(ivx * 65536));
   // A turned walk crosses the cell's rows in every direction, which the
   // memory's own prefetching cannot follow: ask for the whole cell first.
   if (static_cast<size_t>(cell.w) * cell.h <= 64 * 1024)
     for (int j = 0; j < cell.h; ++j)
       for (int i = 0; i < cell.w; i += 16) __builtin_prefetch(base + static_cast<ptrdiff_t>(j) * img.w + i);
-  for (int y = ys; y < ye; ++y) {
-    int lo = bx0, hi = bx1;
-    if (!su.clip(y, lo, hi) || !sv.clip(y, lo, hi)) continue;
-    double u = au + lo * iux + y * iuy, v = av + lo * ivx + y * ivy;
-    row_mapped<B, Tinted>(t.px + static_cast<ptrdiff_t>(y) * t.pitch + lo, base, img.w, cell.w, cell.h, ifloor(u * 65536),
-                          ifloor(v * 65536), du, dv, hi - lo, mods);
-  }
+  each_span(t, cell.w, cell.h, m, [&](int y, int lo, int n, int32_t u, int32_t v, int32_t du, int32_t dv) {
+    row_mapped<B, Tinted>(t.px + static_cast<ptrdiff_t>(y) * t.pitch + lo, base, img.w, cell.w, cell.h, u, v, du, dv, n, mods);
+  });
 }
 
 template <bool Tinted>
@@ -475,6 +484,58 @@ void draw_mask(Target& t, const Mask& mk, int x0, int y0, Tint tint, Blend blend
     if (blend == Blend::Add) plain ? row_mask<Blend::Add, false>(d, s, b - a, mods) : row_mask<Blend::Add, true>(d, s, b - a, mods);
     else plain ? row_mask<Blend::Alpha, false>(d, s, b - a, mods) : row_mask<Blend::Alpha, true>(d, s, b - a, mods);
   }
+}
+
+void copy_smooth(Target& t, const Image& img, const Affine& m) {
+  if (img.w <= 0 || img.h <= 0 || img.w > 32767 || img.h > 32767 || t.cx0 >= t.cx1 || t.cy0 >= t.cy1) return;
+  const uint32_t* px = img.px.data();
+  const int w = img.w, h = img.h;
+  // a + (b - a) * f for red and blue (or alpha and green) side by side.
+  auto mix = [](uint32_t a, uint32_t b, uint32_t f) { return ((a * (256 - f) + b * f) >> 8) & 0x00FF00FFu; };
+  // One pixel from the four texels around texel point (u, v) (16.16, half
+  // a texel back), held inside the image at its edges.
+  auto edge = [&](int64_t u, int64_t v) {
+    int x0 = static_cast<int>(u >> 16), y0 = static_cast<int>(v >> 16);
+    uint32_t fx = static_cast<uint32_t>(u >> 8) & 255, fy = static_cast<uint32_t>(v >> 8) & 255;
+    int xa = std::clamp(x0, 0, w - 1), xb = std::clamp(x0 + 1, 0, w - 1);
+    int ya = std::clamp(y0, 0, h - 1), yb = std::clamp(y0 + 1, 0, h - 1);
+    uint32_t p00 = px[static_cast<ptrdiff_t>(ya) * w + xa], p10 = px[static_cast<ptrdiff_t>(ya) * w + xb];
+    uint32_t p01 = px[static_cast<ptrdiff_t>(yb) * w + xa], p11 = px[static_cast<ptrdiff_t>(yb) * w + xb];
+    uint32_t rb = mix(mix(p00 & 0x00FF00FFu, p10 & 0x00FF00FFu, fx), mix(p01 & 0x00FF00FFu, p11 & 0x00FF00FFu, fx), fy);
+    uint32_t g = mix(mix((p00 >> 8) & 0x00FF00FFu, (p10 >> 8) & 0x00FF00FFu, fx),
+                     mix((p01 >> 8) & 0x00FF00FFu, (p11 >> 8) & 0x00FF00FFu, fx), fy);
+    return 0xFF000000u | rb | (g & 0xFFu) << 8;
+  };
+  auto interior = [&](int64_t u, int64_t v) { return u >= 0 && v >= 0 && (u >> 16) < w - 1 && (v >> 16) < h - 1; };
+  each_span(t, w, h, m, [&](int y, int lo, int n, int32_t u0, int32_t v0, int32_t du, int32_t dv) {
+    uint32_t* d = t.px + static_cast<ptrdiff_t>(y) * t.pitch + lo;
+    int64_t u = int64_t{u0} - 32768, v = int64_t{v0} - 32768;
+    // The ends of the run, where texels are missing, pixel by pixel; the
+    // middle (every pixel between two inside ones is inside) without checks.
+    int a = 0, b = n;
+    while (a < b && !interior(u + int64_t{du} * a, v + int64_t{dv} * a)) d[a] = edge(u + int64_t{du} * a, v + int64_t{dv} * a), ++a;
+    while (b > a && !interior(u + int64_t{du} * (b - 1), v + int64_t{dv} * (b - 1)))
+      --b, d[b] = edge(u + int64_t{du} * b, v + int64_t{dv} * b);
+    u += int64_t{du} * a, v += int64_t{dv} * a;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (int i = a; i < b; ++i, u += du, v += dv) {
+      const uint32_t* p = px + static_cast<ptrdiff_t>(v >> 16) * w + (u >> 16);
+      // Left and right texel of the upper and the lower row, 16 bits a
+      // channel; down by fy, then across by fx (7-bit weights keep the
+      // signed products in range).
+      __m128i up = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+      __m128i dn = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + w)), zero);
+      __m128i fy = _mm_set1_epi16(static_cast<short>((v >> 9) & 127)), fx = _mm_set1_epi16(static_cast<short>((u >> 9) & 127));
+      __m128i c = _mm_add_epi16(up, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(dn, up), fy), 7));
+      __m128i r = _mm_srli_si128(c, 8);
+      __m128i o = _mm_add_epi16(c, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(r, c), fx), 7));
+      d[i] = 0xFF000000u | static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(o, zero)));
+    }
+#else
+    for (int i = a; i < b; ++i, u += du, v += dv) d[i] = edge(u, v);
+#endif
+  });
 }
 
 }  // namespace zt::soft

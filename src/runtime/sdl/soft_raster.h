@@ -77,6 +77,9 @@ void clear(Target& t, uint32_t rgb);
 void fill_rect(Target& t, double x0, double y0, double x1, double y1, Tint c);
 // The cell of `img` placed by `m`, nearest texel at each pixel centre.
 void draw_image(Target& t, const Image& img, Cell cell, const Affine& m, Tint tint, Blend blend);
+// An opaque image placed by `m`, each pixel mixed from the four texels
+// around its point (the whole view scaled or turned onto the frame).
+void copy_smooth(Target& t, const Image& img, const Affine& m);
 // The mask with its top left corner on pixel (x, y), tinted; Alpha or Add.
 void draw_mask(Target& t, const Mask& m, int x, int y, Tint tint, Blend blend);
 // A solid w x h rectangle placed by `m` (thick lines, turned boxes).
