@@ -319,20 +319,26 @@ void blit_as(Blend b, Target& t, const Image& img, const Cell& cell, const Affin
 
 }  // namespace
 
-void index_rows(Image& img) {
-  img.rows.assign(static_cast<size_t>(img.h), 0);
-  if (img.w > 0xFFFF) {
-    img.rows.clear();  // too wide to index: rows drawn whole
+namespace {
+template <class T>
+void row_extents(const T* px, int w, int h, int stride, std::vector<uint32_t>& rows) {
+  rows.assign(static_cast<size_t>(h), 0);
+  if (w > 0xFFFF) {
+    rows.clear();  // too wide to index: rows drawn whole
     return;
   }
-  for (int y = 0; y < img.h; ++y) {
-    const uint32_t* r = img.px.data() + static_cast<size_t>(y) * img.w;
-    int a = 0, b = img.w;
+  for (int y = 0; y < h; ++y) {
+    const T* r = px + static_cast<size_t>(y) * stride;
+    int a = 0, b = w;
     while (a < b && r[a] == 0) ++a;
     while (b > a && r[b - 1] == 0) --b;
-    img.rows[static_cast<size_t>(y)] = static_cast<uint32_t>(a) | static_cast<uint32_t>(b) << 16;
+    rows[static_cast<size_t>(y)] = static_cast<uint32_t>(a) | static_cast<uint32_t>(b) << 16;
   }
 }
+}  // namespace
+
+void index_rows(Image& img) { row_extents(img.px.data(), img.w, img.h, img.w, img.rows); }
+void index_rows(Mask& m) { row_extents(m.a.data(), m.w, m.h, m.stride, m.rows); }
 
 Mask blank_mask(int w, int h) {
   Mask m;
@@ -348,17 +354,6 @@ Mask mask_of(const Image& img) {
       m.a[static_cast<size_t>(y) * m.stride + x] = static_cast<uint8_t>(img.px[static_cast<size_t>(y) * img.w + x] >> 24);
   index_rows(m);
   return m;
-}
-
-void index_rows(Mask& m) {
-  m.rows.assign(static_cast<size_t>(m.h), 0);
-  for (int y = 0; y < m.h; ++y) {
-    const uint8_t* r = m.a.data() + static_cast<size_t>(y) * m.stride;
-    int a = 0, b = m.w;
-    while (a < b && r[a] == 0) ++a;
-    while (b > a && r[b - 1] == 0) --b;
-    m.rows[static_cast<size_t>(y)] = static_cast<uint32_t>(a) | static_cast<uint32_t>(b) << 16;
-  }
 }
 
 Mask turned(const Mask& in, double degrees) {
@@ -381,27 +376,22 @@ Mask turned(const Mask& in, double degrees) {
   return out;
 }
 
-Image from_abgr(const uint32_t* px, int w, int h, int pitch) {
+namespace {
+Image from_straight(const uint32_t* px, int w, int h, int pitch, bool red_low) {
   Image out{w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h), {}};
+  const int rs = red_low ? 0 : 16, bs = red_low ? 16 : 0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       uint32_t p = px[static_cast<size_t>(y) * pitch + x];
-      out.px[static_cast<size_t>(y) * w + x] = premultiply(p >> 24, p & 255, (p >> 8) & 255, (p >> 16) & 255);
+      out.px[static_cast<size_t>(y) * w + x] = premultiply(p >> 24, (p >> rs) & 255, (p >> 8) & 255, (p >> bs) & 255);
     }
   index_rows(out);
   return out;
 }
+}  // namespace
 
-Image from_argb(const uint32_t* px, int w, int h, int pitch) {
-  Image out{w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h), {}};
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint32_t p = px[static_cast<size_t>(y) * pitch + x];
-      out.px[static_cast<size_t>(y) * w + x] = premultiply(p >> 24, (p >> 16) & 255, (p >> 8) & 255, p & 255);
-    }
-  index_rows(out);
-  return out;
-}
+Image from_abgr(const uint32_t* px, int w, int h, int pitch) { return from_straight(px, w, h, pitch, true); }
+Image from_argb(const uint32_t* px, int w, int h, int pitch) { return from_straight(px, w, h, pitch, false); }
 
 Image half_size(const Image& in) {
   Image out{std::max(1, (in.w + 1) / 2), std::max(1, (in.h + 1) / 2), {}, {}};
@@ -472,8 +462,11 @@ void draw_mask(Target& t, const Mask& mk, int x0, int y0, Tint tint, Blend blend
   Mods mods(tint);
   bool plain = tint.plain();
   for (int y = ys; y < ye; ++y) {
-    uint32_t r = mk.rows[static_cast<size_t>(y - y0)];
-    int a = std::max(xs, x0 + static_cast<int>(r & 0xFFFF)), b = std::min(xe, x0 + static_cast<int>(r >> 16));
+    int a = xs, b = xe;
+    if (!mk.rows.empty()) {
+      uint32_t r = mk.rows[static_cast<size_t>(y - y0)];
+      a = std::max(xs, x0 + static_cast<int>(r & 0xFFFF)), b = std::min(xe, x0 + static_cast<int>(r >> 16));
+    }
     if (a >= b) continue;
     // Rows end in three clear bytes: a span rounded up to whole fours reads
     // only those, and adds nothing, so the one-pixel tail is rarely needed.

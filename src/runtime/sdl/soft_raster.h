@@ -27,7 +27,7 @@ struct Mask {
   int w = 0, h = 0;
   int stride = 0;  // bytes a row: w + 3 clear ones, so rows can be read in fours
   std::vector<uint8_t> a;
-  std::vector<uint32_t> rows;  // as Image::rows, always filled
+  std::vector<uint32_t> rows;  // as Image::rows
 };
 Mask mask_of(const Image& img);  // its opacity
 void index_rows(Mask& m);
