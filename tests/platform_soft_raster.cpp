@@ -183,6 +183,9 @@ TEST(SoftRaster, DegenerateFarAndClippedDrawsStayInside) {
       }
     EXPECT_EQ(inside > 0, c.draws) << c.what;
   }
+  // A mask turned by not a number is empty, not garbage.
+  Mask m = turned(mask_of(img), nan);
+  for (uint8_t a : m.a) EXPECT_EQ(a, 0);
 }
 
 // The view scaled or turned onto the frame: mixed between texels, a

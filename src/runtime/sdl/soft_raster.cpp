@@ -199,14 +199,15 @@ void row_mapped(uint32_t* d, const uint32_t* cell, int stride, int cw, int ch, i
 }
 
 // Floor and ceiling to int, held to a range where the cast is defined (a
-// nearly flat axis puts a span's ends far away).
+// nearly flat axis puts a span's ends far away; not a number counts as far).
+inline double in_range(double x) { return x > -1e9 ? (x < 1e9 ? x : 1e9) : -1e9; }
 inline int ifloor(double x) {
-  x = std::clamp(x, -1e9, 1e9);
+  x = in_range(x);
   int i = static_cast<int>(x);
   return i - (x < i);
 }
 inline int iceil(double x) {
-  x = std::clamp(x, -1e9, 1e9);
+  x = in_range(x);
   int i = static_cast<int>(x);
   return i + (x > i);
 }
@@ -369,7 +370,7 @@ Mask turned(const Mask& in, double degrees) {
       double dx = x + 0.5 - c, dy = y + 0.5 - c;
       // Inverse of (u, v) -> (u * ca - v * sa, u * sa + v * ca).
       double u = dx * ca + dy * sa + sx, v = -dx * sa + dy * ca + sy;
-      if (u < 0 || v < 0 || u >= in.w || v >= in.h) continue;
+      if (!(u >= 0 && v >= 0 && u < in.w && v < in.h)) continue;  // outside, or not a number
       out.a[static_cast<size_t>(y) * out.stride + x] = in.a[static_cast<size_t>(v) * in.stride + static_cast<size_t>(u)];
     }
   index_rows(out);
