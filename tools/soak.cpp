@@ -2,7 +2,9 @@
 // input (keys, pointer, clicks, typed text, pad) and now and then jumps to a
 // random scene so every scene is visited. Reports entity, particle and
 // memory figures; exits 1 if they keep growing.
-//   soak [--frames N] [--seed S] [--save-dir DIR] [--every N]
+// With --draw 1 every frame is also drawn by the headless platform, so the
+// software rasteriser sees every scene's real sprites, text and trails.
+//   soak [--frames N] [--seed S] [--save-dir DIR] [--every N] [--draw 0|1]
 #include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +12,10 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include "runtime/sdl/sdl_platform.h"
 #include "runtime/world.h"
 #include "state/game.h"
 #include "state/game_state.h"
@@ -36,7 +40,7 @@ struct Sample {
 }  // namespace
 
 int main(int argc, char** argv) {
-  long long frames = 1000000, every = 2500;
+  long long frames = 1000000, every = 2500, draw = 0;
   uint64_t seed = 1;
   std::string save_dir = (std::filesystem::temp_directory_path() / "zantrel-soak").string();
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -45,6 +49,7 @@ int main(int argc, char** argv) {
     else if (a == "--seed") seed = std::strtoull(argv[i + 1], nullptr, 10);
     else if (a == "--save-dir") save_dir = argv[i + 1];
     else if (a == "--every") every = std::atoll(argv[i + 1]);
+    else if (a == "--draw") draw = std::atoll(argv[i + 1]);
     else {
       std::cerr << "soak: unknown option " << a << "\n";
       return 2;
@@ -53,6 +58,7 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(save_dir);
   std::filesystem::create_directories(save_dir);
 
+  std::unique_ptr<zt::Platform> screen;  // outlives the world, which may still call it
   zt::World w;
   zt::GameSetup setup;
   setup.save_dir = save_dir;
@@ -62,6 +68,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   w.pump_platform_input = false;
+  if (draw > 0) {
+    zt::SdlOptions o;
+    o.headless = true;
+    o.window_width = 640;
+    o.window_height = 480;
+    o.headless_draws_every_frame = true;
+    screen = zt::make_sdl_platform(o, err);
+    if (!screen) {
+      std::cerr << "soak: " << err << "\n";
+      return 2;
+    }
+    w.platform = screen.get();
+  }
   w.rng.reseed(seed);
   zt::Random input_rng(seed * 7919 + 1);  // input has its own generator: the game's stays the game's
   w.start(0);

@@ -169,7 +169,7 @@ class SdlPlatform final : public Platform {
   };
   struct TextTex {
     SDL_Texture* tex = nullptr;
-    soft::Image img, half;  // in software: the rendered line, and its 1:1 copy
+    soft::Image img, half;  // in software: the rendered line (made when first drawn large), its 1:1 copy
     int w = 0, h = 0;
     int64_t used = 0;
   };
@@ -225,6 +225,7 @@ class SdlPlatform final : public Platform {
   void draw_particles_soft(const ParticleSystem& s, const Particles& types, const Xf& xf);
   std::vector<SpriteTex> sprites_;
   std::unordered_map<std::string, TextTex> text_cache_;
+  size_t text_bytes_ = 0;  // pixels the software path keeps for cached lines
   std::vector<SDL_Vertex> verts_;
   std::vector<int> idx_;
   std::unique_ptr<Mixer> mixer_;
@@ -606,10 +607,12 @@ SdlPlatform::TextTex* SdlPlatform::text_tex(const std::string& font, const std::
   t.h = s->h;
   t.used = frame_no_;
   if (soft_) {
-    t.img = soft_image(s);
-    t.half = soft::half_size(t.img);
+    // Only the 1:1 copy is kept; the full size is made again if the line is
+    // ever drawn large.
+    t.half = soft::half_size(soft_image(s));
     SDL_FreeSurface(s);
-    if (t.img.px.empty()) return nullptr;
+    if (t.half.px.empty()) return nullptr;
+    text_bytes_ += t.half.px.size() * 4;
     return &text_cache_.emplace(std::move(key), std::move(t)).first->second;
   }
   t.tex = SDL_CreateTextureFromSurface(ren_, s);
@@ -620,15 +623,23 @@ SdlPlatform::TextTex* SdlPlatform::text_tex(const std::string& font, const std::
 }
 
 void SdlPlatform::trim_text_cache() {
-  // Lines not drawn for a few seconds go; steady text stays cached.
-  if (text_cache_.size() < 400) return;
-  for (auto it = text_cache_.begin(); it != text_cache_.end();) {
-    if (frame_no_ - it->second.used > 120) {
-      if (it->second.tex) SDL_DestroyTexture(it->second.tex);
-      it = text_cache_.erase(it);
-    } else {
-      ++it;
+  // Lines not drawn for a few seconds go; steady text stays cached. In
+  // software the pixels live in main memory: past a budget, every line not
+  // drawn this frame goes too.
+  constexpr size_t kSoftTextBudget = 8u << 20;
+  if (text_cache_.size() < 400 && text_bytes_ <= kSoftTextBudget) return;
+  for (int pass = 0; pass < 2; ++pass) {
+    int64_t keep = pass == 0 ? 120 : 0;
+    for (auto it = text_cache_.begin(); it != text_cache_.end();) {
+      if (frame_no_ - it->second.used > keep) {
+        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+        text_bytes_ -= (it->second.img.px.size() + it->second.half.px.size()) * 4;
+        it = text_cache_.erase(it);
+      } else {
+        ++it;
+      }
     }
+    if (text_bytes_ <= kSoftTextBudget) break;
   }
 }
 
@@ -884,6 +895,14 @@ void SdlPlatform::draw_text(const DrawCmd& c, const Xf& xf) {
       // Lines are rendered at twice their size: drawn at about 1:1 or
       // smaller, the half-size copy keeps the glyphs smooth.
       bool half = std::fabs(sx) < 1.5 && std::fabs(sy) < 1.5;
+      if (!half && t->img.px.empty()) {
+        if (SDL_Surface* full = fonts_.render(font, lines[i])) {
+          t->img = soft_image(full);
+          SDL_FreeSurface(full);
+          text_bytes_ += t->img.px.size() * 4;
+        }
+        if (t->img.px.empty()) continue;
+      }
       const soft::Image& img = half ? t->half : t->img;
       double kx = sx * (half ? 1 : 1 / k), ky = sy * (half ? 1 : 1 / k);
       double ca = 1, sa = 0;
