@@ -1,9 +1,11 @@
 // Our own software rasteriser: what the platform draws with when there is no
 // graphics card (headless runs, screenshots, machines without a GPU).
-// Sprites, text, rectangles, lines and particles all come down to one
-// operation, an image mapped onto the target by an affine transform and
-// sampled at pixel centres, plus a straight copy for the common upright case.
-// No SDL here, so tests and benchmarks can drive it directly.
+// Sprites, text and lines come down to one operation, an image mapped onto
+// the target by an affine transform and sampled at pixel centres (rows copied
+// straight across in the common upright case); particles are opacity masks
+// placed on whole pixels; the finished view is mixed between texels when it
+// is scaled or turned onto the frame. No SDL here, so tests and benchmarks
+// can drive it directly.
 #pragma once
 #include <cstdint>
 #include <vector>
