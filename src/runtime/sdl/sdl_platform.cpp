@@ -61,6 +61,8 @@ struct Xf {
   }
 };
 
+soft::Tint tint_of(SDL_Color c) { return soft::Tint{c.r, c.g, c.b, c.a}; }
+
 // Any surface as our rasteriser's image (empty when SDL cannot convert it).
 soft::Image soft_image(SDL_Surface* s) {
   SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -125,6 +127,13 @@ void paint_shape(int shape, std::vector<uint32_t>& px, int n = kShapeTex) {
       }
       if (a > 0) put(x, y, a);
     }
+}
+
+// A particle shape `n` pixels across as an image (tiny ones are solid).
+soft::Image painted_shape(int shape, int n) {
+  std::vector<uint32_t> px(static_cast<size_t>(n) * n, n > 2 ? 0x00FFFFFFu : 0xFFFFFFFFu);
+  if (n > 2) paint_shape(shape, px, n);
+  return soft::from_argb(px.data(), n, n, n);
 }
 
 class SdlPlatform final : public Platform {
@@ -741,14 +750,11 @@ void SdlPlatform::render_soft(const FrameInfo& f, int out_w, int out_h) {
     frame = soft::Target(frame_px_.data(), out_w, out_h, out_w);
   }
   Rect4 vp = letterbox(out_w, out_h, vw, vh);
-  if (vp.x > 0 || vp.y > 0) {
-    cur_ = frame;
-    soft::clear(cur_, 0);  // the bars
-  }
+  cur_ = frame;
+  if (vp.x > 0 || vp.y > 0 || v.angle != 0) soft::clear(cur_, 0);  // the bars, and the corners a turned view leaves
   if (v.angle == 0 && vp.w == sw && vp.h == sh && vp.x == std::floor(vp.x) && vp.y == std::floor(vp.y)) {
     // Upright at its own size (the usual case): the scene is drawn straight
     // into its place on the frame, saving a full copy.
-    cur_ = frame;
     cur_.clip(static_cast<int>(vp.x), static_cast<int>(vp.y), sw, sh);
     soft::clear(cur_, bg);
     sxf.ox += vp.x, sxf.oy += vp.y;
@@ -760,13 +766,10 @@ void SdlPlatform::render_soft(const FrameInfo& f, int out_w, int out_h) {
     soft::clear(cur_, bg);
     if (f.scene) draw_list(*f.scene, sxf, f.world);
     cur_ = frame;
-    if (v.angle != 0) soft::clear(cur_, 0);  // the corners a turned view leaves
-    // Scene pixel (u, v) about the view's centre, scaled to the letterbox and turned.
+    // The scene scaled to the letterbox and turned about the view's centre.
     double kx = vp.w / sw, ky = vp.h / sh;
-    double ca = 1, sa = 0;
-    if (v.angle != 0) ca = std::cos(deg2rad(v.angle)), sa = -std::sin(deg2rad(v.angle));
-    double cx = vp.x + vp.w / 2, cy = vp.y + vp.h / 2, hw = vp.w / 2, hh = vp.h / 2;
-    soft::Affine m{cx - hw * ca + hh * sa, cy - hw * sa - hh * ca, kx * ca, kx * sa, -ky * sa, ky * ca};
+    soft::Affine m = soft::turn_scale(kx, ky, v.angle);
+    soft::pin(m, sw / 2.0, sh / 2.0, vp.x + vp.w / 2, vp.y + vp.h / 2);
     // Scaled or turned, the view is mixed between texels as a graphics card
     // would; a plain shift copies.
     if (v.angle != 0 || kx != 1 || ky != 1) soft::copy_smooth(cur_, scene_img_, m);
@@ -827,19 +830,13 @@ void SdlPlatform::draw_sprite(const DrawCmd& c, const Xf& xf) {
   if (soft_) {
     // Texel (u, v) of the frame: about the origin, scaled (a negative scale
     // mirrors), turned, at the position.
-    double kx = c.scale_x * xf.sx, ky = c.scale_y * xf.sy;
-    double ca = 1, sa = 0;
-    if (c.angle != 0) ca = std::cos(deg2rad(c.angle)), sa = -std::sin(deg2rad(c.angle));
     soft::Cell box{0, 0, src.w, src.h};
     if (static_cast<size_t>(fi) < t.tight.size()) box = t.tight[static_cast<size_t>(fi)];
     if (box.w <= 0) return;  // a clear frame
-    soft::Affine m{0, 0, kx * ca, kx * sa, -ky * sa, ky * ca};
-    // Where the visible box's corner lands.
-    double bx = box.x - ox, by = box.y - oy;
-    m.ox = at.x + bx * m.ux + by * m.vx;
-    m.oy = at.y + bx * m.uy + by * m.vy;
-    soft::draw_image(cur_, t.img, soft::Cell{src.x + box.x, src.y + box.y, box.w, box.h}, m,
-                     soft::Tint{col.r, col.g, col.b, col.a}, c.additive ? soft::Blend::Add : soft::Blend::Alpha);
+    soft::Affine m = soft::turn_scale(c.scale_x * xf.sx, c.scale_y * xf.sy, c.angle);
+    soft::pin(m, ox - box.x, oy - box.y, at.x, at.y);  // the origin, within the visible box
+    soft::draw_image(cur_, t.img, soft::Cell{src.x + box.x, src.y + box.y, box.w, box.h}, m, tint_of(col),
+                     c.additive ? soft::Blend::Add : soft::Blend::Alpha);
     return;
   }
   SDL_FRect dst{static_cast<float>(at.x - px * ax), static_cast<float>(at.y - py * ay), static_cast<float>(t.fw * ax),
@@ -905,12 +902,11 @@ void SdlPlatform::draw_text(const DrawCmd& c, const Xf& xf) {
       }
       const soft::Image& img = half ? t->half : t->img;
       double kx = sx * (half ? 1 : 1 / k), ky = sy * (half ? 1 : 1 / k);
-      double ca = 1, sa = 0;
-      if (c.angle != 0) ca = std::cos(deg2rad(c.angle)), sa = -std::sin(deg2rad(c.angle));
-      double lx = left * sx, ly = dy * sy;  // the line's corner from the anchor, turned about it
-      soft::Affine m{at.x + lx * ca - ly * sa, at.y + lx * sa + ly * ca, kx * ca, kx * sa, -ky * sa, ky * ca};
-      soft::draw_image(cur_, img, soft::Cell{0, 0, img.w, img.h}, m, soft::Tint{col.r, col.g, col.b, col.a},
-                       soft::Blend::Alpha);
+      if (kx == 0 || ky == 0) continue;
+      // The line turns about the anchor, which sits at (-left, -dy) from its corner.
+      soft::Affine m = soft::turn_scale(kx, ky, c.angle);
+      soft::pin(m, -left * sx / kx, -dy * sy / ky, at.x, at.y);
+      soft::draw_image(cur_, img, soft::Cell{0, 0, img.w, img.h}, m, tint_of(col), soft::Blend::Alpha);
       continue;
     }
     SDL_FRect dst{static_cast<float>(at.x + left * sx), static_cast<float>(at.y + dy * sy), static_cast<float>(w * sx),
@@ -933,7 +929,7 @@ void SdlPlatform::draw_rect(const DrawCmd& c, const Xf& xf) {
   SDL_FPoint a = xf.map(std::min(c.x, c.x2), std::min(c.y, c.y2));
   SDL_FPoint b = xf.map(std::max(c.x, c.x2) + 1, std::max(c.y, c.y2) + 1);
   if (soft_) {
-    soft::Tint tint{col.r, col.g, col.b, col.a};
+    soft::Tint tint = tint_of(col);
     if (!c.outline) {
       soft::fill_rect(cur_, a.x, a.y, b.x, b.y, tint);
       return;
@@ -966,7 +962,7 @@ void SdlPlatform::draw_line(double x1, double y1, double x2, double y2, double w
   double len = std::hypot(b.x - a.x, b.y - a.y);
   double th = std::max(1.0, std::max(w, 1.0) * (xf.sx + xf.sy) / 2);
   if (soft_) {
-    soft::Tint tint{col.r, col.g, col.b, col.a};
+    soft::Tint tint = tint_of(col);
     if (len < 1e-6) {
       soft::fill_rect(cur_, a.x - th / 2, a.y - th / 2, a.x + th / 2, a.y + th / 2, tint);
       return;
@@ -1103,11 +1099,7 @@ const soft::Image& SdlPlatform::shape_image(int shape, int n) {
   std::vector<soft::Image>& sizes = shape_img_[shape];
   if (sizes.size() <= static_cast<size_t>(n)) sizes.resize(static_cast<size_t>(n) + 1);
   soft::Image& img = sizes[static_cast<size_t>(n)];
-  if (img.px.empty()) {
-    std::vector<uint32_t> px(static_cast<size_t>(n) * n, n > 2 ? 0x00FFFFFFu : 0xFFFFFFFFu);
-    if (n > 2) paint_shape(shape, px, n);
-    img = soft::from_argb(px.data(), n, n, n);
-  }
+  if (img.px.empty()) img = painted_shape(shape, n);
   return img;
 }
 
@@ -1115,7 +1107,7 @@ const soft::Mask& SdlPlatform::shape_mask(int shape, int n) {
   std::vector<soft::Mask>& sizes = shape_mask_[shape];
   if (sizes.size() <= static_cast<size_t>(n)) sizes.resize(static_cast<size_t>(n) + 1);
   soft::Mask& m = sizes[static_cast<size_t>(n)];
-  if (m.a.empty()) m = soft::mask_of(shape_image(shape, n));
+  if (m.a.empty()) m = soft::mask_of(painted_shape(shape, n));  // only turned draws keep the image
   return m;
 }
 
@@ -1139,7 +1131,7 @@ void SdlPlatform::draw_particles_soft(const ParticleSystem& s, const Particles& 
     int shape = std::clamp(t.shape, 0, PS_COUNT - 1);
     ParticleLook look;
     if (!particle_look(p, t, shape, xf, look)) continue;
-    const soft::Tint tint{look.colour.r, look.colour.g, look.colour.b, look.colour.a};
+    const soft::Tint tint = tint_of(look.colour);
     const soft::Blend blend = t.additive ? soft::Blend::Add : soft::Blend::Alpha;
     const double hw = look.hw, hh = look.hh;
     SDL_FPoint c0 = xf.map(p.x, p.y);
@@ -1166,13 +1158,9 @@ void SdlPlatform::draw_particles_soft(const ParticleSystem& s, const Particles& 
                       tint, blend);
       continue;
     }
-    double ca = std::cos(deg2rad(ang)), sa = -std::sin(deg2rad(ang));  // y grows downward
-    const soft::Image& img = shape_image(shape, n);
-    double kx = 2 * hw / n, ky = 2 * hh / n;
-    soft::Affine m{0, 0, kx * ca, kx * sa, -ky * sa, ky * ca};
-    m.ox = c0.x - n / 2.0 * (m.ux + m.vx);
-    m.oy = c0.y - n / 2.0 * (m.uy + m.vy);
-    soft::draw_image(cur_, img, soft::Cell{0, 0, n, n}, m, tint, blend);
+    soft::Affine m = soft::turn_scale(2 * hw / n, 2 * hh / n, ang);
+    soft::pin(m, n / 2.0, n / 2.0, c0.x, c0.y);
+    soft::draw_image(cur_, shape_image(shape, n), soft::Cell{0, 0, n, n}, m, tint, blend);
   }
 }
 

@@ -363,7 +363,8 @@ Mask turned(const Mask& in, double degrees) {
   int m = static_cast<int>(std::ceil(std::hypot(in.w, in.h)));
   if ((m - in.w) % 2) ++m;  // keeps the centre on the same grid as the source
   Mask out = blank_mask(m, m);
-  double ca = std::cos(degrees * 3.14159265358979323846 / 180), sa = -std::sin(degrees * 3.14159265358979323846 / 180);
+  const Affine r = turn_scale(1, 1, degrees);
+  const double ca = r.ux, sa = r.uy;
   double c = m / 2.0, sx = in.w / 2.0, sy = in.h / 2.0;
   for (int y = 0; y < m; ++y)
     for (int x = 0; x < m; ++x) {
@@ -412,6 +413,17 @@ Image half_size(const Image& in) {
     }
   index_rows(out);
   return out;
+}
+
+Affine turn_scale(double kx, double ky, double degrees) {
+  double ca = 1, sa = 0;  // y grows downward: a turn up is a negative sine
+  if (degrees != 0) ca = std::cos(degrees * 3.14159265358979323846 / 180), sa = -std::sin(degrees * 3.14159265358979323846 / 180);
+  return Affine{0, 0, kx * ca, kx * sa, -ky * sa, ky * ca};
+}
+
+void pin(Affine& m, double u, double v, double x, double y) {
+  m.ox = x - u * m.ux - v * m.vx;
+  m.oy = y - u * m.uy - v * m.vy;
 }
 
 void Target::clip(int x, int y, int cw, int ch) {

@@ -70,6 +70,13 @@ struct Affine {
   double ox = 0, oy = 0, ux = 1, uy = 0, vx = 0, vy = 1;
 };
 
+// Axes scaled by (kx, ky) (a negative scale mirrors) and turned by
+// `degrees`, counter-clockwise on screen, exactly upright at 0; the origin is
+// left at (0, 0).
+Affine turn_scale(double kx, double ky, double degrees);
+// Moves `m` so that image point (u, v) lands on target point (x, y).
+void pin(Affine& m, double u, double v, double x, double y);
+
 struct Cell {
   int x = 0, y = 0, w = 0, h = 0;  // the part of the image drawn
 };
