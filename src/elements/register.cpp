@@ -25,15 +25,10 @@ void declare_sprites() {
   // Standing spikes spin about their centre.
   square("spr_spike", 32, 16, 16, 6);
   square("spr_spike_down", 32, 16, 16, 6);
-  // The obstacle's mask reaches one pixel into the floor (and ceiling) it
-  // stands on, so that it also turns back a hidden patroller, whose mask is
-  // its origin point on the floor line.
-  add_sprite({.name = "spr_obstancles", .width = 32, .height = 32, .origin_x = 16, .origin_y = 16,
-              .frames = 6, .bbox_left = 0, .bbox_top = -1, .bbox_right = 32, .bbox_bottom = 33});
+  square("spr_obstancles", 32, 16, 16, 6);
   square("spr_spikeindietro1", 32, 16, 16, 6);
   // The floor patroller stands on its origin and the ceiling ones hang from
-  // it, so a hidden (scale 0) spike, whose mask is its origin point, still
-  // finds its floor or ceiling one pixel away.
+  // it: the picture grows out of the floor or ceiling as it shows.
   square("spr_spike_move", 32, 16, 32, 7);
   square("spr_spike_move_fall", 32, 16, 0, 7);
   square("spr_spike_fall", 32, 16, 0, 7);
@@ -84,9 +79,9 @@ void register_elements_kinds() {
   k.add<cut_wall>({.name = "cut_wall", .solid = true, .sprite = "spr_cut_wall", .depth = kWallDepth});
 
   // Moving and falling hazards.
-  k.add<spike_move>({.name = "spike_move", .sprite = "spr_spike_move", .depth = kHazardDepth, .touches = {wall}});
-  k.add<spike_move_fall>(
-      {.name = "spike_move_fall", .sprite = "spr_spike_move_fall", .depth = kHazardDepth, .touches = {wall}});
+  // The patrollers meet walls by their walking bodies, in their own end of frame.
+  k.add<spike_move>({.name = "spike_move", .sprite = "spr_spike_move", .depth = kHazardDepth});
+  k.add<spike_move_fall>({.name = "spike_move_fall", .sprite = "spr_spike_move_fall", .depth = kHazardDepth});
   k.add<spike_fall>(
       {.name = "spike_fall", .sprite = "spr_spike_fall", .depth = kHazardDepth, .touches = {player, wall}});
   k.add<wall_fall>({.name = "wall_fall", .solid = true, .sprite = "spr_wall_fall", .depth = kWallDepth});
