@@ -243,6 +243,8 @@ class World {
   bool pad_released(int b) const { return b >= 0 && b < kPadButtons && input.pad_released[b]; }
   bool stick_left() const { return input.stick_left; }
   bool stick_right() const { return input.stick_right; }
+  bool stick_left_held() const { return input.stick_left_held; }
+  bool stick_right_held() const { return input.stick_right_held; }
   // Scripted input events to apply at their frames.
   void set_script(InputScript s) { script_ = std::move(s); script_pos_ = 0; }
   // Input recording (every event applied, live or scripted).
