@@ -2,6 +2,7 @@
 // saves, the loader takes the file and brings each value into the range its
 // use needs, and the game then runs and draws from it.
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <random>
 #include "runtime/bounds.h"
 #include "test_support.h"
@@ -66,7 +67,10 @@ std::vector<std::string> scenes_to_try(const World& w) {
 }
 
 TEST(RuntimeSnapshotBounds, AnyWorldSavesToAFileItsLoaderTakesAndRunsFrom) {
-  for (uint64_t seed : {1u, 2u}) {
+  // ZANTREL_SCRAMBLE_SEEDS=N tries more hostile worlds than the two of a normal run.
+  const char* more = std::getenv("ZANTREL_SCRAMBLE_SEEDS");
+  const uint64_t seeds = more ? std::strtoull(more, nullptr, 10) : 2;
+  for (uint64_t seed = 1; seed <= seeds; ++seed) {
     test::TestWorld probe;
     for (const std::string& scene : scenes_to_try(probe.w)) {
       test::TestWorld t;
