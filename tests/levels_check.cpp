@@ -32,7 +32,7 @@ std::string fixture(const std::vector<std::tuple<std::string, double, double, st
   int id = 1;
   for (const auto& [kind, x, y, text] : all) {
     if (drop.count(kind)) continue;
-    nlohmann::json o = {{"id", id++}, {"name", ""}, {"class", kind}, {"x", x}, {"y", y}, {"point", true}};
+    nlohmann::json o = {{"id", id++}, {"name", ""}, {"type", kind}, {"x", x}, {"y", y}, {"point", true}};
     if (!text.empty()) o["properties"] = {{{"name", "text"}, {"type", "string"}, {"value", text}}};
     objs.push_back(o);
   }

@@ -16,6 +16,9 @@ import sys
 
 T = 32
 
+# The one type each property has in every layout (Tiled shows and keeps it).
+PROP_TYPES = {"scale_x": "float", "scale_y": "float", "text": "string"}
+
 
 class Level:
     def __init__(self, name, cols, rows=20, floor=13):
@@ -89,13 +92,12 @@ class Level:
             data[r * self.cols + c] = 1
         objs = []
         for i, (kind, x, y, props) in enumerate(self.objects):
-            o = {"id": i + 1, "name": "", "class": kind, "x": x, "y": y, "width": 0, "height": 0,
+            o = {"id": i + 1, "name": "", "type": kind, "x": x, "y": y, "width": 0, "height": 0,
                  "rotation": 0, "visible": True, "point": True}
             if props:
                 plist = []
                 for k, v in props.items():
-                    t = "string" if isinstance(v, str) else ("int" if isinstance(v, int) else "float")
-                    plist.append({"name": k, "type": t, "value": v})
+                    plist.append({"name": k, "type": PROP_TYPES[k], "value": v})
                 o["properties"] = plist
             objs.append(o)
         return {
@@ -106,8 +108,8 @@ class Level:
             "properties": [
                 {"name": "name", "type": "string", "value": self.name},
                 {"name": "background", "type": "int", "value": 0},
-                {"name": "view_x", "type": "int", "value": 0},
-                {"name": "view_y", "type": "int", "value": self.view_y},
+                {"name": "view_x", "type": "float", "value": 0},
+                {"name": "view_y", "type": "float", "value": self.view_y},
             ],
             "tilesets": [{
                 "firstgid": 1, "name": "walls", "tilewidth": T, "tileheight": T, "tilecount": 1,

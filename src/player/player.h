@@ -117,8 +117,10 @@ class player_start : public Entity {
 class move_to_me : public Entity {
  public:
   void on_touch(Entity& other) override;
-  void on_draw() override {}
+  void on_draw() override;
 };
+// The colour a checkpoint lights up in when it is touched.
+inline constexpr Colour kCheckpointLit = 0x60FF50;  // green
 
 // The ghost: flies home to the respawn point while the view shakes.
 class player_die : public Entity {
@@ -230,6 +232,15 @@ class object165 : public Entity {
  public:
   void on_input() override;
 };
+
+// The pause screen's dressing: its backdrop, the heading, and which level
+// waits with how many deaths so far. Draws only; the keys and buttons act.
+class pause_card : public Entity {
+ public:
+  void on_draw() override;
+};
+// The name a player knows a level scene by ("LEVEL THREE", "YOUR LEVEL").
+std::string level_display_name(const std::string& scene);
 
 // The pause scene's quit: music and controller go, sounds stop, title opens.
 void pause_quit();

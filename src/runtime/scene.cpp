@@ -114,8 +114,10 @@ void read_objects(const json& layer, SceneDef& def, std::map<int, std::string>& 
       def.paths[pname.empty() ? "path" : pname] = std::move(p);
       continue;
     }
-    std::string kind = text_or(o, "class");
-    if (kind.empty()) kind = text_or(o, "type");
+    // The kind is the object's type (Tiled 1.8 and 1.10 and later); Tiled
+    // 1.9 wrote it as class.
+    std::string kind = text_or(o, "type");
+    if (kind.empty()) kind = text_or(o, "class");
     if (kind.empty()) continue;
     Placed pl;
     pl.kind = kind;

@@ -147,6 +147,8 @@ class World {
 
   // ---- Scenes ------------------------------------------------------------
   const std::string& scene_name() const { return scene_name_; }
+  // The scene the game was in before the current one ("" at the start).
+  const std::string& previous_scene() const { return previous_scene_; }
   double scene_width() const { return scene_w_; }
   double scene_height() const { return scene_h_; }
   Colour background = 0;
@@ -261,6 +263,17 @@ class World {
 
   // Hooks for the game: run after a scene's creation code / once per frame.
   std::function<void(World&)> on_scene_started;
+  // Run as a scene is entered, before its placed entities are made (the
+  // random generator and GameState as the scene will first see them).
+  std::function<void(World&)> on_scene_entering;
+  // Run once a frame, once this frame's input is in `input`, before any handler.
+  std::function<void(World&)> on_input_applied;
+  // Extra drawing that is no entity's: `layer` 0 under every entity, 1 over
+  // them (scene coordinates, before the overlay).
+  std::function<void(World&, int layer)> on_extra_draw;
+  // This frame's input as script events at `frame_count`, with the pointer
+  // only when it moved from (last_u, last_v), which it updates.
+  void input_events(std::vector<ScriptEvent>& out, double& last_u, double& last_v) const;
 
   // ---- Internals shared with the runtime's own files -----------------------
   struct Pending {
@@ -292,6 +305,7 @@ class World {
   EntityId next_id_ = 1;
   int scene_index_ = -1;
   std::string scene_name_;
+  std::string previous_scene_;
   double scene_w_ = 640, scene_h_ = 480;
   Pending pending_;
   DrawList scene_list_, overlay_list_;
@@ -322,5 +336,6 @@ class World {
 // The world the running handlers belong to (tests may run several in turn).
 World& W();
 void set_current_world(World* w);
+World* current_world();  // null before any world exists
 
 }  // namespace zt

@@ -122,5 +122,8 @@ void touch_phase(World& w, Entity& e);
 void touch_prefetch(const World& w, const Entity& e);
 inline constexpr size_t kTouchAhead = 6;
 bool boxes_overlap(const Entity::Box& a, const Entity::Box& b);
+// Whether two entities' masks meet with their boxes at `ab` and `bb`: the boxes
+// overlap and so do their exact shapes, for sprites that have one.
+bool masks_meet(const Entity& a, const Entity::Box& ab, const Entity& b, const Entity::Box& bb);
 
 }  // namespace zt

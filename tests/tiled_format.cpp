@@ -1,0 +1,73 @@
+// Scene layouts as Tiled writes and reads them: the kind of an object is its
+// `type` (older files wrote `class`, still read), and every property has one
+// type in every file, so a designer's Tiled shows and keeps the same fields.
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include "runtime/files.h"
+#include "runtime/scene.h"
+#include "test_support.h"
+
+namespace zt {
+namespace {
+
+using nlohmann::json;
+
+std::vector<std::filesystem::path> shipped_layouts() {
+  std::vector<std::filesystem::path> out;
+  for (const char* dir : {ZANTREL_ASSET_DIR "/scenes", ZANTREL_TEST_DIR "/fixtures"})
+    for (const auto& f : std::filesystem::directory_iterator(dir))
+      if (f.path().extension() == ".tmj") out.push_back(f.path());
+  return out;
+}
+
+void for_each_object(const json& layers, const std::function<void(const json&)>& fn) {
+  for (const auto& l : layers) {
+    if (l.value("type", "") == "group") for_each_object(l.value("layers", json::array()), fn);
+    for (const auto& o : l.value("objects", json::array())) fn(o);
+  }
+}
+
+TEST(TiledFormat, ShippedLayoutsWriteTheKindAsTypeAndOneTypePerProperty) {
+  std::map<std::string, std::pair<std::string, std::string>> seen;  // property -> type, first file
+  auto check_props = [&](const json& props, const std::string& file) {
+    for (const auto& p : props) {
+      const std::string name = p.value("name", ""), type = p.value("type", "string");
+      auto [it, fresh] = seen.emplace(name, std::make_pair(type, file));
+      EXPECT_EQ(type, it->second.first) << "property " << name << " in " << file << " vs " << it->second.second;
+    }
+  };
+  const auto files = shipped_layouts();
+  ASSERT_FALSE(files.empty());
+  for (const auto& f : files) {
+    const std::string name = f.filename().string();
+    json j = json::parse(read_file(f.string()).value_or(""), nullptr, false);
+    ASSERT_TRUE(j.is_object()) << name;
+    check_props(j.value("properties", json::array()), name);
+    for_each_object(j.value("layers", json::array()), [&](const json& o) {
+      EXPECT_FALSE(o.contains("class")) << name << " object " << o.value("id", 0) << " writes its kind as class";
+      check_props(o.value("properties", json::array()), name);
+    });
+  }
+}
+
+TEST(TiledFormat, TheKindIsReadFromTypeOrFromClass) {
+  const char* map = R"({"width": 20, "height": 15, "tilewidth": 32, "tileheight": 32, "layers": [
+    {"type": "objectgroup", "objects": [
+      {"id": 1, "type": "spike", "x": 10, "y": 20},
+      {"id": 2, "class": "checkpoint", "x": 30, "y": 40},
+      {"id": 3, "type": "", "class": "win", "x": 50, "y": 60},
+      {"id": 4, "type": "", "x": 70, "y": 80}]}]})";
+  std::string err;
+  auto def = parse_tiled_scene(map, "m", err);
+  ASSERT_TRUE(def) << err;
+  ASSERT_EQ(def->layout.size(), 3u);
+  EXPECT_EQ(def->layout[0].kind, "spike");
+  EXPECT_EQ(def->layout[1].kind, "checkpoint");
+  EXPECT_EQ(def->layout[2].kind, "win");
+  EXPECT_EQ(def->layout[2].x, 50);
+}
+
+}  // namespace
+}  // namespace zt
