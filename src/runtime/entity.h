@@ -114,6 +114,11 @@ class alignas(64) Entity {
   Box box() const { return box_at(x, y); }
   Box box_at(double px, double py) const;
   bool has_mask() const;
+  // The walking body at px, py: the whole picture of the sprite at full size,
+  // whatever the scale and the collision mask (the mask box when there is no
+  // sprite). Things that walk while they grow and shrink keep to their floors
+  // with it.
+  Box body_at(double px, double py) const;
 };
 
 }  // namespace zt

@@ -346,6 +346,32 @@ Entity* World::meets(const Entity& e, double x, double y, std::string_view kind)
   return best;
 }
 
+bool World::body_free(const Entity& e, double x, double y) const {
+  Entity::Box b = e.body_at(x, y);
+  bool free = true;
+  candidates(*this, b, solid_kinds(), [&](Entity* o) {
+    if (free && o != &e && o->has_mask() && boxes_overlap(b, o->box())) free = false;
+  });
+  return free;
+}
+
+Entity* World::body_meets(const Entity& e, double x, double y, std::string_view kind) const {
+  Entity::Box b = e.body_at(x, y);
+  // The index holds mask boxes, which may be far smaller than bodies (a
+  // point at scale 0): widen the query by the largest picture of the kinds.
+  const std::vector<int>& kinds = Kinds::get().matching(kind);
+  double reach = 0;
+  for (int k : kinds)
+    if (const SpriteDef* d = sprite_def(sprite_index(Kinds::get().at(k).sprite)))
+      reach = std::max({reach, static_cast<double>(d->width), static_cast<double>(d->height)});
+  Entity::Box q{b.l - reach, b.t - reach, b.r + reach, b.b + reach};
+  Entity* best = nullptr;
+  candidates(*this, q, kinds, [&](Entity* o) {
+    if (o != &e && boxes_overlap(b, o->body_at(o->x, o->y)) && (!best || o->id < best->id)) best = o;
+  });
+  return best;
+}
+
 Entity* World::entity_at(double px, double py, std::string_view kind) const {
   Entity::Box b{px, py, px, py};
   Entity* best = nullptr;
