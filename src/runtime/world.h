@@ -294,6 +294,7 @@ class World {
   void enter_scene(int index, const char* how);
   void rebuild_index() const;
   void index_add(Entity* e) const;
+  void index_remove(Entity* e) const;
   void compact();
   void motion(Entity& e);
   void apply_script_events();
@@ -326,6 +327,7 @@ class World {
   std::vector<char> vk_down_;  // which virtual keys the pointer holds down
   std::vector<std::vector<Entity*>> by_kind_;  // alive entities per kind, creation order
   bool scene_changed_this_frame_ = false;
+  std::vector<Entity*> phase_list_;  // the entities a phase walks
   bool quiet_create_ = false;  // restoring a snapshot: no create events
   double rec_ptr_u_ = -1, rec_ptr_v_ = -1;  // last recorded pointer
   void record_input();
