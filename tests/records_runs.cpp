@@ -110,6 +110,34 @@ TEST(RunRecords, BestTimesAreKeptAcrossRestartsAndADamagedFileIsSetAside) {
   EXPECT_FALSE(file_exists(path));
 }
 
+// Racing the ghost of the best run shows it (the picture differs) and leaves
+// the play itself exactly as it is without it.
+TEST(RunRecords, TheGhostIsDrawnAndChangesNothingInPlay) {
+  test::TempDir save;
+  ASSERT_EQ(std::system(game(save, "--seed 7 --scene level_one --frames 1200 --input " + level_one_replay()).c_str()), 0);
+  ASSERT_TRUE(file_exists(level_records_dir(save.str(), "level_one") + "/best.run"));
+  // The byte a little behind its best run: jumps 25 frames late.
+  std::string err, late;
+  const auto script = parse_input_script(read_file(level_one_replay()).value_or(""), err);
+  ASSERT_TRUE(script) << err;
+  for (ScriptEvent e : script->events) {
+    if (e.frame >= 200) e.frame += 25;
+    late += format_script_event(e) + "\n";
+  }
+  save.write("late.txt", late);
+  auto run = [&](bool ghost, const std::string& tag) {
+    ASSERT_TRUE(set_ghost_enabled(save.str(), ghost));
+    ASSERT_EQ(std::system(game(save, "--seed 7 --scene level_one --frames 250 --input " + save.file("late.txt") +
+                                         " --dump " + save.file(tag + ".json") + " --screenshot " +
+                                         save.file(tag + ".png")).c_str()), 0)
+        << save.read("out.txt");
+  };
+  run(false, "alone");
+  run(true, "ghost");
+  EXPECT_EQ(read_json(save.file("alone.json")), read_json(save.file("ghost.json")));
+  EXPECT_NE(save.read("alone.png"), save.read("ghost.png")) << "the ghost is drawn";
+}
+
 // Records that are not what the game writes are refused with a reason.
 TEST(RunRecords, MalformedRecordsAreRefused) {
   RunRecord r;

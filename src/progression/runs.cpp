@@ -719,9 +719,10 @@ struct Recorder {
     const double n = static_cast<double>(trail.size());
     for (size_t i = 0; i < trail.size(); ++i) {
       const double f = static_cast<double>(i + 1) / n;
-      const double r = 1.5 + 4.5 * f;
-      w.set_colour(static_cast<Colour>(f > 0.5 ? g.c1 : g.c2));
-      w.set_alpha(0.08 + 0.3 * f);
+      const double r = 1.5 + 5 * f;
+      // Head to tail as the byte's own trail: birth, middle, death colours.
+      w.set_colour(static_cast<Colour>(f > 0.66 ? g.c1 : f > 0.33 ? g.c2 : g.c3));
+      w.set_alpha(0.1 + 0.35 * f);
       w.draw_rect(trail[i].first - r, trail[i].second - r, trail[i].first + r, trail[i].second + r);
     }
   }
