@@ -169,7 +169,7 @@ TEST_F(ElementsSwitches, CarryingBlockSteersOnlyWithARider) {
   t.run(10);
   EXPECT_EQ(b->x, 600);
   EXPECT_EQ(b->can_move, 0);
-  t.script("0 release right");
+  t.script("0 release right\n0 pad stick right up");  // a held stick also runs the byte
   t.run(1);
   player* p = runner(560, 330);
   ASSERT_TRUE(t.run_until([&] { return b->can_move == 1; }, 100));

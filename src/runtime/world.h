@@ -240,6 +240,17 @@ class World {
   bool pad_released(int b) const { return b >= 0 && b < kPadButtons && input.pad_released[b]; }
   bool stick_left() const { return input.stick_left; }
   bool stick_right() const { return input.stick_right; }
+  bool stick_up() const { return input.stick_up; }
+  bool stick_down() const { return input.stick_down; }
+  bool stick_held(int dir) const {
+    switch (dir) {
+      case STICK_LEFT: return input.stick_left_held;
+      case STICK_RIGHT: return input.stick_right_held;
+      case STICK_UP: return input.stick_up_held;
+      case STICK_DOWN: return input.stick_down_held;
+      default: return false;
+    }
+  }
   // Scripted input events to apply at their frames.
   void set_script(InputScript s) { script_ = std::move(s); script_pos_ = 0; }
   // Input recording (every event applied, live or scripted).
@@ -310,6 +321,7 @@ class World {
   bool scene_changed_this_frame_ = false;
   bool quiet_create_ = false;  // restoring a snapshot: no create events
   double rec_ptr_u_ = -1, rec_ptr_v_ = -1;  // last recorded pointer
+  std::array<bool, STICK_DIRS> rec_stick_{};  // stick directions held, as last recorded
   void record_input();
   void push_draw(DrawCmd c);
   void collect_particles();

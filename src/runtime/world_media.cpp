@@ -255,10 +255,10 @@ void World::apply_script_events() {
         break;
       case ScriptEvent::Pad:
         if (e.button >= 0) {
-          if (e.down) input.pad_down(e.button);
-          else input.pad_up(e.button);
+          if (e.down) input.pad_down(e.button, e.pad);
+          else input.pad_up(e.button, e.pad);
         } else {
-          input.stick(e.button == -1, e.down);
+          input.stick_dir(-1 - e.button, e.down, e.pad);
         }
         break;
     }
@@ -329,14 +329,18 @@ void World::record_input() {
     edges(ScriptEvent::Button, static_cast<int>(b), input.mb_pressed[b], input.mb_released[b]);
   for (size_t b = 0; b < kPadButtons; ++b)
     edges(ScriptEvent::Pad, static_cast<int>(b), input.pad_pressed[b], input.pad_released[b]);
-  if (input.stick_left || input.stick_right) {
+  // The stick is recorded as its held directions change, so a recording
+  // keeps a stick held for as long as it was.
+  const bool stick_now[STICK_DIRS] = {input.stick_left_held, input.stick_right_held, input.stick_up_held,
+                                      input.stick_down_held};
+  for (int d = 0; d < STICK_DIRS; ++d) {
+    if (stick_now[d] == rec_stick_[static_cast<size_t>(d)]) continue;
     ScriptEvent e;
     e.type = ScriptEvent::Pad;
-    e.button = input.stick_left ? -1 : -2;
+    e.button = -1 - d;
+    e.down = stick_now[d];
     add(e);
-    e.down = false;
-    e.frame = frame_count + 1;
-    recording->push_back(e);
+    rec_stick_[static_cast<size_t>(d)] = stick_now[d];
   }
   if (!input.typed.empty()) {
     ScriptEvent e;

@@ -1,5 +1,6 @@
 #include "state/init.h"
 #include "runtime/world.h"
+#include "state/controls.h"
 #include "state/game_state.h"
 
 namespace zt {
@@ -64,6 +65,8 @@ void init::on_create() {
   } else {
     g.voto = 0;
   }
+  // The player's own bindings, from their own file.
+  load_controls(w);
 }
 
 }  // namespace zt
