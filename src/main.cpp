@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include "runtime/dump.h"
 #include "runtime/files.h"
+#include "progression/runs.h"
 #include "runtime/sdl/sdl_platform.h"
 #include "state/game.h"
 
@@ -27,12 +29,14 @@ const char* kUsage =
     "  --screenshot FILE   PNG of the last frame\n"
     "  --dump FILE         JSON of the world after the last frame\n"
     "  --trace FILE        JSON lines of events while running\n"
+    "  --replay FILE       play a recorded run (records/ in the save area); F: faster\n"
     "  --help, --version\n";
 
 struct Options {
   bool headless = false;
   long long frames = -1;
   std::string scene, scene_file, save_dir, input, record, screenshot, dump, trace;
+  std::string replay;
   bool have_seed = false;
   uint64_t seed = 0;
 };
@@ -91,6 +95,8 @@ int parse_args(int argc, char** argv, Options& o) {
       if (!value(o.dump)) return usage_error("--dump needs a file");
     } else if (a == "--trace") {
       if (!value(o.trace)) return usage_error("--trace needs a file");
+    } else if (a == "--replay") {
+      if (!value(o.replay)) return usage_error("--replay needs a file");
     } else {
       return usage_error("unknown option " + a);
     }
@@ -132,6 +138,21 @@ int main(int argc, char** argv) {
       return 2;
     }
     script = std::move(*parsed);
+  }
+
+  // A recorded run to play back; it plays in a save area of its own unless
+  // one is given, so that nothing it does touches the player's saves.
+  std::optional<zt::RunRecord> replay;
+  std::optional<zt::ScratchSaveArea> replay_save;
+  if (!o.replay.empty()) {
+    auto text = zt::read_file(o.replay, 8u << 20);
+    std::string rerr;
+    if (text) replay = zt::parse_run(*text, rerr);
+    if (!replay) {
+      std::cerr << "zantrel: " << o.replay << ": " << (text ? rerr : "cannot be read") << "\n";
+      return 2;
+    }
+    if (o.save_dir.empty()) o.save_dir = replay_save.emplace().path();
   }
 
   zt::World world;
@@ -183,12 +204,25 @@ int main(int argc, char** argv) {
 
   world.start(0);
   if (!target.empty()) world.goto_scene(target);
+  if (replay) {
+    const int64_t length = zt::start_replay_view(world, *replay);
+    if (o.frames < 0) o.frames = length;
+  } else {
+    zt::install_run_records(world);
+  }
 
+  bool fast = false;  // the replay viewer's F: four frames to one
   for (long long n = 0; o.frames < 0 || n < o.frames; ++n) {
+    if (replay && !o.headless) {
+      zt::InputState live;
+      if (!platform->poll(live, world.view, world.gui_w(), world.gui_h())) break;
+      if (live.pressed[zt::K_F]) fast = !fast;
+    }
     world.step();
     if (world.quit_requested) break;
-    if (!o.headless) platform->pace(world.frame_rate);
+    if (!o.headless && !(fast && n % 4 != 0)) platform->pace(world.frame_rate);
   }
+  zt::finish_run_records(world);
 
   int rc = 0;
   if (!o.screenshot.empty() && !platform->screenshot(o.screenshot)) {

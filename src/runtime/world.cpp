@@ -14,6 +14,7 @@ NullPlatform g_null_platform;
 
 World& W() { return *g_current; }
 void set_current_world(World* w) { g_current = w; }
+World* current_world() { return g_current; }
 
 World::World() : grid_(make_grid()) {
   platform = &g_null_platform;
@@ -147,6 +148,8 @@ void World::compact() {
       break;
     }
   if (!any) return;
+  for (Entity* e : order_)
+    if (!e->alive) index_remove(e);
   std::erase_if(order_, [](Entity* e) { return !e->alive; });
   for (auto& list : by_kind_) std::erase_if(list, [](Entity* e) { return !e->alive; });
   auto dead = std::stable_partition(owned_.begin(), owned_.end(),
@@ -258,6 +261,7 @@ void World::enter_scene(int index, const char* how) {
   scene_frame = 0;
   scene_changed_this_frame_ = true;
   trace_event("scene", {{"from", from}, {"to", scene_name_}, {"how", std::string(how)}});
+  if (on_scene_entering) on_scene_entering(*this);
 
   std::vector<Entity*> placed;
   for (const Placed& p : def.layout) {
@@ -349,6 +353,7 @@ void World::step() {
   if (pump_platform_input && !platform->poll(input, view, gui_w(), gui_h())) quit_requested = true;
   apply_script_events();
   if (recording) record_input();
+  if (on_input_applied) on_input_applied(*this);
   apply_virtual_keys();
   if (input.pressed[K_BACKSPACE] && !typed_text.empty()) {
     size_t n = typed_text.size() - 1;
@@ -363,9 +368,12 @@ void World::step() {
     e->prev_y = e->y;
   }
 
+  // Each phase walks a copy of the list (handlers may create and destroy);
+  // the copy's storage is kept from frame to frame.
   auto phase = [&](auto&& body) {
     index_dirty_ = true;
-    for (Entity* e : std::vector<Entity*>(order_))
+    phase_list_.assign(order_.begin(), order_.end());
+    for (Entity* e : phase_list_)
       if (e->alive && e->active) body(*e);
     compact();
     if (pending_.kind != Pending::None) {
@@ -394,7 +402,13 @@ void World::step() {
     e.outside_ = outside;
     if (outside && !was) e.on_leave_scene();
   });
-  go = go && phase([this](Entity& e) { touch_phase(*this, e); });
+  go = go && phase([this, i = size_t{0}](Entity& e) mutable {
+    // The cells a few entities further on will ask for are fetched now, so
+    // that their memory is at hand when their turn comes.
+    while (i < phase_list_.size() && phase_list_[i] != &e) ++i;
+    if (i + kTouchAhead < phase_list_.size()) touch_prefetch(*this, *phase_list_[i + kTouchAhead]);
+    touch_phase(*this, e);
+  });
   go = go && phase([](Entity& e) { e.on_end_frame(); });
   go = go && phase([](Entity& e) {
     const SpriteDef* d = sprite_def(e.sprite);

@@ -128,6 +128,11 @@ class World {
   Entity* meets(const Entity& e, double x, double y, std::string_view kind) const;
   Entity* entity_at(double px, double py, std::string_view kind) const;
   double distance_to(const Entity& e, std::string_view kind) const;  // huge when none
+  // The same tests for walking bodies (Entity::body_at): the body at x, y
+  // overlaps no solid entity's mask; overlaps the body of an entity of `kind`
+  // (the first created). Neither depends on the scale or mask of either side.
+  bool body_free(const Entity& e, double x, double y) const;
+  Entity* body_meets(const Entity& e, double x, double y, std::string_view kind) const;
   static constexpr double kFar = 1e9;
 
   // ---- Region sleep ------------------------------------------------------
@@ -251,6 +256,8 @@ class World {
       default: return false;
     }
   }
+  bool stick_left_held() const { return input.stick_left_held; }
+  bool stick_right_held() const { return input.stick_right_held; }
   // Scripted input events to apply at their frames.
   void set_script(InputScript s) { script_ = std::move(s); script_pos_ = 0; }
   // Input recording (every event applied, live or scripted).
@@ -274,6 +281,17 @@ class World {
 
   // Hooks for the game: run after a scene's creation code / once per frame.
   std::function<void(World&)> on_scene_started;
+  // Run as a scene is entered, before its placed entities are made (the
+  // random generator and GameState as the scene will first see them).
+  std::function<void(World&)> on_scene_entering;
+  // Run once a frame, once this frame's input is in `input`, before any handler.
+  std::function<void(World&)> on_input_applied;
+  // Extra drawing that is no entity's: `layer` 0 under every entity, 1 over
+  // them (scene coordinates, before the overlay).
+  std::function<void(World&, int layer)> on_extra_draw;
+  // This frame's input as script events at `frame_count`, with the pointer
+  // only when it moved from (last_u, last_v), which it updates.
+  void input_events(std::vector<ScriptEvent>& out, double& last_u, double& last_v) const;
 
   // ---- Internals shared with the runtime's own files -----------------------
   struct Pending {
@@ -287,6 +305,7 @@ class World {
   void enter_scene(int index, const char* how);
   void rebuild_index() const;
   void index_add(Entity* e) const;
+  void index_remove(Entity* e) const;
   void compact();
   void motion(Entity& e);
   void apply_script_events();
@@ -319,6 +338,7 @@ class World {
   std::vector<char> vk_down_;  // which virtual keys the pointer holds down
   std::vector<std::vector<Entity*>> by_kind_;  // alive entities per kind, creation order
   bool scene_changed_this_frame_ = false;
+  std::vector<Entity*> phase_list_;  // the entities a phase walks
   bool quiet_create_ = false;  // restoring a snapshot: no create events
   double rec_ptr_u_ = -1, rec_ptr_v_ = -1;  // last recorded pointer
   std::array<bool, STICK_DIRS> rec_stick_{};  // stick directions held, as last recorded
@@ -335,5 +355,6 @@ class World {
 // The world the running handlers belong to (tests may run several in turn).
 World& W();
 void set_current_world(World* w);
+World* current_world();  // null before any world exists
 
 }  // namespace zt
