@@ -44,6 +44,7 @@ void InputState::begin_frame() {
   pad_pressed.fill(false);
   pad_released.fill(false);
   stick_left = stick_right = stick_up = stick_down = false;
+  stick_let_go.fill(false);
   any_pressed = false;
   typed.clear();
 }
@@ -123,6 +124,7 @@ void InputState::stick_dir(int dir, bool down, int pad) {
   bool* held[] = {&stick_left_held, &stick_right_held, &stick_up_held, &stick_down_held};
   bool* event[] = {&stick_left, &stick_right, &stick_up, &stick_down};
   if (any && !*held[dir]) *event[dir] = true;
+  if (!any && *held[dir]) stick_let_go[static_cast<size_t>(dir)] = true;
   *held[dir] = any;
 }
 

@@ -86,6 +86,7 @@ struct InputState {
   bool stick_left_held = false, stick_right_held = false;
   bool stick_up = false, stick_down = false;             // event this frame
   bool stick_up_held = false, stick_down_held = false;
+  std::array<bool, STICK_DIRS> stick_let_go{};           // a direction let go this frame
   // Each pad's own buttons and stick directions.
   std::array<std::array<bool, kPadButtons>, kMaxPads> pad_dev{};
   std::array<std::array<bool, STICK_DIRS>, kMaxPads> stick_dev{};

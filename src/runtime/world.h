@@ -341,7 +341,6 @@ class World {
   std::vector<Entity*> phase_list_;  // the entities a phase walks
   bool quiet_create_ = false;  // restoring a snapshot: no create events
   double rec_ptr_u_ = -1, rec_ptr_v_ = -1;  // last recorded pointer
-  std::array<bool, STICK_DIRS> rec_stick_{};  // stick directions held, as last recorded
   void record_input();
   void push_draw(DrawCmd c);
   void collect_particles();

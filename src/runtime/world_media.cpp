@@ -334,19 +334,11 @@ void World::input_events(std::vector<ScriptEvent>& out, double& last_u, double& 
     edges(ScriptEvent::Button, static_cast<int>(b), input.mb_pressed[b], input.mb_released[b]);
   for (size_t b = 0; b < kPadButtons; ++b)
     edges(ScriptEvent::Pad, static_cast<int>(b), input.pad_pressed[b], input.pad_released[b]);
-  // The stick is recorded as its held directions change, so a recording
-  // keeps a stick held for as long as it was.
-  const bool stick_now[STICK_DIRS] = {input.stick_left_held, input.stick_right_held, input.stick_up_held,
-                                      input.stick_down_held};
-  for (int d = 0; d < STICK_DIRS; ++d) {
-    if (stick_now[d] == rec_stick_[static_cast<size_t>(d)]) continue;
-    ScriptEvent e;
-    e.type = ScriptEvent::Pad;
-    e.button = -1 - d;
-    e.down = stick_now[d];
-    add(e);
-    rec_stick_[static_cast<size_t>(d)] = stick_now[d];
-  }
+  // The stick is recorded as its directions are pushed and let go, so a
+  // recording keeps a stick held for as long as it was.
+  const bool pushed[STICK_DIRS] = {input.stick_left, input.stick_right, input.stick_up, input.stick_down};
+  for (int d = 0; d < STICK_DIRS; ++d)
+    edges(ScriptEvent::Pad, -1 - d, pushed[d], input.stick_let_go[static_cast<size_t>(d)]);
   if (!input.typed.empty()) {
     ScriptEvent e;
     e.type = ScriptEvent::Type_;
