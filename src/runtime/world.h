@@ -245,6 +245,17 @@ class World {
   bool pad_released(int b) const { return b >= 0 && b < kPadButtons && input.pad_released[b]; }
   bool stick_left() const { return input.stick_left; }
   bool stick_right() const { return input.stick_right; }
+  bool stick_up() const { return input.stick_up; }
+  bool stick_down() const { return input.stick_down; }
+  bool stick_held(int dir) const {
+    switch (dir) {
+      case STICK_LEFT: return input.stick_left_held;
+      case STICK_RIGHT: return input.stick_right_held;
+      case STICK_UP: return input.stick_up_held;
+      case STICK_DOWN: return input.stick_down_held;
+      default: return false;
+    }
+  }
   bool stick_left_held() const { return input.stick_left_held; }
   bool stick_right_held() const { return input.stick_right_held; }
   // Scripted input events to apply at their frames.
@@ -294,6 +305,7 @@ class World {
   void enter_scene(int index, const char* how);
   void rebuild_index() const;
   void index_add(Entity* e) const;
+  void index_remove(Entity* e) const;
   void compact();
   void motion(Entity& e);
   void apply_script_events();
@@ -326,6 +338,7 @@ class World {
   std::vector<char> vk_down_;  // which virtual keys the pointer holds down
   std::vector<std::vector<Entity*>> by_kind_;  // alive entities per kind, creation order
   bool scene_changed_this_frame_ = false;
+  std::vector<Entity*> phase_list_;  // the entities a phase walks
   bool quiet_create_ = false;  // restoring a snapshot: no create events
   double rec_ptr_u_ = -1, rec_ptr_v_ = -1;  // last recorded pointer
   void record_input();
