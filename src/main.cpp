@@ -180,6 +180,7 @@ int main(int argc, char** argv) {
   zt::SdlOptions popts;
   popts.headless = o.headless;
   popts.override_dir = zt::asset_dir() + "/overrides";
+  popts.pad_mappings_file = setup.save_dir + "/gamecontrollerdb.txt";
   auto platform = zt::make_sdl_platform(popts, err);
   if (!platform) {
     std::cerr << "zantrel: " << err << "\n";
