@@ -1,9 +1,11 @@
 #include "editor/editor.h"
+#include <algorithm>
 #include <cmath>
 #include <vector>
 #include "editor/level_kinds.h"
 #include "player/player.h"
 #include "runtime/assets.h"
+#include "runtime/files.h"
 #include "runtime/world.h"
 #include "state/game_state.h"
 
@@ -38,6 +40,34 @@ void start_level(bool stored) {
     const double x = e->x, y = e->y;
     e->destroy();
     w.create(stored ? r->stored : r->test, x, y);
+  }
+}
+
+void reopen_saved_level() {
+  World& w = W();
+  if (!w.save_file_exists(kSnapshotFile)) return;
+  const auto saved = w.peek_snapshot(kSnapshotFile);
+  bool editing = false;
+  if (saved && saved->scene == w.scene_name())
+    for (const World::SnapshotEntity& e : saved->entities)
+      if (e.kind == "level_creator_main" && e.numbers.count("can") && e.numbers.at("can") == 1) editing = true;
+  if (!editing) {
+    // Not an editor's save (damaged, or another scene's): the editor opens
+    // empty, and the file is kept beside it before the first autosave
+    // writes over it.
+    const std::string keep = w.save_path(std::string(kSnapshotFile) + ".damaged");
+    if (!keep.empty() && !file_exists(keep))
+      if (auto bytes = read_file(w.save_path(kSnapshotFile), kMaxSavedLevel)) write_file_atomic(keep, *bytes);
+    return;
+  }
+  for (const World::SnapshotEntity& e : saved->entities) {
+    if (std::any_of(kMarkerRoles.begin(), kMarkerRoles.end(), [&](const MarkerRole& r) { return e.kind == r.marker; }))
+      w.create(e.kind, e.x, e.y);
+    if (e.kind == "level_creator_camera")
+      for (Entity* c : w.all("level_creator_camera")) {
+        c->x = e.x;
+        c->y = e.y;
+      }
   }
 }
 
@@ -169,8 +199,15 @@ void level_creator_main::on_timer(int n) {
   if (can == 1) W().save_snapshot(kSnapshotFile);
 }
 
+// Entering the editor brings back the level left in it.
+void level_creator_main::on_scene_start() { reopen_saved_level(); }
+
 void level_creator_main::on_input() {
   World& w = W();
+  // Leaving or starting play saves the editor as it stands, so nothing
+  // placed since the last autosave is lost.
+  if (can == 1 && (w.key_pressed(K_X) || (w.key_pressed(K_ENTER) && w.count("put_player") == 1)))
+    w.save_snapshot(kSnapshotFile);
   if (w.key_pressed(K_ENTER)) {
     if (w.count("put_player") == 1) {
       can = 0;

@@ -62,6 +62,7 @@ class level_creator_main : public Entity {
  public:
   int can = 1;  // 1 while editing (autosave on), 0 while a level is played
   void on_create() override;
+  void on_scene_start() override;
   void on_timer(int n) override;
   void on_input() override;
   void on_frame() override;
@@ -81,6 +82,10 @@ namespace editor {
 // place (`stored`: the conversion of a slot's stored flag, else Enter's).
 void start_level(bool stored);
 
+// Puts back the markers and the camera of the editor's last save, when the
+// snapshot file holds one; any other file is kept aside as LC.QUORV.damaged
+// and the editor opens empty.
+void reopen_saved_level();
 // Reads the editor's snapshot back (the return from a play-test); the scene
 // returns at the end of the current phase. False if the file cannot be read.
 bool return_to_editor();
