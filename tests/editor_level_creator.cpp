@@ -5,8 +5,10 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 #include "editor/editor.h"
+#include "editor/level_kinds.h"
 #include "test_support.h"
 
 namespace zt {
@@ -307,6 +309,58 @@ TEST_F(EditorTest, ADamagedOrForeignSnapshotOpensAnEmptyEditorAndIsKept) {
     EXPECT_TRUE(markers(t).empty());
     EXPECT_EQ(t.save.read("LC.QUORV.damaged"), bytes);
     EXPECT_NE(t.save.read("LC.QUORV"), bytes) << "the autosave goes on";
+  }
+}
+
+// Every marker becomes a level entity whose picture, and touch area at full
+// size, stand where the marker's picture stood: on Enter and on a slot's
+// stored flag, for every marker kind.
+TEST_F(EditorTest, WhatYouPlaceIsWhereYouPlay) {
+  for (bool stored : {false, true}) {
+    SCOPED_TRACE(stored ? "stored slot" : "play-test");
+    std::filesystem::remove(t.save.file("LC.QUORV"));  // an empty editor each time
+    t.w.goto_scene("rm_level_creator_one");
+    t.run(2);
+    if (stored) {
+      for (auto [kind, x, y] : {std::tuple{"put_player", 96, 224}, {"put_wall", 352, 320},
+                                {"put_spike", 352, 288}, {"put_spike_2", 416, 352}, {"put_win", 480, 288}})
+        t.w.create(kind, x, y);
+    } else {
+      put(0, 100, 230);
+      put(1, 357, 325);
+      put(2, 357, 293);  // a spike drawn over 352..384 on the wall
+      put(4, 485, 293);
+      t.w.create("put_spike_2", 416, 352);  // no tool places it
+    }
+    struct Expect { std::string kind; Entity::Box box; };
+    std::vector<Expect> expect;
+    for (Entity* e : t.w.entities())
+      for (const auto& r : editor::kMarkerRoles)
+        if (e->kind_name() == r.marker) expect.push_back({stored ? r.stored : r.test, e->body_at(e->x, e->y)});
+    ASSERT_EQ(expect.size(), 5u);
+    if (stored) {
+      G().can_LC1 = 1;
+      t.run(1);
+      G().can_LC1 = 0;
+    } else {
+      tap_and_run(K_ENTER, 1);
+    }
+    for (const Expect& x : expect) {
+      SCOPED_TRACE(x.kind);
+      bool found = false;
+      for (Entity* e : t.w.all(x.kind)) {
+        const Entity::Box b = e->body_at(e->start_x, e->start_y);
+        if (b.l != x.box.l || b.t != x.box.t || b.r != x.box.r || b.b != x.box.b) continue;
+        found = true;
+        const double sx = e->scale_x, sy = e->scale_y;
+        e->scale_x = e->scale_y = 1;
+        const Entity::Box m = e->box_at(e->start_x, e->start_y);
+        e->scale_x = sx, e->scale_y = sy;
+        EXPECT_TRUE(m.l >= b.l && m.r <= b.r && m.t >= b.t && m.b <= b.b) << "touch area inside the picture";
+      }
+      EXPECT_TRUE(found) << "no " << x.kind << " over " << x.box.l << ".." << x.box.r << " x " << x.box.t << ".."
+                         << x.box.b;
+    }
   }
 }
 

@@ -25,6 +25,14 @@ const MarkerRole* role_of(const Entity& e) {
 
 }  // namespace
 
+std::pair<double, double> level_position(const Entity& marker, std::string_view kind) {
+  const KindInfo* k = Kinds::get().find(kind);
+  const SpriteDef* d = k ? sprite_def(sprite_index(k->sprite)) : nullptr;
+  if (!d) return {marker.x, marker.y};
+  const Entity::Box b = marker.body_at(marker.x, marker.y);
+  return {(b.l + b.r) / 2 - d->width / 2.0 + d->origin_x, b.b - d->height + d->origin_y};
+}
+
 void start_level(bool stored) {
   World& w = W();
   w.destroy_all("level_creator");
@@ -37,9 +45,10 @@ void start_level(bool stored) {
     if (!e->alive || !e->active) continue;
     const MarkerRole* r = role_of(*e);
     if (!r) continue;
-    const double x = e->x, y = e->y;
+    const char* kind = stored ? r->stored : r->test;
+    const auto [x, y] = level_position(*e, kind);
     e->destroy();
-    w.create(stored ? r->stored : r->test, x, y);
+    w.create(kind, x, y);
   }
 }
 

@@ -2,6 +2,8 @@
 // the markers, the controller that autosaves and switches between editing and
 // playing, and the goal that ends a play-test.
 #pragma once
+#include <string_view>
+#include <utility>
 #include "runtime/entity.h"
 
 namespace zt {
@@ -82,6 +84,11 @@ namespace editor {
 // place (`stored`: the conversion of a slot's stored flag, else Enter's).
 void start_level(bool stored);
 
+// Where an entity of `kind` stands so that its picture covers the marker's
+// exactly (pictures of one size; a taller or wider one is centred across the
+// marker and stands on its bottom line). The markers' pictures have their
+// own origins, so a marker's x, y is not where the level kind goes.
+std::pair<double, double> level_position(const Entity& marker, std::string_view kind);
 // Puts back the markers and the camera of the editor's last save, when the
 // snapshot file holds one; any other file is kept aside as LC.QUORV.damaged
 // and the editor opens empty.
