@@ -1,6 +1,7 @@
 #include "state/init.h"
 #include <cmath>
 #include "runtime/world.h"
+#include "state/controls.h"
 #include "state/game_state.h"
 
 namespace zt {
@@ -72,6 +73,8 @@ void init::on_create() {
   } else {
     g.voto = 0;
   }
+  // The player's own bindings, from their own file.
+  load_controls(w);
 }
 
 }  // namespace zt
