@@ -220,6 +220,8 @@ ProcessResult run_game(const std::string& args) {
 TEST(StateCommandLine, BadInputEndsWithStatusTwoAndOneLine) {
   test::TempDir d;
   d.write("bad.txt", "10 press up\n12 jump around\n");
+  d.write("room_start.tmj", R"({"width": 20, "height": 15, "layers": []})");
+  d.write("deep.tmj", std::string(100000, '[') + std::string(100000, ']'));
   struct Case {
     std::string args, says;
   } cases[] = {
@@ -230,6 +232,9 @@ TEST(StateCommandLine, BadInputEndsWithStatusTwoAndOneLine) {
       {"--headless --input " + d.file("bad.txt"), "line 2"},
       {"--headless --scene no_such_scene --frames 1", "no_such_scene"},
       {"--headless --scene-file " + d.file("nothing.tmj") + " --frames 1", "nothing.tmj"},
+      {"--headless --scene-file " + d.file("room_start.tmj") + " --frames 1", "the start-up scene"},
+      {"--headless --scene-file " + d.file("deep.tmj") + " --frames 1", "nested more than 128 deep"},
+      {"--headless --scene-file " + d.str() + " --frames 1", "not a regular file"},
   };
   for (const auto& c : cases) {
     ProcessResult r = run_game(c.args + " --save-dir " + d.str());
