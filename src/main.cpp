@@ -221,13 +221,17 @@ int main(int argc, char** argv) {
   }
 
   bool fast = false;  // the replay viewer's F: four frames to one
+  // Headless, only the frame a screenshot shows is drawn.
+  bool drawn = false;
   for (long long n = 0; o.frames < 0 || n < o.frames; ++n) {
     if (replay && !o.headless) {
       zt::InputState live;
       if (!platform->poll(live, world.view, world.gui_w(), world.gui_h())) break;
       if (live.pressed[zt::K_F]) fast = !fast;
     }
+    world.build_draw_lists = !o.headless || (!o.screenshot.empty() && n + 1 == o.frames);
     world.step();
+    drawn = world.build_draw_lists;
     if (world.quit_requested) break;
     // A shared level dropped on the window is checked and kept like --import.
     for (const std::string& file : platform->take_dropped_files())
@@ -237,6 +241,7 @@ int main(int argc, char** argv) {
   zt::finish_run_records(world);
 
   int rc = 0;
+  if (!o.screenshot.empty() && !drawn) world.render_frame();  // the run ended before its last frame
   if (!o.screenshot.empty() && !platform->screenshot(o.screenshot)) {
     std::cerr << "zantrel: cannot write the screenshot " << o.screenshot << "\n";
     rc = 1;
