@@ -530,6 +530,10 @@ struct Recorder {
   std::deque<std::pair<double, double>> trail;
   std::map<std::string, BestTime> times;  // for the level select
 
+  // What the records of this level are kept under: its scene name, and for
+  // shared levels, which all carry one name, their hash as well.
+  std::string key() const { return rec.scene == kSharedLevelName ? rec.scene + "-" + rec.hash : rec.scene; }
+
   void begin(World& w) {
     active = true;
     rec = RunRecord{};
@@ -548,9 +552,9 @@ struct Recorder {
     trail.clear();
     ghost.reset();
     auto t = load_best_times(save_dir);
-    best_before = t.count(rec.scene) ? t[rec.scene] : BestTime{};
+    best_before = t.count(key()) ? t[key()] : BestTime{};
     if (ghost_enabled(save_dir)) {
-      auto best = load_run_file(level_records_dir(save_dir, rec.scene) + "/best.run");
+      auto best = load_run_file(level_records_dir(save_dir, key()) + "/best.run");
       // A best run of a level that has changed since would run through walls.
       if (best && best->won() && best->hash == rec.hash) {
         ghost = std::make_unique<RunReplay>(*best);
@@ -564,10 +568,10 @@ struct Recorder {
     rec.deaths = deaths;
     const int64_t frames = rec.goal;
     bool faster = false;
-    update_best_time(save_dir, rec.scene, frames, rec.frame_rate, deaths, &faster);
+    update_best_time(save_dir, key(), frames, rec.frame_rate, deaths, &faster);
     new_best = faster;
     if (!replayable) return;
-    const std::string dir = level_records_dir(save_dir, rec.scene);
+    const std::string dir = level_records_dir(save_dir, key());
     const std::string best_path = dir + "/best.run";
     auto old = file_exists(best_path) ? load_run_file(best_path) : std::nullopt;
     const bool better = !old || !old->won() || old->hash != rec.hash || frames < old->goal ||
@@ -586,7 +590,7 @@ struct Recorder {
       rec.deaths = static_cast<int>(G().deaths);
     }
     if (rec.frames == 0) return;
-    const std::string dir = level_records_dir(save_dir, rec.scene);
+    const std::string dir = level_records_dir(save_dir, key());
     if (!ensure_dir(dir)) return;
     // The latest attempt is last-1; older ones move down, the oldest goes.
     std::error_code ec;
