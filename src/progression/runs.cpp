@@ -733,6 +733,10 @@ struct Recorder {
       w.set_alpha(0.1 + 0.35 * f);
       w.draw_rect(trail[i].first - r, trail[i].second - r, trail[i].first + r, trail[i].second + r);
     }
+    // A pale head, so the ghost reads as the byte it stands for.
+    w.set_colour(c_white);
+    w.set_alpha(0.4);
+    w.draw_rect(trail.back().first - 3, trail.back().second - 3, trail.back().first + 3, trail.back().second + 3);
   }
 
   void draw_win_time(World& w) {
@@ -774,13 +778,19 @@ struct Recorder {
       for (Entity* e : w.all(kind)) {
         auto* locked = dynamic_cast<locked_level_button*>(e);
         if (locked && locked->unlocked != 1) continue;
+        // One line under the button: the best time in white, the fewest deaths in red.
         const Entity::Box b = e->box();
+        const std::string time = seconds_text(it->second.frames, it->second.frame_rate);
+        const std::string deaths = it->second.deaths < 0 ? std::string()
+                                   : "  " + std::to_string(it->second.deaths) + (it->second.deaths == 1 ? " death" : " deaths");
+        const double tw = w.text_width(time), dw = deaths.empty() ? 0 : w.text_width(deaths);
+        const double left = (b.l + b.r) / 2 - (tw + dw) / 2;
+        w.set_halign(HAlign::Left);
         w.set_colour(c_white);
-        w.draw_text((b.l + b.r) / 2, b.b + 4, seconds_text(it->second.frames, it->second.frame_rate));
-        if (it->second.deaths >= 0) {
+        w.draw_text(left, b.b + 5, time);
+        if (!deaths.empty()) {
           w.set_colour(c_red);
-          w.draw_text((b.l + b.r) / 2, b.b + 20,
-                      std::to_string(it->second.deaths) + (it->second.deaths == 1 ? " death" : " deaths"));
+          w.draw_text(left + tw, b.b + 5, deaths);
         }
       }
     }
