@@ -10,6 +10,7 @@
 #include <string>
 #include "runtime/dump.h"
 #include "runtime/files.h"
+#include "editor/share.h"
 #include "progression/runs.h"
 #include "runtime/sdl/sdl_platform.h"
 #include "state/game.h"
@@ -30,13 +31,14 @@ const char* kUsage =
     "  --dump FILE         JSON of the world after the last frame\n"
     "  --trace FILE        JSON lines of events while running\n"
     "  --replay FILE       play a recorded run (records/ in the save area); F: faster\n"
+    "  --import FILE       take a shared level into a free editor slot once its proof holds\n"
     "  --help, --version\n";
 
 struct Options {
   bool headless = false;
   long long frames = -1;
   std::string scene, scene_file, save_dir, input, record, screenshot, dump, trace;
-  std::string replay;
+  std::string replay, import;
   bool have_seed = false;
   uint64_t seed = 0;
 };
@@ -95,6 +97,8 @@ int parse_args(int argc, char** argv, Options& o) {
       if (!value(o.dump)) return usage_error("--dump needs a file");
     } else if (a == "--trace") {
       if (!value(o.trace)) return usage_error("--trace needs a file");
+    } else if (a == "--import") {
+      if (!value(o.import)) return usage_error("--import needs a file");
     } else if (a == "--replay") {
       if (!value(o.replay)) return usage_error("--replay needs a file");
     } else {
@@ -138,6 +142,15 @@ int main(int argc, char** argv) {
       return 2;
     }
     script = std::move(*parsed);
+  }
+
+  if (!o.import.empty()) {
+    // Checked by replaying its proof headless, then kept; the game does not start.
+    const std::string dir = o.save_dir.empty() ? default_save_dir() : o.save_dir;
+    zt::ensure_dir(dir);
+    const zt::ImportResult r = zt::import_shared_level(dir, o.import);
+    (r.ok ? std::cout : std::cerr) << "zantrel: " << r.message << "\n";
+    return r.ok ? 0 : 1;
   }
 
   // A recorded run to play back; it plays in a save area of its own unless
@@ -212,19 +225,27 @@ int main(int argc, char** argv) {
   }
 
   bool fast = false;  // the replay viewer's F: four frames to one
+  // Headless, only the frame a screenshot shows is drawn.
+  bool drawn = false;
   for (long long n = 0; o.frames < 0 || n < o.frames; ++n) {
     if (replay && !o.headless) {
       zt::InputState live;
       if (!platform->poll(live, world.view, world.gui_w(), world.gui_h())) break;
       if (live.pressed[zt::K_F]) fast = !fast;
     }
+    world.build_draw_lists = !o.headless || (!o.screenshot.empty() && n + 1 == o.frames);
     world.step();
+    drawn = world.build_draw_lists;
     if (world.quit_requested) break;
+    // A shared level dropped on the window is checked and kept like --import.
+    for (const std::string& file : platform->take_dropped_files())
+      zt::show_notice(world, zt::import_shared_level(world.save_dir, file).message);
     if (!o.headless && !(fast && n % 4 != 0)) platform->pace(world.frame_rate);
   }
   zt::finish_run_records(world);
 
   int rc = 0;
+  if (!o.screenshot.empty() && !drawn) world.render_frame();  // the run ended before its last frame
   if (!o.screenshot.empty() && !platform->screenshot(o.screenshot)) {
     std::cerr << "zantrel: cannot write the screenshot " << o.screenshot << "\n";
     rc = 1;

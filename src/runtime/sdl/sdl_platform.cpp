@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
+#include <utility>
 #include "runtime/assets.h"
 #include "runtime/contrast.h"
 #include "runtime/files.h"
@@ -167,6 +168,7 @@ class SdlPlatform final : public Platform {
   double text_width(const std::string& font, const std::string& text) override;
   double text_height(const std::string& font) override { return fonts_.line_height(font); }
   bool headless() const override { return opt_.headless; }
+  std::vector<std::string> take_dropped_files() override { return std::exchange(dropped_, {}); }
 
  private:
   struct SpriteTex {
@@ -219,6 +221,7 @@ class SdlPlatform final : public Platform {
   bool soft_ = false;
   soft::Target cur_;
   soft::Image scene_img_;                 // the view, drawn before it is turned onto the frame
+  std::vector<std::string> dropped_;  // files dropped on the window, not yet taken
   std::vector<uint32_t> frame_px_;        // windowed without a GPU: the frame, streamed to the window
   SDL_Texture* stream_tex_ = nullptr;
   int stream_w_ = 0, stream_h_ = 0;
@@ -384,6 +387,10 @@ bool SdlPlatform::poll(InputState& in, const View& view, double, double) {
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT: alive = false; break;
+      case SDL_DROPFILE:
+        if (e.drop.file) dropped_.emplace_back(e.drop.file);
+        SDL_free(e.drop.file);
+        break;
       case SDL_KEYDOWN: {
         if (e.key.repeat) break;
         SDL_Keycode k = e.key.keysym.sym;
