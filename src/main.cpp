@@ -32,13 +32,14 @@ const char* kUsage =
     "  --trace FILE        JSON lines of events while running\n"
     "  --replay FILE       play a recorded run (records/ in the save area); F: faster\n"
     "  --import FILE       take a shared level into a free editor slot once its proof holds\n"
+    "  --export FILE       write the level last won in the editor, with its proof, to FILE\n"
     "  --help, --version\n";
 
 struct Options {
   bool headless = false;
   long long frames = -1;
   std::string scene, scene_file, save_dir, input, record, screenshot, dump, trace;
-  std::string replay, import;
+  std::string replay, import, export_to;
   bool have_seed = false;
   uint64_t seed = 0;
 };
@@ -97,6 +98,8 @@ int parse_args(int argc, char** argv, Options& o) {
       if (!value(o.dump)) return usage_error("--dump needs a file");
     } else if (a == "--trace") {
       if (!value(o.trace)) return usage_error("--trace needs a file");
+    } else if (a == "--export") {
+      if (!value(o.export_to)) return usage_error("--export needs a file");
     } else if (a == "--import") {
       if (!value(o.import)) return usage_error("--import needs a file");
     } else if (a == "--replay") {
@@ -144,6 +147,12 @@ int main(int argc, char** argv) {
     script = std::move(*parsed);
   }
 
+  if (!o.export_to.empty()) {
+    const zt::ImportResult r =
+        zt::export_proven_level(o.save_dir.empty() ? default_save_dir() : o.save_dir, 1, o.export_to);
+    (r.ok ? std::cout : std::cerr) << "zantrel: " << r.message << "\n";
+    return r.ok ? 0 : 1;
+  }
   if (!o.import.empty()) {
     // Checked by replaying its proof headless, then kept; the game does not start.
     const std::string dir = o.save_dir.empty() ? default_save_dir() : o.save_dir;
