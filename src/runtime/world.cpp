@@ -448,10 +448,15 @@ void World::step() {
       e.on_animation_end();
     }
   });
-  (void)go;
   particles.step();
 
-  if (build_draw_lists) render_frame();
+  // A frame cut short by a scene change is drawn (draw handlers keep their
+  // rhythm) but not shown: the new scene has run none of its own frame yet,
+  // so its level controller has not painted the chosen background. The
+  // first picture of a scene is its first whole frame.
+  last_frame_shown_ = go && build_draw_lists;
+  if (build_draw_lists && go) render_frame();
+  else if (build_draw_lists) draw_frame();
   else draw_pass(false);
   ++frame_count;
   if (!scene_changed_this_frame_) ++scene_frame;
