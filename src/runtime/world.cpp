@@ -359,6 +359,7 @@ void World::step() {
   if (recording) record_input();
   if (on_input_applied) on_input_applied(*this);
   apply_virtual_keys();
+  if (on_input_ready) on_input_ready(*this);
   if (input.pressed[K_BACKSPACE] && !typed_text.empty()) {
     size_t n = typed_text.size() - 1;
     while (n > 0 && (static_cast<unsigned char>(typed_text[n]) & 0xC0) == 0x80) --n;
