@@ -32,13 +32,14 @@ const char* kUsage =
     "  --trace FILE        JSON lines of events while running\n"
     "  --replay FILE       play a recorded run (records/ in the save area); F: faster\n"
     "  --import FILE       take a shared level into a free editor slot once its proof holds\n"
+    "  --export FILE       write the level last won in the editor, with its proof, to FILE\n"
     "  --help, --version\n";
 
 struct Options {
   bool headless = false;
   long long frames = -1;
   std::string scene, scene_file, save_dir, input, record, screenshot, dump, trace;
-  std::string replay, import;
+  std::string replay, import, export_to;
   bool have_seed = false;
   uint64_t seed = 0;
 };
@@ -97,6 +98,8 @@ int parse_args(int argc, char** argv, Options& o) {
       if (!value(o.dump)) return usage_error("--dump needs a file");
     } else if (a == "--trace") {
       if (!value(o.trace)) return usage_error("--trace needs a file");
+    } else if (a == "--export") {
+      if (!value(o.export_to)) return usage_error("--export needs a file");
     } else if (a == "--import") {
       if (!value(o.import)) return usage_error("--import needs a file");
     } else if (a == "--replay") {
@@ -144,6 +147,12 @@ int main(int argc, char** argv) {
     script = std::move(*parsed);
   }
 
+  if (!o.export_to.empty()) {
+    const zt::ImportResult r =
+        zt::export_proven_level(o.save_dir.empty() ? default_save_dir() : o.save_dir, 1, o.export_to);
+    (r.ok ? std::cout : std::cerr) << "zantrel: " << r.message << "\n";
+    return r.ok ? 0 : 1;
+  }
   if (!o.import.empty()) {
     // Checked by replaying its proof headless, then kept; the game does not start.
     const std::string dir = o.save_dir.empty() ? default_save_dir() : o.save_dir;
@@ -174,17 +183,13 @@ int main(int argc, char** argv) {
   setup.extra_scene_file = o.scene_file;
   if (!zt::ensure_dir(setup.save_dir))
     std::cerr << "zantrel: cannot create the save folder " << setup.save_dir << "; progress will not be kept\n";
-  std::string err;
-  if (!zt::setup_game(world, setup, err)) {
+  std::string err, extra_scene;
+  if (!zt::setup_game(world, setup, err, &extra_scene)) {
     std::cerr << "zantrel: " << err << "\n";
     return 2;
   }
-  std::string target = o.scene;
-  if (!o.scene_file.empty()) {
-    // The extra layout may replace a listed scene of the same name; go to it by its own name.
-    std::string ignored;
-    if (auto def = zt::load_tiled_scene(o.scene_file, ignored)) target = def->name;
-  }
+  // The extra layout may replace a listed scene of the same name; go to it by its own name.
+  std::string target = o.scene_file.empty() ? o.scene : extra_scene;
   if (!target.empty() && world.scene_index(target) < 0) {
     std::cerr << "zantrel: no scene named " << target << "\n";
     return 2;
@@ -233,14 +238,17 @@ int main(int argc, char** argv) {
       if (!platform->poll(live, world.view, world.gui_w(), world.gui_h())) break;
       if (live.pressed[zt::K_F]) fast = !fast;
     }
-    world.build_draw_lists = !o.headless || (!o.screenshot.empty() && n + 1 == o.frames);
+    // The replay viewer going fast draws every fourth frame: drawing is what
+    // costs most in a window without a graphics card.
+    const bool shown = !o.headless && !(fast && n % 4 != 0);
+    world.build_draw_lists = shown || (!o.screenshot.empty() && n + 1 == o.frames);
     world.step();
     drawn = world.build_draw_lists;
     if (world.quit_requested) break;
     // A shared level dropped on the window is checked and kept like --import.
     for (const std::string& file : platform->take_dropped_files())
       zt::show_notice(world, zt::import_shared_level(world.save_dir, file).message);
-    if (!o.headless && !(fast && n % 4 != 0)) platform->pace(world.frame_rate);
+    if (shown) platform->pace(world.frame_rate);
   }
   zt::finish_run_records(world);
 

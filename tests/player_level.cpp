@@ -3,7 +3,10 @@
 // development level driven through the game's own command line.
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <cmath>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include "player_support.h"
 
@@ -66,6 +69,83 @@ TEST(PlayerPause, EscapeThenZResumesAtTheFrameOfTheSave) {
   const double x = t.first("player")->x;
   t.run(1);
   EXPECT_DOUBLE_EQ(t.first("player")->x, x + 4);
+}
+
+// What the game asks the machine to play, and from where.
+struct SoundLog : Platform {
+  struct Play { std::string name; bool loop; double from; int64_t frame; };
+  World* w = nullptr;
+  std::vector<Play> plays;
+  void sound_play(int s, bool loop) override { sound_play_from(s, loop, 0); }
+  void sound_play_from(int s, bool loop, double from) override {
+    plays.push_back({sound_def(s)->name, loop, from, w->frame_count});
+  }
+};
+
+// A resumed level's sounds go on where they were when the pause snapshot was
+// taken: the keeper's track, a loop within its first round and a loop many
+// rounds on; and the keeper's next track starts only when the resumed one
+// has played out.
+TEST(PlayerPause, ResumedSoundsGoOnWhereTheyWere) {
+  TestWorld t;
+  SoundLog log;
+  log.w = &t.w;
+  Platform* const own = t.w.platform;
+  t.w.platform = &log;
+  G().player_name = "ada";
+  t.w.goto_scene("level_one");
+  t.run(2);
+  t.w.create("music_player", 0, 0);  // as the title's Space start leaves it
+  t.w.sound_play("track_c", true);     // as the title's pointer start leaves it
+  t.run(1);
+  t.w.sound_play("snd_talk", true);
+  t.run(150);
+  const double fps = t.w.frame_rate;
+  const int64_t paused_at = t.w.frame_count;
+  t.tap(K_ESCAPE);
+  t.run(1);
+  ASSERT_EQ(t.w.scene_name(), "rm_paused");
+  t.run(80);
+  const size_t before_resume = log.plays.size();
+  t.tap(K_Z);
+  t.run(1);
+  ASSERT_EQ(t.w.scene_name(), "level_one");
+  const std::string track = sound_by_number(static_cast<int>(G().Music))->name;
+  std::map<std::string, double> started;  // when each was started before the pause
+  for (size_t i = 0; i < before_resume; ++i) started[log.plays[i].name] = static_cast<double>(log.plays[i].frame);
+  int resumed = 0;
+  for (size_t i = before_resume; i < log.plays.size(); ++i) {
+    const SoundLog::Play& p = log.plays[i];
+    SCOPED_TRACE(p.name);
+    ASSERT_TRUE(started.count(p.name));
+    const double length = std::ceil(sound_def(sound_index(p.name))->seconds * fps - 1e-9);
+    const double at = std::fmod(static_cast<double>(paused_at) - started[p.name], length);
+    EXPECT_NEAR(p.from * fps, at, 1.0) << "within a frame of where it was";
+    ++resumed;
+  }
+  EXPECT_EQ(resumed, 3);
+  // snd_talk looped many rounds; track_c and the keeper's track are well in.
+  for (const std::string& name : {track, std::string("track_c")}) {
+    for (size_t i = before_resume; i < log.plays.size(); ++i) {
+      if (log.plays[i].name != name) continue;
+      EXPECT_GT(log.plays[i].from, 2.0) << name;
+    }
+  }
+
+  // The keeper's next track waits until the resumed one has played out.
+  const double length = std::ceil(sound_def(sound_index(track))->seconds * fps - 1e-9);
+  const double left = length - std::fmod(static_cast<double>(paused_at) - started[track], length);
+  const int64_t resume_frame = t.w.frame_count - 1;
+  const size_t after_resume = log.plays.size();
+  auto next_track = [&]() -> const SoundLog::Play* {
+    for (size_t i = after_resume; i < log.plays.size(); ++i)
+      if (sound_def(sound_index(log.plays[i].name))->music) return &log.plays[i];
+    return nullptr;
+  };
+  ASSERT_TRUE(t.run_until([&] { return next_track() != nullptr; }, static_cast<int>(left) + 400));
+  const SoundLog::Play& next = *next_track();
+  EXPECT_NEAR(static_cast<double>(next.frame - resume_frame), left, 2.0) << next.name;
+  t.w.platform = own;
 }
 
 TEST(PlayerPause, ResumeButtonLoadsTheSnapshotAndQuitGoesToTheTitle) {
@@ -185,6 +265,67 @@ TEST(PlayerReplay, DevelopmentLevelFromMarkerToGoal) {
   }
   EXPECT_GE(bodies, 1);
   EXPECT_EQ(runners, 0);
+}
+
+}  // namespace
+}  // namespace zt
+
+namespace zt {
+namespace {
+
+// The sprite draws of a frame, by sprite name.
+std::vector<const DrawCmd*> sprite_draws(test::TestWorld& t, const std::string& prefix) {
+  t.w.draw_frame();
+  std::vector<const DrawCmd*> out;
+  for (const DrawCmd& d : t.w.scene_draw_list().cmds)
+    if (d.type == DrawCmd::Sprite)
+      if (const SpriteDef* s = sprite_def(d.sprite); s && s->name.rfind(prefix, 0) == 0) out.push_back(&d);
+  return out;
+}
+
+// Each level wears its own tiles; the backdrop covers the whole view, past
+// the level's ends as well; a stretched wall is drawn as whole tiles.
+TEST(LevelLook, OwnTilesBackdropEverywhereAndWholeTiles) {
+  std::set<std::string> tiles;
+  for (const char* level : {"level_one", "level_two", "level_three", "level_four", "level_five", "level_six",
+                            "level_seven", "level_eight"}) {
+    SCOPED_TRACE(level);
+    test::TestWorld t;
+    t.start(level);
+    t.run(3);
+    const auto walls = sprite_draws(t, "spr_wall_");
+    ASSERT_FALSE(walls.empty());
+    tiles.insert(sprite_def(walls.front()->sprite)->name);
+    // The view far left of the level's start and far right of its end.
+    for (double x : {-900.0, t.w.scene_width() + 500}) {
+      t.w.view.x = x;
+      double covered_l = 1e18, covered_r = -1e18, covered_t = 1e18, covered_b = -1e18;
+      for (const DrawCmd* d : sprite_draws(t, "spr_bd_far_")) {
+        const SpriteDef* s = sprite_def(d->sprite);
+        covered_l = std::min(covered_l, d->x), covered_t = std::min(covered_t, d->y);
+        covered_r = std::max(covered_r, d->x + s->width * d->scale_x);
+        covered_b = std::max(covered_b, d->y + s->height * d->scale_y);
+      }
+      EXPECT_LE(covered_l, t.w.view.x);
+      EXPECT_GE(covered_r, t.w.view.x + t.w.view.width);
+      EXPECT_LE(covered_t, t.w.view.y);
+      EXPECT_GE(covered_b, t.w.view.y + t.w.view.height);
+      EXPECT_FALSE(sprite_draws(t, "spr_bd_mid_").empty());
+    }
+  }
+  EXPECT_EQ(tiles.size(), 8u) << "every level its own tile";
+
+  test::TestWorld t;
+  t.add_empty_scene("fx_tall");
+  t.start("fx_tall");
+  Entity* pillar = t.w.create("wall", 64, 32);
+  pillar->scale_y = 12;
+  const auto draws = sprite_draws(t, "spr_wall");
+  ASSERT_EQ(draws.size(), 12u);
+  for (size_t i = 0; i < draws.size(); ++i) {
+    EXPECT_DOUBLE_EQ(draws[i]->scale_y, 1);
+    EXPECT_DOUBLE_EQ(draws[i]->y, 32 + 32.0 * static_cast<double>(i));
+  }
 }
 
 }  // namespace
