@@ -1,5 +1,6 @@
 // The scene list and the scene creation code.
 #include "state/controls.h"
+#include "state/menu_focus.h"
 #include <filesystem>
 #include <iostream>
 #include "state/game.h"
@@ -150,6 +151,7 @@ bool setup_game(World& w, const GameSetup& s, std::string& error) {
     if (!def) continue;
     w.add_creation_code(scene, fn);
   }
+  install_menu_focus(w);
   return true;
 }
 
