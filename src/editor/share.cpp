@@ -122,6 +122,7 @@ void begin_test(World& w, EditorShare& s) {
   s.rec = RunRecord{};
   s.rec.scene = kSharedLevelName;
   s.rec.rng = s.rng;
+  s.rec.controls = bound_controls();
   s.test_level = s.level;
   s.test_view = s.view;
   s.last_u = s.last_v = -1;
@@ -297,6 +298,12 @@ SharedCheck check_shared_level_text(const std::string& text) {
               "), " + std::to_string(c.deaths) + (c.deaths == 1 ? " death" : " deaths");
   c.def = std::move(def);
   return c;
+}
+
+std::optional<RunRecord> shared_level_proof(const std::string& text) {
+  auto proof = proof_of(text);
+  std::string err;
+  return proof ? parse_run(*proof, err) : std::nullopt;
 }
 
 SharedCheck check_shared_level_file(const std::string& path) {
