@@ -119,7 +119,7 @@ TEST_F(StoryHelpDialogue, OneEnterPerLineAndTheMarkerIsGoneForOneFrame) {
   int printed = 0;
   for (const DrawCmd& cmd : t.w.scene_draw_list().cmds)
     printed += cmd.type == DrawCmd::Text && !cmd.text.empty();
-  EXPECT_EQ(printed, 1);  // only the newest line prints: no text over text
+  EXPECT_EQ(printed, 0);  // the help is over: its lines stay but none prints
 }
 
 TEST_F(StoryHelpDialogue, TheControllerHoldsTalkingWhileItLives) {
