@@ -101,6 +101,11 @@ TEST_F(StoryHelpDialogue, OneEnterPerLineAndTheMarkerIsGoneForOneFrame) {
     EXPECT_TRUE(t.w.exists("text_next"));
     EXPECT_EQ(G().talking, 1);
   }
+  // Only the newest line prints: no text over text.
+  t.run(1);
+  int printing = 0;
+  for (const DrawCmd& cmd : t.w.scene_draw_list().cmds) printing += cmd.type == DrawCmd::Text && !cmd.text.empty();
+  EXPECT_EQ(printing, 1);
   // Later lines stand at the view's corner, 32 to the right.
   auto boxes = t.w.all<text_box>();
   EXPECT_DOUBLE_EQ(boxes.back()->x, 32);
