@@ -7,6 +7,7 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include "art/icon.h"
 #include "runtime/dump.h"
 #include "runtime/files.h"
 #include "runtime/sdl/sdl_platform.h"
@@ -27,10 +28,13 @@ const char* kUsage =
     "  --screenshot FILE   PNG of the last frame\n"
     "  --dump FILE         JSON of the world after the last frame\n"
     "  --trace FILE        JSON lines of events while running\n"
-    "  --help, --version\n";
+    "  --verbose           say which video, render and audio drivers are in use, and where the game data is\n"
+    "  --help, -h, --version, -v\n"
+    "Options taking a value also accept --option=value; -- ends the options.\n"
+    "Game data (scene layouts) is looked for beside the program (../share/zantrel) or in ZANTREL_ASSETS.\n";
 
 struct Options {
-  bool headless = false;
+  bool headless = false, verbose = false;
   long long frames = -1;
   std::string scene, scene_file, save_dir, input, record, screenshot, dump, trace;
   bool have_seed = false;
@@ -50,24 +54,51 @@ bool parse_count(const std::string& s, long long& out) {
   return true;
 }
 
-// Returns -1 to go on, else the exit code.
+// Returns -1 to go on, else the exit code. Long options take their value as
+// the next argument or after '=' (--frames=10); "--" ends the options (the
+// game takes no other arguments).
 int parse_args(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (a == "--") {
+      if (i + 1 < argc) return usage_error(std::string("unexpected argument ") + argv[i + 1]);
+      break;
+    }
+    std::string inline_value;
+    bool has_inline = false;
+    if (a.rfind("--", 0) == 0) {
+      if (size_t eq = a.find('='); eq != std::string::npos) {
+        inline_value = a.substr(eq + 1);
+        a.resize(eq);
+        has_inline = true;
+      }
+    }
     auto value = [&](std::string& out) {
+      if (has_inline) {
+        has_inline = false;
+        out = inline_value;
+        return !out.empty();
+      }
       if (i + 1 >= argc) return false;
       out = argv[++i];
       return true;
     };
+    auto flag = [&]() { return !has_inline; };
     std::string v;
-    if (a == "--help") {
+    if (a == "--help" || a == "-h") {
+      if (!flag()) return usage_error(a + " takes no value");
       std::cout << kUsage;
       return 0;
-    } else if (a == "--version") {
+    } else if (a == "--version" || a == "-v") {
+      if (!flag()) return usage_error(a + " takes no value");
       std::cout << "zantrel " << ZANTREL_VERSION << "\n";
       return 0;
     } else if (a == "--headless") {
+      if (!flag()) return usage_error("--headless takes no value");
       o.headless = true;
+    } else if (a == "--verbose") {
+      if (!flag()) return usage_error("--verbose takes no value");
+      o.verbose = true;
     } else if (a == "--frames") {
       if (!value(v) || !parse_count(v, o.frames)) return usage_error("--frames needs a whole number of frames");
     } else if (a == "--seed") {
@@ -91,6 +122,8 @@ int parse_args(int argc, char** argv, Options& o) {
       if (!value(o.dump)) return usage_error("--dump needs a file");
     } else if (a == "--trace") {
       if (!value(o.trace)) return usage_error("--trace needs a file");
+    } else if (a.empty() || a[0] != '-') {
+      return usage_error("unexpected argument " + a);
     } else {
       return usage_error("unknown option " + a);
     }
@@ -134,13 +167,23 @@ int main(int argc, char** argv) {
     script = std::move(*parsed);
   }
 
+  // Without its scene layouts the game would show a black window: refuse
+  // with the folder looked in.
+  std::string err;
+  const std::string data_dir = zt::asset_dir();
+  if (!zt::check_asset_dir(data_dir, err)) {
+    std::cerr << "zantrel: " << err << "\n";
+    return 1;
+  }
+  if (o.verbose) std::cerr << "zantrel: game data in " << data_dir << "\n";
+
   zt::World world;
   zt::GameSetup setup;
+  setup.asset_dir = data_dir;
   setup.save_dir = o.save_dir.empty() ? default_save_dir() : o.save_dir;
   setup.extra_scene_file = o.scene_file;
   if (!zt::ensure_dir(setup.save_dir))
     std::cerr << "zantrel: cannot create the save folder " << setup.save_dir << "; progress will not be kept\n";
-  std::string err;
   if (!zt::setup_game(world, setup, err)) {
     std::cerr << "zantrel: " << err << "\n";
     return 2;
@@ -158,7 +201,13 @@ int main(int argc, char** argv) {
 
   zt::SdlOptions popts;
   popts.headless = o.headless;
-  popts.override_dir = zt::asset_dir() + "/overrides";
+  popts.override_dir = data_dir + "/overrides";
+  popts.verbose = o.verbose;
+  if (!o.headless) {
+    zt::Canvas icon = zt::art::paint_icon(64);
+    popts.icon = std::move(icon.px);
+    popts.icon_size = 64;
+  }
   auto platform = zt::make_sdl_platform(popts, err);
   if (!platform) {
     std::cerr << "zantrel: " << err << "\n";
