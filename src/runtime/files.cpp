@@ -1,8 +1,17 @@
 #include "runtime/files.h"
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <random>
+#include <set>
 
 namespace zt {
 
@@ -31,35 +40,130 @@ bool is_plain_file_name(std::string_view name) {
   return true;
 }
 
-bool write_file_atomic(const std::string& path, std::string_view data) {
-  std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = ::fsync(fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
+namespace {
+
+// Temporary files are "<target name>.zttmp-<pid>-<16 hex digits>": the pid
+// tells a stale one (its run is gone) from one being written right now.
+constexpr const char* kTempTag = ".zttmp-";
+
+std::string folder_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string random_hex16() {
+  static std::random_device dev;
+  uint64_t v = (static_cast<uint64_t>(dev()) << 32) ^ dev();
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
+  return buf;
+}
+
+// Each refused target is reported once a run, not at every autosave.
+void report_refused(const std::string& path, const char* why) {
+  static std::mutex m;
+  static std::set<std::string> told;
+  std::lock_guard<std::mutex> lock(m);
+  if (told.insert(path).second) std::cerr << "zantrel: not writing " << path << ": " << why << "\n";
+}
+
+bool write_all(int fd, std::string_view data) {
+  const char* p = data.data();
+  size_t left = data.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
   }
   return true;
 }
 
-std::optional<std::string> read_file(const std::string& path, size_t max_bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string data;
-  char buf[65536];
-  while (in) {
-    in.read(buf, sizeof buf);
-    data.append(buf, static_cast<size_t>(in.gcount()));
-    if (data.size() > max_bytes) return std::nullopt;
+void fsync_folder(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool write_file_atomic(const std::string& path, std::string_view data) {
+  if (path.empty()) return false;
+  // What stands under the target's name now: a link or a special file is
+  // never replaced by a plain copy behind the player's back.
+  struct stat old {};
+  bool had_old = ::lstat(path.c_str(), &old) == 0;
+  if (had_old && S_ISLNK(old.st_mode)) {
+    report_refused(path, "it is a symbolic link");
+    return false;
   }
+  if (had_old && !S_ISREG(old.st_mode)) {
+    report_refused(path, "it is not a regular file");
+    return false;
+  }
+  const std::string dir = folder_of(path);
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    tmp = path + kTempTag + std::to_string(::getpid()) + "-" + random_hex16();
+    // Created here and now, never an existing file or a link planted under this name.
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  if (had_old) ::fchmod(fd, old.st_mode & 07777);  // keep the permissions the player gave it
+  bool ok = write_all(fd, data);
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  fsync_folder(dir);  // the rename itself survives a power cut
+  return true;
+}
+
+std::optional<std::string> read_file(const std::string& path, size_t max_bytes, std::string* why) {
+  auto fail = [&](const std::string& reason) -> std::optional<std::string> {
+    if (why) *why = reason;
+    return std::nullopt;
+  };
+  // Non-blocking, so opening a FIFO returns at once instead of waiting for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail("not a regular file");
+  }
+  if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > max_bytes) {
+    ::close(fd);
+    return fail("larger than " + std::to_string(max_bytes) + " bytes");
+  }
+  std::string data;
+  data.reserve(static_cast<size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return fail(std::strerror(errno));
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<size_t>(n));
+    if (data.size() > max_bytes) {  // grew while we read it
+      ::close(fd);
+      return fail("larger than " + std::to_string(max_bytes) + " bytes");
+    }
+  }
+  ::close(fd);
   return data;
 }
 
@@ -72,6 +176,37 @@ bool ensure_dir(const std::string& path) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) return true;
   return std::filesystem::create_directories(path, ec);
+}
+
+int remove_stale_temp_files(const std::string& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return 0;
+  int removed = 0;
+  const std::string tag = kTempTag;
+  while (dirent* ent = ::readdir(d)) {
+    std::string_view name = ent->d_name;
+    size_t at = name.rfind(tag);
+    if (at == std::string_view::npos || at == 0) continue;
+    std::string_view rest = name.substr(at + tag.size());  // "<pid>-<16 hex>"
+    size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash > 10 || rest.size() - dash - 1 != 16) continue;
+    long long pid = 0;
+    bool digits = true;
+    for (char c : rest.substr(0, dash)) {
+      if (c < '0' || c > '9') digits = false;
+      else pid = pid * 10 + (c - '0');
+    }
+    for (char c : rest.substr(dash + 1))
+      if (!std::isxdigit(static_cast<unsigned char>(c))) digits = false;
+    if (!digits || pid <= 0 || pid > 0x7fffffff) continue;
+    // A writer that still runs may be about to rename its file: leave it.
+    bool gone = pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+    if (!gone) continue;
+    // unlink never follows a link: a planted one goes, its target stays.
+    if (::unlink((dir + "/" + std::string(name)).c_str()) == 0) ++removed;
+  }
+  ::closedir(d);
+  return removed;
 }
 
 }  // namespace zt

@@ -15,11 +15,24 @@ std::string safe_file_stem(std::string_view text);
 // True when `name` is a plain file name (no separators, not "." or "..").
 bool is_plain_file_name(std::string_view name);
 
-// Writes through a temporary file in the same folder, then renames it over
-// the target, so a crash or a failed write leaves the old file whole.
+// Writes through a temporary file created afresh in the same folder (never
+// one that already exists, never through a link), fsynced, renamed over the
+// target, and the folder fsynced: a crash or a failed write leaves the old
+// file whole, and nothing planted in the folder can redirect the write. A
+// target that is a link or not a plain file is left alone and the write
+// refused, with one line on standard error (once per path and run).
 bool write_file_atomic(const std::string& path, std::string_view data);
-std::optional<std::string> read_file(const std::string& path, size_t max_bytes = 64u << 20);
+
+// Reads a whole regular file of at most `max_bytes`. Links are followed;
+// anything that is not a regular file (a folder, a FIFO, a device) is refused
+// without blocking. On failure `why`, if given, says what went wrong.
+std::optional<std::string> read_file(const std::string& path, size_t max_bytes = 64u << 20,
+                                     std::string* why = nullptr);
 bool file_exists(const std::string& path);
 bool ensure_dir(const std::string& path);
+
+// Removes the temporary files that writes of runs killed mid-save left in
+// `dir` (those of runs still alive stay). Returns how many went.
+int remove_stale_temp_files(const std::string& dir);
 
 }  // namespace zt

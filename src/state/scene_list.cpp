@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 #include "state/game.h"
+#include "runtime/files.h"
 #include "state/game_state.h"
 #include "state/init.h"
 #include "state/subsystems.h"
@@ -145,6 +146,8 @@ bool setup_game(World& w, const GameSetup& s, std::string& error) {
   register_all_kinds();
   set_current_world(&w);
   w.save_dir = s.save_dir;
+  // Half-written saves of runs killed mid-write would otherwise pile up.
+  remove_stale_temp_files(w.save_dir);
   w.game_state = &G();
   const std::string dir = s.asset_dir.empty() ? asset_dir() : s.asset_dir;
   for (const std::string& name : scene_order()) {

@@ -1,0 +1,116 @@
+// The save area's file layer: atomic writes that nothing planted can
+// redirect, reads that refuse what is not a plain file or is too large.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <filesystem>
+#include "runtime/files.h"
+#include "test_support.h"
+
+namespace zt {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> names_in(const test::TempDir& d) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(d.path)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(RuntimeFiles, AtomicWriteReplacesTheFileAndLeavesNothingBeside) {
+  test::TempDir d;
+  ASSERT_TRUE(write_file_atomic(d.file("Save.ini"), "one"));
+  ASSERT_TRUE(write_file_atomic(d.file("Save.ini"), "two"));
+  EXPECT_EQ(d.read("Save.ini"), "two");
+  EXPECT_EQ(names_in(d), std::vector<std::string>{"Save.ini"});
+  // The player's permissions on the file survive a rewrite.
+  ::chmod(d.file("Save.ini").c_str(), 0600);
+  ASSERT_TRUE(write_file_atomic(d.file("Save.ini"), "three"));
+  struct stat st {};
+  ASSERT_EQ(::stat(d.file("Save.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(RuntimeFiles, LinksPlantedInTheSaveAreaRedirectNothing) {
+  test::TempDir d, elsewhere;
+  elsewhere.write("victim", "precious");
+  // Links under every name the old scheme would have used for its temporary file.
+  for (const std::string& n : {"Save.ini.tmp" + std::to_string(::getpid()), std::string("Save.ini.tmp")})
+    fs::create_symlink(elsewhere.file("victim"), d.file(n));
+  ASSERT_TRUE(write_file_atomic(d.file("Save.ini"), "mine"));
+  EXPECT_EQ(elsewhere.read("victim"), "precious");
+  EXPECT_FALSE(fs::is_symlink(d.file("Save.ini")));
+  EXPECT_EQ(d.read("Save.ini"), "mine");
+
+  // A target that is itself a link is refused, never silently replaced by a copy.
+  fs::create_symlink(elsewhere.file("victim"), d.file("linked.ini"));
+  EXPECT_FALSE(write_file_atomic(d.file("linked.ini"), "mine"));
+  EXPECT_TRUE(fs::is_symlink(d.file("linked.ini")));
+  EXPECT_EQ(elsewhere.read("victim"), "precious");
+}
+
+TEST(RuntimeFiles, StaleTemporaryFilesOfDeadRunsAreRemoved) {
+  test::TempDir d, elsewhere;
+  elsewhere.write("victim", "precious");
+  // A child that exits gives a pid no run holds any more.
+  pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_GT(dead, 0);
+  waitpid(dead, nullptr, 0);
+  const std::string stale = "Save.ini.zttmp-" + std::to_string(dead) + "-0123456789abcdef";
+  const std::string live = "Save.ini.zttmp-1-0123456789abcdef";  // pid 1 always runs
+  d.write(stale, "half a save");
+  d.write(live, "being written");
+  fs::create_symlink(elsewhere.file("victim"), d.file("LC.QUORV.zttmp-" + std::to_string(dead) + "-00000000000000ff"));
+  d.write("player.zttmp-notapid-0123456789abcdef", "not ours");
+  EXPECT_EQ(remove_stale_temp_files(d.str()), 2);
+  EXPECT_EQ(names_in(d), (std::vector<std::string>{live, "player.zttmp-notapid-0123456789abcdef"}));
+  EXPECT_EQ(elsewhere.read("victim"), "precious");
+
+  // The game clears them when it sets up.
+  d.write(stale, "half a save");
+  test::TestWorld t;
+  t.w.save_dir = d.str();
+  GameSetup s;
+  s.save_dir = d.str();
+  std::string err;
+  ASSERT_TRUE(setup_game(t.w, s, err)) << err;
+  EXPECT_FALSE(fs::exists(d.file(stale)));
+}
+
+TEST(RuntimeFiles, ReadsRefuseWhatIsNotAPlainFileOrTooLarge) {
+  test::TempDir d;
+  d.write("small", "12345");
+  ASSERT_EQ(::mkfifo(d.file("fifo").c_str(), 0600), 0);
+  fs::create_directory(d.file("folder"));
+  fs::create_symlink(d.file("small"), d.file("link"));
+  struct Case {
+    std::string path;
+    size_t cap;
+    const char* says;  // nullptr: reads
+  } cases[] = {
+      {d.file("small"), 5, nullptr},
+      {d.file("link"), 5, nullptr},  // a link to a plain file reads through
+      {d.file("small"), 4, "larger than 4"},
+      {d.file("fifo"), 100, "not a regular file"},  // returns at once: no writer is waited for
+      {d.file("folder"), 100, "not a regular file"},
+      {"/dev/zero", 100, "not a regular file"},
+      {d.file("missing"), 100, "No such file"},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    auto got = read_file(c.path, c.cap, &why);
+    if (!c.says) {
+      EXPECT_EQ(got.value_or("<none>"), "12345") << c.path;
+    } else {
+      EXPECT_FALSE(got) << c.path;
+      EXPECT_NE(why.find(c.says), std::string::npos) << c.path << ": " << why;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zt
