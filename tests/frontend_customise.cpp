@@ -2,6 +2,7 @@
 // the reset, each stored in Save.ini at once.
 #include <cstdio>
 #include "frontend/customise.h"
+#include "runtime/contrast.h"
 #include "test_support.h"
 
 namespace zt {
@@ -45,6 +46,39 @@ TEST(FrontendCustomise, ColourAndShapeCyclesComeBackAndStoreEachStep) {
   }
   EXPECT_EQ(seen, (std::vector<double>{5, 2, 12, 9, 0, 6, 13, 3, 8}));
   EXPECT_EQ(static_cast<shape_button*>(t.first("shape_button"))->shape_choose, "Flare");
+}
+
+// The plate drawn just before a caption: opaque, so what lies behind never
+// matters, and in a contrast of at least 4.5 to the caption's colour.
+void expect_caption_reads(TestWorld& t, const std::string& caption) {
+  t.w.draw_frame();
+  const auto& cmds = t.w.scene_draw_list().cmds;
+  const DrawCmd* plate = nullptr;
+  for (const DrawCmd& d : cmds) {
+    if (d.type == DrawCmd::Rect && !d.outline) plate = &d;
+    if (d.type == DrawCmd::Text && d.text == caption) {
+      ASSERT_NE(plate, nullptr) << caption;
+      EXPECT_DOUBLE_EQ(plate->alpha, 1) << caption;
+      EXPECT_LE(plate->x, d.x - t.w.text_width(caption) / 2) << caption;
+      EXPECT_GE(contrast_ratio(d.colour, plate->colour), 4.5) << caption << " in " << d.colour;
+      return;
+    }
+  }
+  ADD_FAILURE() << "no caption " << caption;
+}
+
+TEST(FrontendCustomise, EveryCaptionReadsOnItsPlate) {
+  TestWorld t;
+  t.start("rm_choose_color");
+  t.run(2);
+  for (const char* c : {"Red", "Blue", "Green", "Purple", "Orange"}) {
+    expect_caption_reads(t, c);
+    press(t, "c1_button", 1);
+  }
+  for (int i = 0; i < 9; ++i) {
+    expect_caption_reads(t, static_cast<shape_button*>(t.first("shape_button"))->shape_choose);
+    press(t, "shape_button", 1);
+  }
 }
 
 TEST(FrontendCustomise, ValuesOutsideTheTablesKeepCaptionsAndPressesDoNothing) {

@@ -1,6 +1,7 @@
 // The options panel: the how-to swap and the background colour cycle.
 #include <cstdio>
 #include "frontend/options.h"
+#include "runtime/contrast.h"
 #include "test_support.h"
 
 namespace zt {
@@ -50,6 +51,31 @@ TEST(FrontendOptions, BackgroundButtonCyclesFiveColoursAndStoresEach) {
   }
   IniFile ini = IniFile::parse(t.save.read("Save.ini"));
   EXPECT_DOUBLE_EQ(ini.read_number("BG", "color", -1), 0);
+}
+
+// Each background caption stands on an opaque plate of good contrast, so it
+// reads whichever of the five colours the scene behind it has taken.
+TEST(FrontendOptions, BackgroundCaptionReadsOnEveryBackgroundItOffers) {
+  TestWorld t;
+  grid_scene(t);
+  t.run(1);
+  Entity* b = t.first("bg_color");
+  for (int i = 0; i < 5; ++i) {
+    const std::string caption = static_cast<bg_color*>(b)->color_choose;
+    t.w.draw_frame();
+    const DrawCmd* plate = nullptr;
+    const DrawCmd* text = nullptr;
+    for (const DrawCmd& d : t.w.scene_draw_list().cmds) {
+      if (d.type == DrawCmd::Rect && !d.outline && !text) plate = &d;
+      if (d.type == DrawCmd::Text && d.text == caption) text = &d;
+    }
+    ASSERT_NE(text, nullptr) << caption;
+    ASSERT_NE(plate, nullptr) << caption;
+    EXPECT_DOUBLE_EQ(plate->alpha, 1) << caption;
+    EXPECT_GE(contrast_ratio(text->colour, plate->colour), 4.5) << caption;
+    click_on(t, *b);
+    t.run(1);
+  }
 }
 
 TEST(FrontendOptions, StoredBackgroundOutsideTheCycleIsShownButInert) {

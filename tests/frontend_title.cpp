@@ -1,6 +1,7 @@
 // The title scene: the press prompt, the flying camera menu and its panels,
 // the shared hover and fade-in, and the miniature run.
 #include <cstdio>
+#include "frontend/title.h"
 #include "frontend/title_run.h"
 #include "frontend/customise.h"
 #include "test_support.h"
@@ -98,11 +99,18 @@ TEST(FrontendTitle, ButtonHoversOncePerEntryAndFadesInUncapped) {
   EXPECT_EQ(sounds(t, "snd_title_choose"), 2) << "one sound per entry";
 }
 
-TEST(FrontendTitle, PanelGraphNeverBringsBackTheExitOrTheBackdrop) {
+TEST(FrontendTitle, MainPanelLooksTheSameEachTimeItIsShown) {
   TestWorld t;
   to_main_panel(t);
-  EXPECT_EQ(t.count("title_Exit"), 1);
-  EXPECT_EQ(t.count("title_background"), 1);
+  auto exit_and_backdrop_as_placed = [&](const char* when) {
+    ASSERT_EQ(t.count("title_Exit"), 1) << when;
+    ASSERT_EQ(t.count("title_background"), 1) << when;
+    EXPECT_DOUBLE_EQ(t.first("title_Exit")->x, kExitX) << when;
+    EXPECT_DOUBLE_EQ(t.first("title_Exit")->y, kExitY) << when;
+    EXPECT_DOUBLE_EQ(t.first("title_background")->x, kBackdropX) << when;
+    EXPECT_DOUBLE_EQ(t.first("title_background")->y, kBackdropY) << when;
+  };
+  exit_and_backdrop_as_placed("first showing");
   EXPECT_EQ(t.count("title_loading"), 0) << "the marker goes once the buttons are there";
 
   // Options, and back.
@@ -117,18 +125,25 @@ TEST(FrontendTitle, PanelGraphNeverBringsBackTheExitOrTheBackdrop) {
   ASSERT_TRUE(t.run_until([&] { return t.count("title_play") == 1; }, 300));
   EXPECT_EQ(t.count("title_Options"), 1);
   EXPECT_EQ(t.count("title_credits"), 1);
-  EXPECT_EQ(t.count("title_Exit"), 0);
-  EXPECT_EQ(t.count("title_background"), 0);
+  exit_and_backdrop_as_placed("back from the options");
   EXPECT_EQ(t.count("bg_color"), 1) << "the options grid stays where it is";
 
-  // Start game, back again, and the start game once more.
+  // Start game, back again: still one of each, never two.
   t.run(30);
   click_on(t, *t.first("title_play"));
   ASSERT_TRUE(t.run_until([&] { return t.count("arrow_back_3") == 1; }, 300));
   t.run(30);
   click_on(t, *t.first("arrow_back_3"));
   ASSERT_TRUE(t.run_until([&] { return t.count("title_play") == 1; }, 300));
-  EXPECT_EQ(t.count("title_Exit"), 0);
+  exit_and_backdrop_as_placed("back from the start-game panel");
+
+  // The credits panel's way back leads to a main panel whose exit button
+  // and backdrop never left: they are not doubled.
+  ASSERT_EQ(t.count("arrow_back"), 1);
+  t.run(30);
+  click_on(t, *t.first("arrow_back"));
+  ASSERT_TRUE(t.run_until([&] { return t.count("title_play") == 2; }, 300));
+  exit_and_backdrop_as_placed("back from the credits");
 }
 
 TEST(FrontendTitle, BackArrowWhileFlyingReplacesThePathAtOnce) {

@@ -304,6 +304,40 @@ TEST_F(HeadlessFrame, AdditiveParticlesSumWhereTheyOverlap) {
   EXPECT_RGB(at(300, 300), 0, 0, 0);  // nothing far from them
 }
 
+// Over each background colour the options offer, a red trail particle
+// stays red: additive light would wash it out on aqua and fuchsia.
+TEST_F(HeadlessFrame, TrailKeepsItsColourOnEveryBackgroundOfTheOptions) {
+  open(640, 480);
+  for (Colour bg : {Colour{0}, Colour{16776960}, Colour{16711935}, Colour{4210752}, Colour{128}}) {
+    SCOPED_TRACE(bg);
+    World w;
+    int sys = w.particles.system_create(0);
+    int type = w.particles.type_create();
+    ParticleType t = ParticleType::trail(PS_SQUARE, 1, c_red, c_red, c_red);
+    t.size_wiggle = 0;
+    t.orient_relative = false;
+    w.particles.type(type) = t;
+    w.particles.emit(sys, type, 300, 200, 1);
+    DrawList scene;
+    DrawCmd ps;
+    ps.type = DrawCmd::Particles;
+    ps.system = sys;
+    scene.cmds.push_back(ps);
+    FrameInfo f;
+    f.background = bg;
+    f.view = View{0, 0, 640, 480, 0};
+    f.scene = &scene;
+    f.world = &w;
+    ASSERT_NO_FATAL_FAILURE(frame(f));
+    Rgb8 mid = at(300, 200);
+    EXPECT_GT(mid.r, 200);
+    EXPECT_LT(mid.g, 80) << "not washed toward the background";
+    EXPECT_LT(mid.b, 80) << "not washed toward the background";
+    SDL_FreeSurface(img);
+    img = nullptr;
+  }
+}
+
 // Each font the game names is its own size, not the running-text fallback:
 // a DejaVu line is about 1.16 times its point size.
 TEST_F(HeadlessFrame, NamedFontsHaveTheirPointSizes) {

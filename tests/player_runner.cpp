@@ -245,6 +245,38 @@ TEST(PlayerControl, EscapeButtonShowsUnlessADialogueBoxDoes) {
   EXPECT_EQ(buttons(), 0);
 }
 
+TEST(PlayerControl, EscapeButtonIsRoundAndWhollyOnScreenForEveryViewShapeAndHidesOnTheWinScreen) {
+  for (const auto [vw, vh] : {std::pair{640.0, 480.0}, std::pair{800.0, 450.0}, std::pair{480.0, 640.0},
+                              std::pair{1280.0, 480.0}}) {
+    RunnerWorld t;
+    t.floor();
+    t.spawn(320);
+    t.w.view.width = vw;
+    t.w.view.height = vh;
+    t.w.draw_frame();
+    const DrawCmd* a = nullptr;
+    for (const DrawCmd& d : t.w.overlay_draw_list().cmds)
+      if (d.type == DrawCmd::Sprite && d.sprite == sprite_index("A")) a = &d;
+    ASSERT_NE(a, nullptr);
+    const SpriteDef* def = sprite_def(a->sprite);
+    const double gw = t.w.gui_w(), gh = t.w.gui_h();
+    // The drawn box as fractions of the screen, and its size on screen.
+    const double l = a->x / gw, r = (a->x + def->width * a->scale_x) / gw;
+    const double top = a->y / gh, bottom = (a->y + def->height * a->scale_y) / gh;
+    EXPECT_GE(l, 0) << vw << "x" << vh;
+    EXPECT_LE(r, 1) << vw << "x" << vh;
+    EXPECT_GE(top, 0) << vw << "x" << vh;
+    EXPECT_LE(bottom, 1) << vw << "x" << vh;
+    EXPECT_NEAR((r - l) * vw, (bottom - top) * vh, 0.01) << "keeps its aspect at " << vw << "x" << vh;
+    EXPECT_GT((r - l) * vw, 20) << "big enough to touch";
+    t.w.create("win_follow", 0, 0);
+    t.w.draw_frame();
+    int n = 0;
+    for (const DrawCmd& d : t.w.overlay_draw_list().cmds) n += d.type == DrawCmd::Sprite && d.sprite == sprite_index("A");
+    EXPECT_EQ(n, 0) << "hidden on the win screen";
+  }
+}
+
 TEST(PlayerCamera, EasesFivePercentTowardTheTarget) {
   struct Case {
     double verso, view_x, view_y, x, y;

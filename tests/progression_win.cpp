@@ -53,6 +53,10 @@ TEST(ProgressionWin, DeathsPanelCountsOnlyTheDeathsOfPlay) {
     EXPECT_EQ(text->halign, HAlign::Centre);
     const Entity* panel = r.first("deaths_panel");
     EXPECT_DOUBLE_EQ(text->x, panel->x + 32);
+    // Centred in the panel's number box both ways, and large.
+    EXPECT_DOUBLE_EQ(text->y, panel->y + 32);
+    EXPECT_EQ(text->valign, VAlign::Middle);
+    EXPECT_DOUBLE_EQ(text->scale_x, 2);
   }
 }
 

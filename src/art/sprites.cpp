@@ -278,7 +278,7 @@ void home(Canvas& cv) {
 void button(Canvas& cv, int frame, const std::string& label, Rgb c) {
   double w = cv.w, h = cv.h, r = std::min(h * 0.3, 14.0);
   bool hot = frame >= 1;
-  fill_round_rect(cv, 2, 2, w - 3, h - 3, r, mix(kNight, c, hot ? 0.28 : 0.12), 0.92);
+  fill_round_rect(cv, 2, 2, w - 3, h - 3, r, mix(kNight, c, hot ? 0.28 : 0.12), 0.97);
   if (frame >= 2) fill_round_rect(cv, 5, 5, w - 6, h - 6, r * 0.7, c, 0.35);
   glow_rect_outline(cv, 2, 2, w - 3, h - 3, hot ? 2.0 : 1.4, hot ? mix(c, kWhite, 0.35) : c, hot ? 4 : 2.5, r);
   if (!label.empty()) {
@@ -763,6 +763,64 @@ void dart(Canvas& cv) {
   glow_circle(cv, w - 3, cy, 1.0, kWhite, 2);
 }
 
+// The pause screen's backdrop: deep night with a faint floor grid running
+// to a horizon, a soft glow behind the heading and a dim frame.
+void pause_backdrop(Canvas& cv) {
+  double w = cv.w, h = cv.h;
+  gradient(cv, 0, 0, cv.w - 1, cv.h - 1, hex(0x070A1C), hex(0x150826), 1, 1);
+  glow_circle(cv, w / 2, h * 0.12, w * 0.18, scale(kCyan, 0.10), w * 0.2, 0.5);
+  const double horizon = h * 0.76;
+  for (int i = 0; i <= 16; ++i) {
+    double x = w * i / 16;
+    glow_line(cv, w / 2, horizon, x + (x - w / 2) * 0.8, h, 0.8, scale(kViolet, 0.22), 1.2);
+  }
+  for (int j = 1; j <= 6; ++j) {
+    double y = horizon + (h - horizon) * (j * j) / 36.0;
+    glow_line(cv, 0, y, w, y, 0.8, scale(kPink, 0.18), 1.2);
+  }
+  for (int s = 0; s < 70; ++s)
+    add_light(cv, static_cast<int>(noise(s, 21) * w), static_cast<int>(noise(s, 22) * horizon), kWhite,
+              0.15 + 0.45 * noise(s, 23));
+  glow_rect_outline(cv, 10, 10, w - 11, h - 11, 1.0, scale(kBlue, 0.5), 2.5, 16);
+}
+
+// A wide button with its key shown in a key cap at the right: the word says
+// what it does, the cap which key does the same. Frames pulse the rim.
+void key_button(Canvas& cv, int frame, int frames, const std::string& label, const std::string& key, Rgb c) {
+  double w = cv.w, h = cv.h, r = std::min(h * 0.3, 14.0);
+  double t = frames > 1 ? static_cast<double>(frame) / frames : 0;
+  double k = 0.6 + 0.4 * std::cos(t * 2 * kPi);
+  fill_round_rect(cv, 2, 2, w - 3, h - 3, r, mix(kNight, c, 0.16), 0.95);
+  glow_rect_outline(cv, 2, 2, w - 3, h - 3, 1.8, mix(c, kWhite, 0.25 * k), 2.5 + 1.5 * k, r);
+  double cap = h - 18, cx1 = w - 12, cx0 = cx1 - cap;
+  fill_round_rect(cv, cx0, 9, cx1, 9 + cap, 5, hex(0x02040C), 0.95);
+  glow_rect_outline(cv, cx0, 9, cx1, 9 + cap, 1.2, mix(c, kWhite, 0.5), 1.5, 5);
+  glow_text(cv, (cx0 + cx1) / 2, 9 + cap / 2, key, "fnt_title", cap * 0.62, kWhite);
+  double px = fit_px(label, "fnt_title", h * 0.5, cx0 - 24);
+  glow_text(cv, (cx0 - 6) / 2 + 6, h / 2, label, "fnt_title", px, mix(c, kWhite, 0.7));
+}
+
+// A heading on a dark band, so it reads over any background colour.
+void banner(Canvas& cv, const std::string& text, Rgb c) {
+  double w = cv.w, h = cv.h;
+  double px = fit_px(text, "fnt_title", h * 0.55, w - 40);
+  double half = canvas_text_width(text, "fnt_title", px) / 2 + 40;
+  fill_round_rect(cv, w / 2 - half, h * 0.12, w / 2 + half, h * 0.88, 14, hex(0x050818), 0.88);
+  glow_rect_outline(cv, w / 2 - half, h * 0.12, w / 2 + half, h * 0.88, 1.2, scale(c, 0.7), 3, 14);
+  glow_text(cv, w / 2, h / 2, text, "fnt_title", px, c);
+}
+
+// An option's label: words on a dark strip with a bar of colour at its
+// left, no rim and no hover frame, so it never reads as a button; the
+// strip keeps it readable on every background colour of the options.
+void option_label(Canvas& cv, const std::string& text, Rgb c) {
+  double w = cv.w, h = cv.h;
+  fill_round_rect(cv, 0, 3, w - 1, h - 4, 4, hex(0x060A18), 0.9);
+  fill_round_rect(cv, 0, 3, 4, h - 4, 2, c, 1);
+  glow_text(cv, 14, h / 2, text, "fnt_title", fit_px(text, "fnt_title", h * 0.5, w - 22), hex(0xDCE6FF),
+            HAlign::Left);
+}
+
 using Painter = std::function<void(Canvas&, int)>;
 
 // Pictures by kind, ahead of the looks the names suggest.
@@ -771,9 +829,18 @@ Painter named_painter(const std::string& k, int frames) {
     return [frames](Canvas& c, int f) { menu_backdrop(c, frames > 1 ? static_cast<double>(f) / (frames - 1) : 1); };
   if (k == "background_destroy")
     return [frames](Canvas& c, int f) { menu_backdrop(c, frames > 1 ? 1 - static_cast<double>(f + 1) / frames : 0); };
+  if (k == "title_screen_full") return [](Canvas& c, int) { option_label(c, "Full screen", kViolet); };
+  if (k == "how_to_play") return [](Canvas& c, int) { option_label(c, "How to play", kCyan); };
+  if (k == "title_change_music") return [](Canvas& c, int) { option_label(c, "Music track", kGreen); };
+  if (k == "bg_choose") return [](Canvas& c, int) { option_label(c, "Background", kPink); };
+  if (k == "pause_backdrop") return [](Canvas& c, int) { pause_backdrop(c); };
+  if (k == "pause_heading") return [](Canvas& c, int) { caption(c, "PAUSED", kCyan, 1, 56, true); };
+  if (k == "paused_resume")
+    return [frames](Canvas& c, int f) { key_button(c, f, frames, "RESUME", "Z", kCyan); };
+  if (k == "paused_quit") return [frames](Canvas& c, int f) { key_button(c, f, frames, "QUIT", "X", kPink); };
   if (k == "arrow_one") return [](Canvas& c, int) { launcher(c); };
   if (k == "arrow_choose") return [](Canvas& c, int) { dart(c); };
-  if (k == "win_title") return [](Canvas& c, int) { caption(c, "LEVEL CLEAR", kGreen, 1, 64, true); };
+  if (k == "win_title") return [](Canvas& c, int) { banner(c, "LEVEL CLEAR", kGreen); };
   if (k == "deaths_panel") return [](Canvas& c, int) { deaths_panel(c); };
   if (k == "level") return [](Canvas& c, int f) { level_picture(c, f + 1); };
   if (k == "level_one") return [](Canvas& c, int) { level_picture(c, 1); };

@@ -1,6 +1,7 @@
 #include "frontend/customise.h"
 #include <array>
 #include <cstdio>
+#include "frontend/caption_plate.h"
 #include "frontend/title_run.h"
 #include "runtime/world.h"
 #include "state/game_state.h"
@@ -167,15 +168,7 @@ namespace {
 // A soft light chip behind a caption keeps the darker colours (blue,
 // purple) readable on the dark background.
 void caption_chip(double cx, double cy, const std::string& text, Colour edge) {
-  World& w = W();
-  const double half = w.text_width(text) / 2 + 14;
-  w.set_colour(c_white);
-  w.set_alpha(0.16);
-  w.draw_rect(cx - half, cy - 14, cx + half, cy + 14);
-  w.set_alpha(0.9);
-  w.set_colour(edge);
-  w.draw_rect(cx - half, cy - 14, cx + half, cy + 14, true);
-  w.set_alpha(1);
+  caption_plate(W(), cx, cy, text, edge);
 }
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "frontend/options.h"
 #include <array>
+#include "frontend/caption_plate.h"
 #include "runtime/world.h"
 #include "state/game_state.h"
 
@@ -98,6 +99,10 @@ void bg_color::on_draw() {
   w.set_halign(HAlign::Centre);
   w.set_valign(VAlign::Middle);
   w.set_font("fnt_title");  // fixed, whatever font was set last
+  // On a plate of its own: the white caption would vanish on the bright
+  // background colours it names.
+  if (!color_choose.empty()) caption_plate(w, x + 32, y + 16, color_choose, c_white);
+  w.set_colour(c_white);
   w.draw_text(x + 32, y + 16, color_choose);
 }
 

@@ -143,6 +143,11 @@ void show::fire() {
   w.create("title_play", 1152, 572);
   w.create("title_Options", 1152, 636);
   w.create("title_credits", 1152, 700);
+  // The main panel looks the same every time it is shown: the exit button
+  // and the backdrop, which leaving the panel removes, come back where the
+  // layout first placed them.
+  if (!w.exists("title_Exit")) w.create("title_Exit", kExitX, kExitY);
+  if (!w.exists("title_background")) w.create("title_background", kBackdropX, kBackdropY);
 }
 
 void show_2::fire() { world->create("arrow_back", 640, 576); }

@@ -11,6 +11,10 @@ namespace zt {
 
 // Flight speed of the camera along its paths, pixels per frame.
 inline constexpr double kTitlePathSpeed = 20;
+// Where the title layout places the main panel's exit button and backdrop;
+// the panel puts them back there each time it is shown again.
+inline constexpr double kExitX = 1152, kExitY = 764;
+inline constexpr double kBackdropX = 1248, kBackdropY = 660;
 
 // Makes every camera_title follow `path` from its start, in the path's own
 // coordinates, stopping at its end. A new path replaces the current one.

@@ -1,6 +1,8 @@
 // The level controller (background, tilt straightening during dialogues, the
 // pause, rating and restart keys) and the pause scene with its buttons.
+#include <cctype>
 #include "player/player.h"
+#include "runtime/ini.h"
 #include "runtime/files.h"
 #include "runtime/world.h"
 #include "state/game_state.h"
@@ -69,6 +71,42 @@ void paused::on_input() {
   World& w = W();
   if (w.key_pressed(K_Z)) w.load_snapshot(pause_snapshot_file());
   if (w.key_pressed(K_X)) pause_quit();
+}
+
+// ---- pause_card -------------------------------------------------------------------
+
+std::string level_display_name(const std::string& scene) {
+  static const char* const kNumbers[][2] = {{"one", "ONE"},   {"two", "TWO"},     {"three", "THREE"},
+                                            {"four", "FOUR"}, {"five", "FIVE"},   {"six", "SIX"},
+                                            {"seven", "SEVEN"}, {"eight", "EIGHT"}};
+  if (scene.rfind("level_", 0) == 0)
+    for (const auto& n : kNumbers)
+      if (scene.substr(6) == n[0]) return std::string("LEVEL ") + n[1];
+  if (scene.rfind("rm_level_creator", 0) == 0) return "YOUR LEVEL";
+  std::string out;
+  for (char c : scene) out += c == '_' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+void pause_card::on_draw() {
+  World& w = W();
+  w.set_alpha(1);
+  w.draw_sprite("spr_pause_backdrop", 0, 0, 0);
+  w.draw_sprite("spr_pause_heading", 0, 320, 58);
+  // The level that waits, and its deaths so far (the count lives on in the
+  // game state while the level is away).
+  const std::string name = level_display_name(w.previous_scene());
+  w.set_halign(HAlign::Centre);
+  w.set_valign(VAlign::Middle);
+  w.set_font("font4");
+  w.set_colour(0xFFE838);  // pale cyan
+  if (!name.empty()) w.draw_text(320, 282, name);
+  w.set_font("fnt_title");
+  w.set_colour(0x8080FF);  // soft red
+  w.draw_text(320, 326, "DEATHS  " + format_number(G().deaths));
+  w.set_colour(c_white);
+  w.set_halign(HAlign::Left);
+  w.set_valign(VAlign::Top);
 }
 
 // ---- buttons ----------------------------------------------------------------------

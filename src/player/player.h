@@ -231,6 +231,15 @@ class object165 : public Entity {
   void on_input() override;
 };
 
+// The pause screen's dressing: its backdrop, the heading, and which level
+// waits with how many deaths so far. Draws only; the keys and buttons act.
+class pause_card : public Entity {
+ public:
+  void on_draw() override;
+};
+// The name a player knows a level scene by ("LEVEL THREE", "YOUR LEVEL").
+std::string level_display_name(const std::string& scene);
+
 // The pause scene's quit: music and controller go, sounds stop, title opens.
 void pause_quit();
 

@@ -66,11 +66,14 @@ void register_player_kinds() {
   sprite("spr_move_to_me", 32, 32, 16, 16);
   sprite("spr_checkpoint", 32, 32, 16, 16, 4);
   sprite("A", 70, 70, 0, 0);
-  // The pause buttons lie exactly over the pause scene's virtual Z and X keys
-  // (250 x 60 on its 720 x 1240 overlay, seen through a 640 x 480 view), so a
-  // touch on a button and on its key do the same thing.
-  sprite("spr_paused_resume", 222, 23, 111, 11.5, 4);
-  sprite("spr_paused_quit", 222, 23, 111, 11.5, 4);
+  // The pause buttons each cover the whole of the pause scene's virtual Z or
+  // X key (250 x 60 on its 720 x 1240 overlay, seen through a 640 x 480 view:
+  // x 222 to 444, y 139 to 163 and 178 to 201), so a touch on a key always
+  // lands on the button that does the same thing.
+  sprite("spr_paused_resume", 300, 54, 150, 27, 4);
+  sprite("spr_paused_quit", 300, 54, 150, 27, 4);
+  sprite("spr_pause_backdrop", 640, 480, 0, 0);
+  sprite("spr_pause_heading", 400, 80, 200, 40);
   sprite("spr_next", 64, 64, 32, 32);
   sprite("spr_wall", 32, 32, 0, 0);
   sprite("spr_win", 32, 32, 0, 0, 4);
@@ -94,6 +97,7 @@ void register_player_kinds() {
 
   add<go>({"go"});
   add<paused>({"paused"});
+  add<pause_card>({.name = "pause_card", .depth = 10});
   add<object163>({"object163", "spr_paused_quit"});
   add<object164>({"object164", "spr_paused_resume"});
   add<object165>({"object165", "spr_next"});

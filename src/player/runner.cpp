@@ -3,6 +3,7 @@
 // tilt, and hosts the time rewind. Also its on-screen Escape button.
 #include <string>
 #include "player/player.h"
+#include "runtime/assets.h"
 #include "runtime/world.h"
 #include "state/game_state.h"
 #include "state/roles.h"
@@ -282,9 +283,22 @@ void control::on_create() {
 
 void control::on_overlay() {
   World& w = W();
-  if (w.exists(roles::hides_control)) return;
+  // Hidden under a dialogue box, and over the win screen, where the level is
+  // over and its buttons take the taps.
+  if (w.exists(roles::hides_control) || w.exists("win_follow")) return;
   w.set_gui_size(gui_width, gui_height);
-  w.draw_sprite("A", frame, gui_width - 40, gui_height - 630);
+  // The button's corner stays at (440, 10); it is drawn round on screen and
+  // wholly inside it, whatever the view's shape: its width is what is left
+  // of the overlay right of the corner (less a margin), and its height the
+  // same length on screen, through the overlay's own stretch.
+  const double left = gui_width - 40, top = gui_height - 630;
+  const double ow = (gui_width - left) * 0.9;
+  const double view_w = w.view.width > 0 ? w.view.width : 640, view_h = w.view.height > 0 ? w.view.height : 480;
+  const double screen_px = ow * view_w / gui_width;  // its width on the view's port
+  const double oh = screen_px * gui_height / view_h;
+  const SpriteDef* a = sprite_def(sprite_index("A"));
+  const double sw = a && a->width > 0 ? a->width : 70, sh = a && a->height > 0 ? a->height : 70;
+  w.draw_sprite("A", frame, left, top, ow / sw, oh / sh);
 }
 
 }  // namespace zt

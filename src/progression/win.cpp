@@ -1,4 +1,5 @@
 #include "progression/win.h"
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include "player/player.h"
@@ -119,7 +120,14 @@ void deaths_count::on_draw() {
   w.set_colour(c_red);
   w.set_alpha(1);
   w.set_halign(HAlign::Centre);
-  w.draw_text(x, y, format_number(G().deaths));
+  // Large and in the middle of the panel's number box (52 pixels square
+  // about this point): twice the font's size, less for a long number.
+  w.set_valign(VAlign::Middle);
+  const std::string n = format_number(G().deaths);
+  const double width = w.text_width(n);
+  const double k = width > 0 ? std::min(2.0, 44 / width) : 2.0;
+  w.draw_text_transformed(x, y, n, k, k, 0);
+  w.set_valign(VAlign::Top);
 }
 
 // ---- the buttons --------------------------------------------------------------------

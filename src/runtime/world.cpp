@@ -247,6 +247,7 @@ void World::collect_particles() {
 void World::enter_scene(int index, const char* how) {
   const SceneDef& def = scenes_[static_cast<size_t>(index)];
   const std::string from = scene_name_;
+  previous_scene_ = from;
   scene_index_ = index;
   scene_name_ = def.name;
   scene_w_ = def.width;

@@ -147,6 +147,8 @@ class World {
 
   // ---- Scenes ------------------------------------------------------------
   const std::string& scene_name() const { return scene_name_; }
+  // The scene the game was in before the current one ("" at the start).
+  const std::string& previous_scene() const { return previous_scene_; }
   double scene_width() const { return scene_w_; }
   double scene_height() const { return scene_h_; }
   Colour background = 0;
@@ -291,6 +293,7 @@ class World {
   EntityId next_id_ = 1;
   int scene_index_ = -1;
   std::string scene_name_;
+  std::string previous_scene_;
   double scene_w_ = 640, scene_h_ = 480;
   Pending pending_;
   DrawList scene_list_, overlay_list_;

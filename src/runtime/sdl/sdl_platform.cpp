@@ -14,6 +14,7 @@
 #include <string_view>
 #include <unordered_map>
 #include "runtime/assets.h"
+#include "runtime/contrast.h"
 #include "runtime/files.h"
 #include "runtime/input.h"
 #include "runtime/sdl/sdl_audio.h"
@@ -267,6 +268,9 @@ class SdlPlatform final : public Platform {
   bool stick_l_ = false, stick_r_ = false;
   int64_t frame_no_ = 0;
   double last_view_w_ = 640, last_view_h_ = 480;
+  // Additive light washes to white over a bright background: this frame's
+  // trails are then laid over it instead, so they keep their colours.
+  bool trails_over_ = false;
 };
 
 SdlPlatform::~SdlPlatform() {
@@ -756,6 +760,7 @@ SDL_Texture* SdlPlatform::ensure_target(SDL_Texture*& t, int& tw, int& th, int w
 
 void SdlPlatform::render_now(const FrameInfo& f) {
   ++frame_no_;
+  trails_over_ = bright_background(f.background);
   const View& v = f.view;
   double vw = v.width > 0 ? v.width : 640, vh = v.height > 0 ? v.height : 480;
   last_view_w_ = vw;
@@ -1144,7 +1149,7 @@ void SdlPlatform::draw_particles(const ParticleSystem& s, const Particles& types
     int shape = std::clamp(t.shape, 0, PS_COUNT - 1);
     SDL_Texture* tex = shape_tex_[shape];
     if (!tex) continue;
-    SDL_BlendMode m = t.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    SDL_BlendMode m = t.additive && !trails_over_ ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
     if (tex != cur || m != mode) {
       flush_geometry(cur, mode);
       cur = tex;
@@ -1223,7 +1228,7 @@ void SdlPlatform::draw_particles_soft(const ParticleSystem& s, const Particles& 
     ParticleLook look;
     if (!particle_look(p, t, shape, xf, look)) continue;
     const soft::Tint tint = tint_of(look.colour);
-    const soft::Blend blend = t.additive ? soft::Blend::Add : soft::Blend::Alpha;
+    const soft::Blend blend = t.additive && !trails_over_ ? soft::Blend::Add : soft::Blend::Alpha;
     const double hw = look.hw, hh = look.hh;
     SDL_FPoint c0 = xf.map(p.x, p.y);
     bool round = shape != PS_SQUARE && shape != PS_LINE && shape != PS_STAR && shape != PS_SPARK;
