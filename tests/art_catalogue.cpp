@@ -50,6 +50,27 @@ TEST(ArtCatalogue, EverySpritePaintsVisibleFirstAndLastFrames) {
   }
 }
 
+// Hazards and their shots are painted in hazard colours (red to orange,
+// never the byte's cyan): their light, weighted by opacity, leans red.
+TEST(ArtCatalogue, HazardsAndShotsArePaintedAsHazards) {
+  register_all_kinds();
+  for (const char* name : {"spr_bullet_body", "spr_boss_bullet_body", "spr_spike", "spr_spike_down", "spr_boss",
+                           "spr_spike_move", "spr_spike_fall"}) {
+    SCOPED_TRACE(name);
+    const SpriteDef* d = sprite_def(sprite_index(name));
+    ASSERT_TRUE(d);
+    Canvas c(d->width, d->height);
+    d->painter(c, 0);
+    double r = 0, g = 0, b = 0;
+    for (uint32_t p : c.px) {
+      const double a = (p >> 24) / 255.0;
+      r += a * (p & 0xFF), g += a * ((p >> 8) & 0xFF), b += a * ((p >> 16) & 0xFF);  // 0xAABBGGRR
+    }
+    EXPECT_GT(r, 1.3 * g);
+    EXPECT_GT(r, 1.5 * b);
+  }
+}
+
 TEST(ArtCatalogue, EverySoundIsMadeAtItsStatedLength) {
   register_all_kinds();
   const char* named[] = {"snd_die",          "snd_win",          "snd_fall",        "snd_found_item", "snd_checkpoint",

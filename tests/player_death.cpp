@@ -45,6 +45,16 @@ TEST(PlayerRespawn, MarkerLandsThenDeathGhostSleepAndRespawnAtTheCheckpoint) {
   ASSERT_TRUE(t.run_until([&] { return t.count("checkpoint") == 0; }, 300));
   ASSERT_EQ(t.count("move_to_me"), 1);
   EXPECT_DOUBLE_EQ(t.first("move_to_me")->x, 14 * 32 + 16);
+  // The touch is seen: a burst where the checkpoint stood, and its flag lit.
+  const ParticleSystem* burst = t.w.particles.system(t.w.particles.effect_above);
+  ASSERT_NE(burst, nullptr);
+  int near = 0;
+  for (const Particle& p : burst->particles) near += std::hypot(p.x - (14 * 32 + 16), p.y - 400) < 48;
+  EXPECT_GT(near, 0);
+  t.w.draw_frame();
+  int flags = 0;
+  for (const DrawCmd& d : t.w.scene_draw_list().cmds) flags += d.sprite == sprite_index("spr_flag_lit");
+  EXPECT_EQ(flags, 1);
 
   // The spike kills: a ghost, a burst, a body, one death; the far world sleeps.
   ASSERT_TRUE(t.run_until([&] { return t.count("player_die") == 1; }, 300));

@@ -209,14 +209,38 @@ void goal(Canvas& cv, int frame) {
   glow_circle(cv, cx, cy, r * 0.18, kWhite, r * 0.3, 0.8);
 }
 
-void checkpoint(Canvas& cv, int frame) {
+// A checkpoint's flag on its pole, waving over the frames: unlit (a pale
+// outline) until touched; the respawn point that replaces it is the same
+// flag alight, filled and glowing green with a halo at its foot.
+void checkpoint(Canvas& cv, int frame, bool lit) {
   double w = cv.w, h = cv.h;
-  Rgb c = frame > 0 ? kGreen : kCyan;
-  glow_line(cv, w * 0.3, h * 0.1, w * 0.3, h * 0.92, 2, c, 2.5);
-  std::vector<std::pair<double, double>> flag = {{w * 0.3, h * 0.12}, {w * 0.85, h * 0.26}, {w * 0.3, h * 0.42}};
-  fill_polygon(cv, flag, c, 0.35, true);
-  glow_polyline(cv, flag, true, 1.4, c, 2.5);
+  Rgb c = lit ? kGreen : hex(0x9AB4D8);
+  double wave = std::sin(frame * kPi / 2) * h * 0.05;
+  if (lit) glow_circle(cv, w * 0.3, h * 0.92, w * 0.18, scale(kGreen, 0.35), w * 0.2, 0.6);
+  glow_line(cv, w * 0.3, h * 0.08, w * 0.3, h * 0.92, lit ? 2 : 1.6, lit ? mix(kGreen, kWhite, 0.3) : c, 2.5);
+  std::vector<std::pair<double, double>> flag = {
+      {w * 0.3, h * 0.1}, {w * 0.58, h * 0.14 + wave}, {w * 0.86, h * 0.24}, {w * 0.58, h * 0.34 - wave},
+      {w * 0.3, h * 0.42}};
+  fill_polygon(cv, flag, c, lit ? 0.75 : 0.18, lit);
+  glow_polyline(cv, flag, true, 1.4, lit ? mix(kGreen, kWhite, 0.4) : c, lit ? 3.5 : 2);
   glow_line(cv, w * 0.12, h * 0.92, w * 0.55, h * 0.92, 2, c, 2.5);
+  if (lit) glow_circle(cv, w * 0.3, h * 0.08, 1.5, kWhite, 3);
+}
+
+// A shot as a hazard: a hot red core in a ring of spikes with a dark rim,
+// so it reads as dangerous on any background; the spikes turn over the frames.
+void shot_body(Canvas& cv, int frame, Rgb c) {
+  double w = cv.w, h = cv.h, cx = w / 2, cy = h / 2, r = std::min(w, h) * 0.22;
+  std::vector<std::pair<double, double>> star;
+  for (int i = 0; i < 12; ++i) {
+    double a = i * kPi / 6 + frame * kPi / 24;
+    double rr = i % 2 ? r * 1.05 : r * 1.9;
+    star.push_back({cx + std::cos(a) * rr, cy + std::sin(a) * rr});
+  }
+  fill_polygon(cv, star, hex(0x1A0004), 0.9);
+  glow_polyline(cv, star, true, 1.2, c, 2.0);
+  glow_circle(cv, cx, cy, r * 0.9, c, r * 0.5);
+  glow_circle(cv, cx, cy, r * 0.4, kYellow, r * 0.3, 0.9);
 }
 
 void portal(Canvas& cv, int frame) {
@@ -833,6 +857,9 @@ Painter named_painter(const std::string& k, int frames) {
   if (k == "how_to_play") return [](Canvas& c, int) { option_label(c, "How to play", kCyan); };
   if (k == "title_change_music") return [](Canvas& c, int) { option_label(c, "Music track", kGreen); };
   if (k == "bg_choose") return [](Canvas& c, int) { option_label(c, "Background", kPink); };
+  if (k == "flag_lit") return [](Canvas& c, int f) { checkpoint(c, f, true); };
+  if (k == "bullet_body") return [](Canvas& c, int f) { shot_body(c, f, kRed); };
+  if (k == "boss_bullet_body") return [](Canvas& c, int f) { shot_body(c, f, kOrange); };
   if (k == "pause_backdrop") return [](Canvas& c, int) { pause_backdrop(c); };
   if (k == "pause_heading") return [](Canvas& c, int) { caption(c, "PAUSED", kCyan, 1, 56, true); };
   if (k == "paused_resume")
@@ -908,7 +935,7 @@ SpritePainter painter_for(const std::string& name, int frames) {
     case Look::Player: return [](Canvas& c, int) { byte(c, kCyan, 1); };
     case Look::Ghost: return [](Canvas& c, int) { byte(c, hex(0xC8D6FF), 0.6); };
     case Look::Goal: return [](Canvas& c, int f) { goal(c, f); };
-    case Look::Checkpoint: return [](Canvas& c, int f) { checkpoint(c, f); };
+    case Look::Checkpoint: return [](Canvas& c, int f) { checkpoint(c, f, false); };
     case Look::Portal: return [](Canvas& c, int f) { portal(c, f); };
     case Look::Gravity: return [](Canvas& c, int f) { gravity_sign(c, f); };
     case Look::ArrowLeft: return [](Canvas& c, int) { arrow(c, -1, 0, kYellow, true); };

@@ -50,6 +50,9 @@ void declare_sprites() {
   square("spr_bullet", 8, 4, 4, 1);
   square("spr_boss", 64, 32, 32, 1);
   square("spr_boss_bullet", 12, 6, 6, 1);
+  // The shots' bodies as drawn, larger than their masks.
+  square("spr_bullet_body", 24, 12, 12, 4);
+  square("spr_boss_bullet_body", 32, 16, 16, 4);
   // Switches and markers.
   square("spr_gravity_switch", 32, 0, 0, 2);
   square("spr_object146", 32, 0, 0, 2);
@@ -65,6 +68,8 @@ void declare_sprites() {
 }
 
 constexpr double kHazardDepth = 0;
+// Shots draw above their trails (particles at depth -9).
+constexpr double kShotDepth = -10;
 constexpr double kWallDepth = 10;
 constexpr double kSignDepth = -100;
 
@@ -93,11 +98,11 @@ void register_elements_kinds() {
 
   // Shooters. Both shots are in the family "shot", one deadly role.
   k.add<back>({.name = "back", .sprite = "spr_back", .depth = kHazardDepth});
-  k.add<bullet>({.name = "bullet", .families = {"shot"}, .sprite = "spr_bullet", .depth = kHazardDepth,
+  k.add<bullet>({.name = "bullet", .families = {"shot"}, .sprite = "spr_bullet", .depth = kShotDepth,
                  .touches = {roles::shot_stop}});
   k.add<boss>({.name = "boss", .sprite = "spr_boss", .depth = -50});
   k.add<boss_bullet>({.name = "boss_bullet", .families = {"shot"}, .sprite = "spr_boss_bullet",
-                      .depth = kHazardDepth});
+                      .depth = kShotDepth});
   k.add<shot_remains>({.name = "shot_remains"});
 
   // Switches, signs and portals.

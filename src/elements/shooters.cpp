@@ -23,10 +23,29 @@ bool same_type(const ParticleType& a, const ParticleType& b) {
 
 constexpr double kShotDepth = -9;
 
+// Trails behind shots stay faint beside their bodies.
+ParticleType faint(ParticleType t) {
+  t.alpha[0] = 0.55;
+  t.alpha[1] = 0.35;
+  t.alpha[2] = 0.15;
+  return t;
+}
+
+
 // The turret shot's look: red, green and blue stars in flight, one smoke puff
 // when it is stopped.
 ParticleType shot_look(int shape) {
-  return ParticleType::trail(shape, 0.7, c_red, c_green, c_blue);
+  return faint(ParticleType::trail(shape, 0.7, c_red, c_green, c_blue));
+}
+
+// A shot's body: hazard red and hot, larger than its mask and drawn over
+// its own trail, so a shot reads as a danger whatever colours the trail
+// wears (the boss's shots wear the player's own). Drawing only: the mask
+// is the sprite's.
+void draw_shot_body(Entity& e, const char* sprite) {
+  World& w = *e.world;
+  w.set_alpha(1);
+  w.draw_sprite(sprite, static_cast<double>((w.scene_frame / 3) % 4), e.x, e.y);
 }
 
 }  // namespace
@@ -102,6 +121,8 @@ void bullet::on_destroy() {
   trail_system = burst_system = -1;
 }
 
+void bullet::on_draw() { draw_shot_body(*this, "spr_bullet_body"); }
+
 void bullet::on_scene_end() {
   world->particles.system_destroy(trail_system);
   world->particles.system_destroy(burst_system);
@@ -140,9 +161,9 @@ void boss_bullet::on_create() {
   Particles& parts = world->particles;
   trail_system = parts.system_create(kShotDepth);
   const GameState& g = G();
-  trail = shared_particle_type(parts, ParticleType::trail(static_cast<int>(g.shape), g.size,
-                                                          static_cast<Colour>(g.c1), static_cast<Colour>(g.c2),
-                                                          static_cast<Colour>(g.c3)));
+  trail = shared_particle_type(parts, faint(ParticleType::trail(static_cast<int>(g.shape), g.size,
+                                                                static_cast<Colour>(g.c1), static_cast<Colour>(g.c2),
+                                                                static_cast<Colour>(g.c3))));
   // Aimed once, at where the player is now: it does not steer afterwards.
   if (Entity* p = world->first(roles::running_player)) motion_set(point_direction(x, y, p->x, p->y), kSpeed);
   timer[0] = kLife;
@@ -158,6 +179,8 @@ void boss_bullet::on_destroy() {
   shot_remains::keep(*this, trail_system, -1);
   trail_system = -1;
 }
+
+void boss_bullet::on_draw() { draw_shot_body(*this, "spr_boss_bullet_body"); }
 
 void boss_bullet::on_scene_end() { world->particles.system_destroy(trail_system); }
 

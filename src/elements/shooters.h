@@ -34,6 +34,7 @@ class bullet : public Entity {
   void on_leave_scene() override;
   void on_destroy() override;
   void on_scene_end() override;
+  void on_draw() override;
   void visit_fields(FieldVisitor& v) override;
 };
 
@@ -58,6 +59,7 @@ class boss_bullet : public Entity {
   void on_timer(int n) override;
   void on_destroy() override;
   void on_scene_end() override;
+  void on_draw() override;
   void visit_fields(FieldVisitor& v) override;
 };
 

@@ -85,6 +85,14 @@ void player_start::on_scene_end() { drop_system(Sname); }
 
 // ---- move_to_me -----------------------------------------------------------------------
 
+// The respawn point shows as a lit flag (the checkpoint's flag, alight),
+// waving over its frames; it has no sprite of its own to draw.
+void move_to_me::on_draw() {
+  World& w = W();
+  const int frames = 4;
+  w.draw_sprite("spr_flag_lit", static_cast<double>((w.scene_frame / 6) % frames), x, y);
+}
+
 void move_to_me::on_touch(Entity& other) {
   if (!other.is("player_die")) return;
   World& w = W();
@@ -220,6 +228,10 @@ void checkpoint::on_touch(Entity& other) {
   if (!other.is(roles::running_player)) return;
   World& w = W();
   w.sound_play("snd_checkpoint");
+  // Seen as well as heard: a ring and sparks burst from the flag, and the
+  // respawn point that takes its place is drawn as the flag lit.
+  w.particles.effect(Effect::Ring, x, y, EffectSize::Large, kCheckpointLit, false);
+  w.particles.effect(Effect::Spark, x, y, EffectSize::Medium, c_white, false);
   w.activate_kind("move_to_me");
   w.destroy_all("move_to_me");
   w.create<move_to_me>(x, y);

@@ -117,8 +117,10 @@ class player_start : public Entity {
 class move_to_me : public Entity {
  public:
   void on_touch(Entity& other) override;
-  void on_draw() override {}
+  void on_draw() override;
 };
+// The colour a checkpoint lights up in when it is touched.
+inline constexpr Colour kCheckpointLit = 0x60FF50;  // green
 
 // The ghost: flies home to the respawn point while the view shakes.
 class player_die : public Entity {

@@ -65,6 +65,7 @@ void register_player_kinds() {
   sprite("spr_player", 16, 16, 8, 8);
   sprite("spr_move_to_me", 32, 32, 16, 16);
   sprite("spr_checkpoint", 32, 32, 16, 16, 4);
+  sprite("spr_flag_lit", 32, 32, 16, 16, 4);
   sprite("A", 70, 70, 0, 0);
   // The pause buttons each cover the whole of the pause scene's virtual Z or
   // X key (250 x 60 on its 720 x 1240 overlay, seen through a 640 x 480 view:
