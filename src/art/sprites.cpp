@@ -147,6 +147,30 @@ void spikes(Canvas& cv, int frame, bool down) {
   glow_line(cv, 1, by, w - 2, by, 1.5, kOrange, 2.0);
 }
 
+// Spike teeth drawn exactly as the sprite's touch area: each piece is a
+// tooth listed base, tip, base (image pixels of a w x h sprite). Frames vary
+// the heat of the colour so a row of hazards does not look stamped, never
+// the shape.
+void teeth(Canvas& cv, int frame, const std::vector<MaskPiece>& shape, double w, double h) {
+  const double sx = cv.w / w, sy = cv.h / h;
+  Rgb hot = mix(kRed, kOrange, (frame % 7) / 10.0);
+  double base_y = -1;
+  for (const MaskPiece& piece : shape) {
+    std::vector<std::pair<double, double>> tri;
+    for (const auto& c : piece) tri.push_back({c[0] * sx, c[1] * sy});
+    fill_polygon(cv, tri, scale(hot, 0.45), 0.9);
+    glow_polyline(cv, tri, true, 1.6, hot, 2.5);
+    if (tri.size() >= 3) {
+      glow_circle(cv, tri[1].first, tri[1].second, 1.0, kYellow, 2.0, 0.6 + 0.2 * noise(frame, 3, 7));
+      base_y = tri[0].second;
+    }
+  }
+  if (base_y >= 0) {
+    const double by = std::clamp(base_y, 1.0, cv.h - 1.0);
+    glow_line(cv, 1, by, cv.w - 2, by, 1.5, kOrange, 2.0);
+  }
+}
+
 void block(Canvas& cv, int frame, Rgb c, bool dark) {
   double w = cv.w, h = cv.h;
   double r = std::min(w, h) * 0.12;
@@ -1009,6 +1033,11 @@ void paint_all_sprites() {
   for (const SpriteDef& d : all_sprites()) {
     if (d.painter) continue;
     SpritePainter p = painter_for(d.name, d.frames);
+    // A spike with an exact mask shows its teeth where they touch.
+    const Look look = look_of(d.name);
+    if (!d.shape.empty() && (look == Look::Spike || look == Look::SpikeDown)) {
+      p = [shape = d.shape, w = double(d.width), h = double(d.height)](Canvas& c, int f) { teeth(c, f, shape, w, h); };
+    }
     set_sprite_painter(d.name, [p](Canvas& c, int f) {
       // A sprite a few pixels small is a tintable solid (fades, markers).
       if (c.w <= 4 || c.h <= 4) {

@@ -1,5 +1,6 @@
 // The level elements: their kinds, the sprites they collide with, and the
 // portal destinations of the levels that place portals.
+#include <cmath>
 #include "elements/hazards.h"
 #include "elements/shooters.h"
 #include "elements/switches.h"
@@ -21,22 +22,64 @@ void square(const char* name, int size, double ox, double oy, int frames) {
               .bbox_bottom = double(size)});
 }
 
+// How far a tooth's tip stops short of the far edge of its box. A byte
+// jumping from the floor clears a tip this low with a well-timed click or
+// touch jump; the teeth still fill most of the square they stand in.
+constexpr double kTipInset = 4;
+
+// The touch area of a row of spike teeth across x 0..w of the image: `teeth`
+// triangles side by side whose bases lie on the line `base` and whose tips
+// reach `tip`. The teeth meet at their bases and the outer ones end on the
+// box's sides, so along the base line the row is as wide as its box: the
+// patrollers' floor, ceiling and obstacle probes, which look at the base,
+// find what a whole-box mask would. Each tooth lists base, tip, base: the
+// painter draws these same triangles.
+std::vector<MaskPiece> teeth(double w, int count, double base, double tip) {
+  std::vector<MaskPiece> out;
+  const double tw = w / count;
+  for (int i = 0; i < count; ++i)
+    out.push_back({{i * tw, base}, {(i + 0.5) * tw, tip}, {(i + 1) * tw, base}});
+  return out;
+}
+
+// A 32-pixel hazard whose mask is its teeth: tips up (bases on the box's
+// bottom) or down (bases on its top), the box spanning top..bottom, the tips
+// inset from the picture's edge.
+void spiked(const char* name, double ox, double oy, int frames, bool up, double top = 0, double bottom = 32) {
+  add_sprite({.name = name, .width = 32, .height = 32, .origin_x = ox, .origin_y = oy, .frames = frames,
+              .bbox_left = 0, .bbox_top = top, .bbox_right = 32, .bbox_bottom = bottom,
+              .shape = up ? teeth(32, 2, bottom, kTipInset) : teeth(32, 2, top, 32 - kTipInset)});
+}
+
+// A round shot of `size` pixels whose mask is the octagon in its circle.
+void round_shot(const char* name, int size) {
+  const double r = size / 2.0;
+  MaskPiece oct;
+  for (int i = 0; i < 8; ++i) {
+    const double a = (i + 0.5) * 3.14159265358979323846 / 4;
+    oct.push_back({r + r * std::cos(a), r + r * std::sin(a)});
+  }
+  add_sprite({.name = name, .width = size, .height = size, .origin_x = r, .origin_y = r, .frames = 1,
+              .bbox_left = 0, .bbox_top = 0, .bbox_right = double(size), .bbox_bottom = double(size),
+              .shape = {oct}});
+}
+
 void declare_sprites() {
   // Standing spikes spin about their centre.
-  square("spr_spike", 32, 16, 16, 6);
-  square("spr_spike_down", 32, 16, 16, 6);
-  // The obstacle's mask reaches one pixel into the floor (and ceiling) it
-  // stands on, so that it also turns back a hidden patroller, whose mask is
-  // its origin point on the floor line.
-  add_sprite({.name = "spr_obstancles", .width = 32, .height = 32, .origin_x = 16, .origin_y = 16,
-              .frames = 6, .bbox_left = 0, .bbox_top = -1, .bbox_right = 32, .bbox_bottom = 33});
+  spiked("spr_spike", 16, 16, 6, true);
+  spiked("spr_spike_down", 16, 16, 6, false);
+  // The obstacle's box reaches one pixel into the floor it stands on, so
+  // that it also turns back a hidden patroller, whose mask is its origin
+  // point on the floor line; its teeth stand on that line inside the floor.
+  spiked("spr_obstancles", 16, 16, 6, true, -1, 33);
   square("spr_spikeindietro1", 32, 16, 16, 6);
   // The floor patroller stands on its origin and the ceiling ones hang from
   // it, so a hidden (scale 0) spike, whose mask is its origin point, still
-  // finds its floor or ceiling one pixel away.
-  square("spr_spike_move", 32, 16, 32, 7);
-  square("spr_spike_move_fall", 32, 16, 0, 7);
-  square("spr_spike_fall", 32, 16, 0, 7);
+  // finds its floor or ceiling one pixel away. Their teeth point away from
+  // the surface they keep to.
+  spiked("spr_spike_move", 16, 32, 7, true);
+  spiked("spr_spike_move_fall", 16, 0, 7, false);
+  spiked("spr_spike_fall", 16, 0, 7, false);
   // Wall pieces sit on the grid by their top-left corner.
   square("spr_cut_wall", 32, 0, 0, 6);
   square("spr_wall_fall", 32, 0, 0, 7);
@@ -47,9 +90,9 @@ void declare_sprites() {
   square("spr_black_block", 64, 0, 0, 1);
   // Shooters.
   square("spr_back", 32, 16, 16, roles::turret_frames);
-  square("spr_bullet", 8, 4, 4, 1);
+  round_shot("spr_bullet", 8);
   square("spr_boss", 64, 32, 32, 1);
-  square("spr_boss_bullet", 12, 6, 6, 1);
+  round_shot("spr_boss_bullet", 12);
   // The shots' bodies as drawn, larger than their masks.
   square("spr_bullet_body", 24, 12, 12, 4);
   square("spr_boss_bullet_body", 32, 16, 16, 4);

@@ -2,6 +2,7 @@
 // the facts the simulation needs (sizes, origins, masks, lengths) and the
 // painter or synthesiser that the platform uses to make them.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -22,6 +23,10 @@ struct Canvas {
 
 using SpritePainter = std::function<void(Canvas&, int frame)>;
 
+// One convex piece of a sprite's exact mask: its corners in image pixels, in
+// order around the piece, all inside the collision box.
+using MaskPiece = std::vector<std::array<double, 2>>;
+
 struct SpriteDef {
   std::string name;
   int width = 32, height = 32;
@@ -29,6 +34,11 @@ struct SpriteDef {
   int frames = 1;
   // Collision box relative to the top-left of the image, inclusive-exclusive.
   double bbox_left = 0, bbox_top = 0, bbox_right = 32, bbox_bottom = 32;
+  // The exact touch area, when the picture does not fill its box (a row of
+  // spike teeth): two entities meet only where their boxes overlap and, for
+  // a sprite with a shape, where one of its pieces does too. Empty: the box
+  // is the mask. The shape scales and flips with the box.
+  std::vector<MaskPiece> shape;
   SpritePainter painter;  // empty: the platform draws a generic glow
 };
 

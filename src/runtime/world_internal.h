@@ -64,5 +64,8 @@ std::unique_ptr<World::Grid> make_grid();
 void follow_path(World& w, Entity& e);
 void touch_phase(World& w, Entity& e);
 bool boxes_overlap(const Entity::Box& a, const Entity::Box& b);
+// Whether two entities' masks meet with their boxes at `ab` and `bb`: the boxes
+// overlap and so do their exact shapes, for sprites that have one.
+bool masks_meet(const Entity& a, const Entity::Box& ab, const Entity& b, const Entity::Box& bb);
 
 }  // namespace zt

@@ -1,5 +1,6 @@
 // Collision tests, touches, paths and the motion helpers.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include "runtime/world_internal.h"
 
@@ -70,6 +71,97 @@ bool boxes_overlap(const Entity::Box& a, const Entity::Box& b) {
 
 namespace {
 
+// A convex piece of a mask placed in the scene.
+struct Piece {
+  static constexpr int kMax = 8;
+  int n = 0;
+  std::array<double, 2> p[kMax];
+};
+constexpr int kMaxPieces = 8;
+
+const SpriteDef* mask_def(const Entity& e) { return sprite_def(e.mask >= 0 ? e.mask : e.sprite); }
+
+bool has_shape(const Entity& e) {
+  const SpriteDef* d = mask_def(e);
+  return d && !d->shape.empty();
+}
+
+// Places the entity's exact pieces over its box `b`, stretched, scaled and
+// flipped with the box itself; a mask without a shape, or a box shrunk to a
+// line or a point (a hidden, scale-0 entity), is the box. Returns the count.
+int place_pieces(const Entity& e, const Entity::Box& b, Piece* out) {
+  const SpriteDef* d = mask_def(e);
+  const double bw = d ? d->bbox_right - d->bbox_left : 0, bh = d ? d->bbox_bottom - d->bbox_top : 0;
+  if (!d || d->shape.empty() || !(b.r > b.l) || !(b.b > b.t) || !(bw > 0) || !(bh > 0)) {
+    out[0].n = 4;
+    out[0].p[0] = {b.l, b.t};
+    out[0].p[1] = {b.r, b.t};
+    out[0].p[2] = {b.r, b.b};
+    out[0].p[3] = {b.l, b.b};
+    return 1;
+  }
+  // Corners on the box's edges land exactly on them, so a piece that reaches
+  // the edge of its box meets exactly what the box would there.
+  auto place = [](double u, double lo, double hi) { return u <= 0 ? lo : u >= 1 ? hi : lo + u * (hi - lo); };
+  const bool fx = e.scale_x < 0, fy = e.scale_y < 0;
+  int count = 0;
+  for (const MaskPiece& src : d->shape) {
+    if (count == kMaxPieces) break;
+    Piece& q = out[count++];
+    q.n = 0;
+    for (const auto& c : src) {
+      if (q.n == Piece::kMax) break;
+      double u = (c[0] - d->bbox_left) / bw, v = (c[1] - d->bbox_top) / bh;
+      if (fx) u = 1 - u;
+      if (fy) v = 1 - v;
+      q.p[q.n++] = {place(u, b.l, b.r), place(v, b.t, b.b)};
+    }
+  }
+  return count;
+}
+
+// Separating axes between two convex pieces, strict as the box test is: pieces
+// that only share an edge or a corner do not meet.
+bool pieces_meet(const Piece& a, const Piece& b) {
+  constexpr double kEps = 1e-9;
+  for (const Piece* s : {&a, &b})
+    for (int i = 0; i < s->n; ++i) {
+      const auto& p0 = s->p[i];
+      const auto& p1 = s->p[(i + 1) % s->n];
+      double nx = p1[1] - p0[1], ny = p0[0] - p1[0];
+      const double len = std::hypot(nx, ny);
+      if (!(len > 1e-12)) continue;
+      nx /= len;
+      ny /= len;
+      double amin = 1e300, amax = -1e300, bmin = 1e300, bmax = -1e300;
+      for (int k = 0; k < a.n; ++k) {
+        const double d = a.p[k][0] * nx + a.p[k][1] * ny;
+        amin = std::min(amin, d), amax = std::max(amax, d);
+      }
+      for (int k = 0; k < b.n; ++k) {
+        const double d = b.p[k][0] * nx + b.p[k][1] * ny;
+        bmin = std::min(bmin, d), bmax = std::max(bmax, d);
+      }
+      if (amax <= bmin + kEps || bmax <= amin + kEps) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+bool masks_meet(const Entity& a, const Entity::Box& ab, const Entity& b, const Entity::Box& bb) {
+  if (!boxes_overlap(ab, bb)) return false;
+  if (!has_shape(a) && !has_shape(b)) return true;
+  Piece pa[kMaxPieces], pb[kMaxPieces];
+  const int na = place_pieces(a, ab, pa), nb = place_pieces(b, bb, pb);
+  for (int i = 0; i < na; ++i)
+    for (int j = 0; j < nb; ++j)
+      if (pieces_meet(pa[i], pb[j])) return true;
+  return false;
+}
+
+namespace {
+
 // Calls fn for each active entity of the matching kinds whose box may meet
 // `b`: a plain walk of the kinds' lists when they are short, else the grid.
 template <class Fn>
@@ -110,7 +202,7 @@ bool World::is_free(const Entity& e, double x, double y) const {
   Entity::Box b = e.box_at(x, y);
   bool free = true;
   candidates(*this, b, solid_kinds(), [&](Entity* o) {
-    if (free && o != &e && o->has_mask() && boxes_overlap(b, o->box())) free = false;
+    if (free && o != &e && o->has_mask() && masks_meet(e, b, *o, o->box())) free = false;
   });
   return free;
 }
@@ -120,7 +212,7 @@ Entity* World::meets(const Entity& e, double x, double y, std::string_view kind)
   Entity::Box b = e.box_at(x, y);
   Entity* best = nullptr;
   candidates(*this, b, Kinds::get().matching(kind), [&](Entity* o) {
-    if (o != &e && o->has_mask() && boxes_overlap(b, o->box()) && (!best || o->id < best->id)) best = o;
+    if (o != &e && o->has_mask() && masks_meet(e, b, *o, o->box()) && (!best || o->id < best->id)) best = o;
   });
   return best;
 }
@@ -168,14 +260,14 @@ void touch_phase(World& w, Entity& e) {
   std::vector<Entity*> hits;
   Entity::Box b = e.box();
   candidates(w, b, tk, [&](Entity* o) {
-    if (o != &e && o->has_mask() && boxes_overlap(b, o->box())) hits.push_back(o);
+    if (o != &e && o->has_mask() && masks_meet(e, b, *o, o->box())) hits.push_back(o);
   });
   std::sort(hits.begin(), hits.end(), [](const Entity* a, const Entity* c) { return a->id < c->id; });
   for (Entity* o : hits) {
     if (!e.alive) return;
     if (!o->alive || !o->active) continue;
     // Earlier handlers may have moved either side.
-    if (!boxes_overlap(e.box(), o->box())) continue;
+    if (!masks_meet(e, e.box(), *o, o->box())) continue;
     if (o->kind->solid) {
       e.x = e.prev_x;
       e.y = e.prev_y;
