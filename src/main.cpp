@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include "art/icon.h"
 #include "runtime/dump.h"
 #include "runtime/files.h"
+#include "progression/runs.h"
 #include "runtime/sdl/sdl_platform.h"
 #include "state/game.h"
 
@@ -28,6 +30,7 @@ const char* kUsage =
     "  --screenshot FILE   PNG of the last frame\n"
     "  --dump FILE         JSON of the world after the last frame\n"
     "  --trace FILE        JSON lines of events while running\n"
+    "  --replay FILE       play a recorded run (records/ in the save area); F: faster\n"
     "  --verbose           say which video, render and audio drivers are in use, and where the game data is\n"
     "  --help, -h, --version, -v\n"
     "Options taking a value also accept --option=value; -- ends the options.\n"
@@ -37,6 +40,7 @@ struct Options {
   bool headless = false, verbose = false;
   long long frames = -1;
   std::string scene, scene_file, save_dir, input, record, screenshot, dump, trace;
+  std::string replay;
   bool have_seed = false;
   uint64_t seed = 0;
 };
@@ -122,6 +126,8 @@ int parse_args(int argc, char** argv, Options& o) {
       if (!value(o.dump)) return usage_error("--dump needs a file");
     } else if (a == "--trace") {
       if (!value(o.trace)) return usage_error("--trace needs a file");
+    } else if (a == "--replay") {
+      if (!value(o.replay)) return usage_error("--replay needs a file");
     } else if (a.empty() || a[0] != '-') {
       return usage_error("unexpected argument " + a);
     } else {
@@ -165,6 +171,21 @@ int main(int argc, char** argv) {
       return 2;
     }
     script = std::move(*parsed);
+  }
+
+  // A recorded run to play back; it plays in a save area of its own unless
+  // one is given, so that nothing it does touches the player's saves.
+  std::optional<zt::RunRecord> replay;
+  std::optional<zt::ScratchSaveArea> replay_save;
+  if (!o.replay.empty()) {
+    auto text = zt::read_file(o.replay, 8u << 20);
+    std::string rerr;
+    if (text) replay = zt::parse_run(*text, rerr);
+    if (!replay) {
+      std::cerr << "zantrel: " << o.replay << ": " << (text ? rerr : "cannot be read") << "\n";
+      return 2;
+    }
+    if (o.save_dir.empty()) o.save_dir = replay_save.emplace().path();
   }
 
   // Without its scene layouts the game would show a black window: refuse
@@ -231,12 +252,25 @@ int main(int argc, char** argv) {
 
   world.start(0);
   if (!target.empty()) world.goto_scene(target);
+  if (replay) {
+    const int64_t length = zt::start_replay_view(world, *replay);
+    if (o.frames < 0) o.frames = length;
+  } else {
+    zt::install_run_records(world);
+  }
 
+  bool fast = false;  // the replay viewer's F: four frames to one
   for (long long n = 0; o.frames < 0 || n < o.frames; ++n) {
+    if (replay && !o.headless) {
+      zt::InputState live;
+      if (!platform->poll(live, world.view, world.gui_w(), world.gui_h())) break;
+      if (live.pressed[zt::K_F]) fast = !fast;
+    }
     world.step();
     if (world.quit_requested) break;
-    if (!o.headless) platform->pace(world.frame_rate);
+    if (!o.headless && !(fast && n % 4 != 0)) platform->pace(world.frame_rate);
   }
+  zt::finish_run_records(world);
 
   int rc = 0;
   if (!o.screenshot.empty() && !platform->screenshot(o.screenshot)) {

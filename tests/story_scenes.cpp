@@ -36,6 +36,45 @@ TEST(StoryIntro, MovesOnAtTheFirstEnterAfterItsFirstDraw) {
   EXPECT_EQ(G().talking, 0);
 }
 
+// The sprites drawn in a frame, by name.
+std::vector<std::string> drawn_sprites(test::TestWorld& t) {
+  t.w.draw_frame();
+  std::vector<std::string> out;
+  for (const DrawCmd& d : t.w.scene_draw_list().cmds)
+    if (d.type == DrawCmd::Sprite)
+      if (const SpriteDef* s = sprite_def(d.sprite)) out.push_back(s->name);
+  return out;
+}
+bool drawn(const std::vector<std::string>& v, const char* name) { return std::find(v.begin(), v.end(), name) != v.end(); }
+
+// Each story scene stands in a setting, its characters are figures over
+// their trails, and every text that waits for Enter shows the Enter cue.
+TEST(StoryLook, SettingsFiguresAndTheEnterCue) {
+  struct Row {
+    const char* scene;
+    std::vector<const char*> sprites;
+    int frames;
+  };
+  for (const Row& r : {Row{"room_intro", {"spr_setting_galaxy", "spr_text_next"}, 3},
+                       Row{"room_story_one", {"spr_setting_throne", "spr_king_figure", "spr_lory_figure"}, 3},
+                       Row{"room_story_one", {"spr_text_next"}, 60}, Row{"rm_credits", {"spr_setting_stars"}, 3}}) {
+    test::TestWorld t;
+    t.start(r.scene);
+    t.run(r.frames);
+    const auto v = drawn_sprites(t);
+    for (const char* s : r.sprites) EXPECT_TRUE(drawn(v, s)) << r.scene << ": " << s;
+    // The setting lies behind everything: it is drawn first.
+    if (drawn(v, "spr_setting_throne")) EXPECT_EQ(v.front(), "spr_setting_throne");
+  }
+  // The characters' figures are larger than their masks, which stay small.
+  for (const char* k : {"king", "lory", "core", "jack", "malrus"}) {
+    const SpriteDef* mask = sprite_def(sprite_index(std::string("spr_") + k));
+    const SpriteDef* fig = sprite_def(sprite_index(std::string("spr_") + k + "_figure"));
+    ASSERT_TRUE(mask && fig) << k;
+    EXPECT_GT(fig->width, mask->width) << k;
+  }
+}
+
 TEST(StoryFirstScene, LoryIsStoppedHearsTheKingAndRunsOffToEndTheScene) {
   test::TestWorld t;
   t.start("room_story_one");

@@ -620,13 +620,179 @@ void dialogue_band(Canvas& cv, int frame) {
   glow_line(cv, 24, h - 6, w - 24, h - 6, 0.8, scale(kBlue, 0.5), 1.5);
 }
 
-// "More to read": a chevron pointing down that bobs over the frames.
+// The Enter cue: the word ENTER in a key cap left of a chevron pointing
+// down that bobs over the frames (the chevron keeps the marker's corner).
 void chevron_down(Canvas& cv, int frame) {
-  double w = cv.w, h = cv.h;
+  double h = cv.h, cx = cv.w - 12.0;
   double bob = std::sin(frame * kPi / 2) * h * 0.12;
   double k = 0.75 + 0.25 * std::cos(frame * kPi / 2);
   double y0 = h * 0.32 + bob, y1 = h * 0.66 + bob;
-  glow_polyline(cv, {{w * 0.22, y0}, {w * 0.5, y1}, {w * 0.78, y0}}, false, 2.2, scale(kCyan, k), 2.5);
+  glow_polyline(cv, {{cx - 8, y0}, {cx, y1}, {cx + 8, y0}}, false, 2.2, scale(kCyan, k), 2.5);
+  double x1 = cv.w - 28.0, x0 = 4;
+  fill_round_rect(cv, x0, 3, x1, h - 4, 5, hex(0x050818), 0.9);
+  glow_rect_outline(cv, x0, 3, x1, h - 4, 1.0, scale(kCyan, 0.5 + 0.5 * k), 1.8, 5);
+  glow_text(cv, (x0 + x1) / 2, h / 2, "ENTER", "fnt_title", fit_px("ENTER", "fnt_title", h * 0.5, x1 - x0 - 8),
+            mix(kCyan, kWhite, 0.6 * k));
+}
+
+// Two eyes that look toward `look` (-1 left .. 1 right), each a white
+// glow with a dark pupil; `lid` closes them from above (0 open, 1 shut).
+void eyes(Canvas& cv, double cx, double cy, double gap, double r, double look, double lid = 0) {
+  for (double side : {-1.0, 1.0}) {
+    double ex = cx + side * gap / 2;
+    fill_polygon(cv, [&] {
+      std::vector<std::pair<double, double>> e;
+      for (int i = 0; i < 16; ++i) {
+        double a = i * 2 * kPi / 16, yy = std::sin(a) * r;
+        e.push_back({ex + std::cos(a) * r, cy + std::max(yy, -r + 2 * r * lid)});
+      }
+      return e;
+    }(), hex(0xF4F8FF), 1.0);
+    if (lid < 0.8) glow_circle(cv, ex + look * r * 0.4, cy + r * 0.15, r * 0.45, hex(0x101020), 0.5, 1);
+    glow_circle(cv, ex + look * r * 0.4 - r * 0.2, cy - r * 0.2, r * 0.14, kWhite, 0.6, 1);
+  }
+}
+
+// An arc for a mouth: `curve` > 0 smiles, < 0 frowns, 0 is a flat line.
+void mouth(Canvas& cv, double cx, double cy, double half, double curve, Rgb c, double width = 1.4) {
+  std::vector<std::pair<double, double>> m;
+  for (int i = 0; i <= 10; ++i) {
+    double t = -1 + i / 5.0;
+    m.push_back({cx + t * half, cy + curve * (1 - t * t)});
+  }
+  glow_polyline(cv, m, false, width, c, 1.5);
+}
+
+// The king: a robed figure of gold light with a three-pointed crown set
+// with jewels, a stern brow and a beard.
+void king_figure(Canvas& cv) {
+  double w = cv.w, cx = w / 2;
+  std::vector<std::pair<double, double>> robe = {{cx - 11, 34}, {cx + 11, 34}, {cx + 22, 70}, {cx - 22, 70}};
+  fill_polygon(cv, robe, hex(0x3A2A06), 0.92);
+  glow_polyline(cv, robe, true, 1.4, kYellow, 3);
+  glow_line(cv, cx, 40, cx, 68, 1.0, scale(kYellow, 0.5), 1.5);  // the robe's seam
+  glow_line(cv, cx - 14, 50, cx + 14, 50, 1.2, kOrange, 2);        // a sash
+  fill_round_rect(cv, cx - 12, 12, cx + 12, 36, 10, hex(0x2A1C08), 0.97);
+  glow_rect_outline(cv, cx - 12, 12, cx + 12, 36, 1.2, kYellow, 2.5, 10);
+  eyes(cv, cx, 22, 9, 2.8, -0.6);
+  glow_line(cv, cx - 8, 17.5, cx - 2, 19, 1.2, kYellow, 1);  // brows, drawn down in a frown
+  glow_line(cv, cx + 8, 17.5, cx + 2, 19, 1.2, kYellow, 1);
+  std::vector<std::pair<double, double>> beard = {{cx - 9, 29}, {cx + 9, 29}, {cx + 4, 40}, {cx, 43}, {cx - 4, 40}};
+  fill_polygon(cv, beard, hex(0xE8D8A0), 0.85);
+  mouth(cv, cx, 29.5, 3.5, -0.8, hex(0x402000), 1.2);
+  std::vector<std::pair<double, double>> crown = {{cx - 12, 12}, {cx - 12, 2},  {cx - 6, 8}, {cx, 0},
+                                                  {cx + 6, 8},   {cx + 12, 2}, {cx + 12, 12}};
+  fill_polygon(cv, crown, kYellow, 0.95);
+  glow_polyline(cv, crown, true, 1.0, mix(kYellow, kWhite, 0.5), 2);
+  glow_circle(cv, cx, 6.5, 1.4, kRed, 1.5);
+  glow_circle(cv, cx - 8, 8.5, 1.0, kCyan, 1.5);
+  glow_circle(cv, cx + 8, 8.5, 1.0, kCyan, 1.5);
+}
+
+// A small walker of light with big eyes, an antenna and stepping feet
+// (lory, and jack in its own colour with a cap).
+void walker_figure(Canvas& cv, int frame, Rgb c, bool cap) {
+  double w = cv.w, cx = w / 2, cy = 22;
+  double step = std::sin(frame * kPi / 2) * 3;
+  glow_line(cv, cx - 5, cy + 12, cx - 6 - step, 42, 1.6, c, 2);
+  glow_line(cv, cx + 5, cy + 12, cx + 6 + step, 42, 1.6, c, 2);
+  if (!cap) {
+    glow_line(cv, cx + 2, cy - 12, cx + 6, 3, 1.0, c, 1.5);
+    glow_circle(cv, cx + 6, 3, 1.6, mix(c, kWhite, 0.5), 2.5);
+  }
+  std::vector<std::pair<double, double>> body;
+  for (int i = 0; i < 24; ++i) {
+    double a = i * 2 * kPi / 24;
+    body.push_back({cx + std::cos(a) * 14, cy + std::sin(a) * 13});
+  }
+  fill_polygon(cv, body, mix(kNight, c, 0.3), 0.95);
+  glow_polyline(cv, body, true, 1.4, c, 3);
+  if (cap) {
+    std::vector<std::pair<double, double>> hat = {{cx - 13, cy - 6}, {cx - 8, cy - 14}, {cx + 8, cy - 14},
+                                                  {cx + 13, cy - 6}, {cx + 18, cy - 5}};
+    fill_polygon(cv, hat, c, 0.9);
+  }
+  eyes(cv, cx + 1, cy - 2, 11, 3.6, 0.8);
+  mouth(cv, cx + 2, cy + 6, 4, 1.8, kWhite, 1.2);
+}
+
+// The neutral byte: a cube of pale light, "01" on its face, a level gaze
+// and a flat mouth: it is neither friend nor foe.
+void core_figure(Canvas& cv) {
+  double w = cv.w, h = cv.h;
+  Rgb c = hex(0xE0F4FF);
+  fill_round_rect(cv, 3, 3, w - 4, h - 4, 5, hex(0x0C1828), 0.95);
+  glow_rect_outline(cv, 3, 3, w - 4, h - 4, 1.3, c, 3, 5);
+  eyes(cv, w / 2, h * 0.4, 10, 3, 0, 0.35);
+  mouth(cv, w / 2, h * 0.68, 4, 0, c, 1.2);
+  glow_text(cv, w / 2, h * 0.86, "01", "fnt_title", 6, scale(kCyan, 0.8));
+}
+
+// The painted settings behind the story scenes, 640 by 480.
+// The king's hall: pillars of light, hanging banners, a tall throne where
+// the king stands (x 480) and a floor under the characters' feet (y 340).
+void setting_throne(Canvas& cv) {
+  double w = cv.w, h = cv.h, floor_y = 340;
+  gradient(cv, 0, 0, cv.w - 1, static_cast<int>(floor_y), hex(0x0A0620), hex(0x1C0C30), 1, 1);
+  gradient(cv, 0, static_cast<int>(floor_y), cv.w - 1, cv.h - 1, hex(0x140A24), hex(0x05030C), 1, 1);
+  for (double px : {60.0, 200.0, 360.0, 600.0}) {  // pillars, the throne's gap left open
+    fill_round_rect(cv, px - 14, 40, px + 14, floor_y, 4, hex(0x150C2C), 0.9);
+    glow_rect_outline(cv, px - 14, 40, px + 14, floor_y, 1.0, scale(kViolet, 0.55), 2, 4);
+    glow_line(cv, px - 22, 40, px + 22, 40, 2, scale(kViolet, 0.7), 3);
+  }
+  for (double bx : {130.0, 280.0, 530.0}) {  // banners between them
+    std::vector<std::pair<double, double>> b = {{bx - 18, 50}, {bx + 18, 50}, {bx + 18, 150}, {bx, 134}, {bx - 18, 150}};
+    fill_polygon(cv, b, scale(kPink, 0.35), 0.85);
+    glow_polyline(cv, b, true, 1.0, scale(kPink, 0.8), 2);
+    glow_circle(cv, bx, 88, 5, scale(kYellow, 0.6), 4, 0.7);
+  }
+  // The throne: a tall back with a crest, and steps up to it.
+  fill_round_rect(cv, 444, 196, 516, floor_y, 8, hex(0x2A1A06), 0.95);
+  glow_rect_outline(cv, 444, 196, 516, floor_y, 1.4, scale(kYellow, 0.8), 3, 8);
+  glow_circle(cv, 480, 214, 7, kYellow, 5, 0.8);
+  for (int s = 0; s < 3; ++s)
+    glow_line(cv, 420 - s * 12, floor_y + 8 + s * 10, 540 + s * 12, floor_y + 8 + s * 10, 1.2,
+              scale(kYellow, 0.35), 2);
+  // The floor: a glowing edge and tiles in perspective.
+  glow_line(cv, 0, floor_y, w, floor_y, 1.6, scale(kCyan, 0.7), 3);
+  for (int i = 0; i <= 16; ++i) {
+    double x = w * i / 16;
+    glow_line(cv, w / 2 + (x - w / 2) * 0.6, floor_y, x + (x - w / 2) * 0.6, h, 0.8, scale(kBlue, 0.3), 1.2);
+  }
+  for (int s = 0; s < 40; ++s)  // dust of light in the air
+    add_light(cv, static_cast<int>(noise(s, 31) * w), static_cast<int>(noise(s, 32) * floor_y), kYellow,
+              0.1 + 0.3 * noise(s, 33));
+}
+
+// Deep space with a spiral galaxy, the story's home, right of the words.
+void setting_galaxy(Canvas& cv) {
+  double w = cv.w, h = cv.h;
+  gradient(cv, 0, 0, cv.w - 1, cv.h - 1, hex(0x02030C), hex(0x0A0418), 1, 1);
+  for (int s = 0; s < 160; ++s)
+    add_light(cv, static_cast<int>(noise(s, 41) * w), static_cast<int>(noise(s, 42) * h), kWhite,
+              0.2 + 0.6 * noise(s, 43));
+  double gx = w * 0.72, gy = h * 0.62;
+  glow_circle(cv, gx, gy, 5, mix(kYellow, kWhite, 0.6), 18, 0.9);
+  for (int arm = 0; arm < 2; ++arm)
+    for (int i = 0; i < 360; ++i) {
+      double t = i / 360.0, a = arm * kPi + t * 1.7 * kPi, r = 8 + t * 165;
+      double spread = 3 + 14 * t;
+      double jx = (noise(i, arm, 44) - 0.5) * spread, jy = (noise(i, arm, 45) - 0.5) * spread;
+      Rgb c = mix(mix(kYellow, kPink, std::min(1.0, t * 2)), kCyan, t * t);
+      double px = gx + std::cos(a) * r + jx, py = gy + std::sin(a) * r * 0.42 + jy * 0.6;
+      glow_circle(cv, px, py, 0.6, c, 1.8, 0.55 * (1 - t * 0.5));
+    }
+}
+
+// A quiet starfield with a far nebula (the credits).
+void setting_stars(Canvas& cv) {
+  double w = cv.w, h = cv.h;
+  gradient(cv, 0, 0, cv.w - 1, cv.h - 1, hex(0x04061A), hex(0x10061C), 1, 1);
+  glow_circle(cv, w * 0.25, h * 0.3, 60, scale(kViolet, 0.12), 120, 0.5);
+  glow_circle(cv, w * 0.8, h * 0.75, 50, scale(kCyan, 0.10), 110, 0.5);
+  for (int s = 0; s < 140; ++s)
+    add_light(cv, static_cast<int>(noise(s, 51) * w), static_cast<int>(noise(s, 52) * h), kWhite,
+              0.15 + 0.55 * noise(s, 53));
 }
 
 // A story character's byte: a white-hot core with a halo of its colour.
@@ -654,9 +820,9 @@ void malrus(Canvas& cv, int frame) {
   }
   fill_polygon(cv, body, deep, 0.9);
   glow_polyline(cv, body, true, 1.2, navy, 3);
-  double blink = frame == 3 ? 0.3 : 1;
-  glow_circle(cv, cx - w * 0.11, cy - h * 0.03, 1.6 * blink, hex(0xB8D0FF), 2);
-  glow_circle(cv, cx + w * 0.11, cy - h * 0.03, 1.6 * blink, hex(0xB8D0FF), 2);
+  // A face: wide eyes that blink on the last frame, and a wavering grin.
+  eyes(cv, cx, cy - h * 0.05, w * 0.24, w * 0.075, -0.5, frame == 3 ? 0.85 : 0);
+  mouth(cv, cx, cy + h * 0.1, w * 0.1, h * 0.03 * (1 + 0.5 * std::sin(ph)), hex(0xB8D0FF), 1.3);
 }
 
 // Something that should not be there: a pale-rimmed dark head with two
@@ -884,6 +1050,14 @@ Painter named_painter(const std::string& k, int frames) {
   if (k == "flag_lit") return [](Canvas& c, int f) { checkpoint(c, f, true); };
   if (k == "bullet_body") return [](Canvas& c, int f) { shot_body(c, f, kRed); };
   if (k == "boss_bullet_body") return [](Canvas& c, int f) { shot_body(c, f, kOrange); };
+  if (k == "king_figure") return [](Canvas& c, int) { king_figure(c); };
+  if (k == "lory_figure") return [](Canvas& c, int f) { walker_figure(c, f, kPink, false); };
+  if (k == "jack_figure") return [](Canvas& c, int f) { walker_figure(c, f, kGreen, true); };
+  if (k == "core_figure") return [](Canvas& c, int) { core_figure(c); };
+  if (k == "malrus_figure") return [](Canvas& c, int f) { malrus(c, f); };
+  if (k == "setting_throne") return [](Canvas& c, int) { setting_throne(c); };
+  if (k == "setting_galaxy") return [](Canvas& c, int) { setting_galaxy(c); };
+  if (k == "setting_stars") return [](Canvas& c, int) { setting_stars(c); };
   if (k == "pause_backdrop") return [](Canvas& c, int) { pause_backdrop(c); };
   if (k == "pause_heading") return [](Canvas& c, int) { caption(c, "PAUSED", kCyan, 1, 56, true); };
   if (k == "paused_resume")

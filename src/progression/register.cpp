@@ -1,10 +1,12 @@
 #include <string>
 #include <vector>
+#include "progression/ghost_option.h"
 #include "progression/level_select.h"
 #include "progression/win.h"
 #include "runtime/assets.h"
 #include "runtime/kinds.h"
 #include "state/roles.h"
+#include "state/game.h"
 #include "state/subsystems.h"
 
 namespace zt {
@@ -101,6 +103,10 @@ void register_progression_kinds() {
   k.add<level_seven_button>(kind("level_seven_button", "spr_level_locked"));
   k.add<level_eight_button>(kind("level_eight_button", "spr_level_locked"));
   k.add<level_nine_button>(kind("level_nine_button", "spr_level_locked"));
+
+  // The ghost option, a row beside the options panel's own.
+  k.add<ghost_choose>(kind("ghost_choose", "spr_bg_color"));
+  add_scene_code("room_title_screen", [](World& w) { w.create<ghost_choose>(kGhostRowX, kGhostRowY); });
 }
 
 }  // namespace zt

@@ -14,6 +14,7 @@ NullPlatform g_null_platform;
 
 World& W() { return *g_current; }
 void set_current_world(World* w) { g_current = w; }
+World* current_world() { return g_current; }
 
 World::World() : grid_(make_grid()) {
   platform = &g_null_platform;
@@ -258,6 +259,7 @@ void World::enter_scene(int index, const char* how) {
   scene_frame = 0;
   scene_changed_this_frame_ = true;
   trace_event("scene", {{"from", from}, {"to", scene_name_}, {"how", std::string(how)}});
+  if (on_scene_entering) on_scene_entering(*this);
 
   std::vector<Entity*> placed;
   for (const Placed& p : def.layout) {
@@ -349,6 +351,7 @@ void World::step() {
   if (pump_platform_input && !platform->poll(input, view, gui_w(), gui_h())) quit_requested = true;
   apply_script_events();
   if (recording) record_input();
+  if (on_input_applied) on_input_applied(*this);
   apply_virtual_keys();
   if (input.pressed[K_BACKSPACE] && !typed_text.empty()) {
     size_t n = typed_text.size() - 1;

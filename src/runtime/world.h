@@ -263,6 +263,17 @@ class World {
 
   // Hooks for the game: run after a scene's creation code / once per frame.
   std::function<void(World&)> on_scene_started;
+  // Run as a scene is entered, before its placed entities are made (the
+  // random generator and GameState as the scene will first see them).
+  std::function<void(World&)> on_scene_entering;
+  // Run once a frame, once this frame's input is in `input`, before any handler.
+  std::function<void(World&)> on_input_applied;
+  // Extra drawing that is no entity's: `layer` 0 under every entity, 1 over
+  // them (scene coordinates, before the overlay).
+  std::function<void(World&, int layer)> on_extra_draw;
+  // This frame's input as script events at `frame_count`, with the pointer
+  // only when it moved from (last_u, last_v), which it updates.
+  void input_events(std::vector<ScriptEvent>& out, double& last_u, double& last_v) const;
 
   // ---- Internals shared with the runtime's own files -----------------------
   struct Pending {
@@ -323,5 +334,6 @@ class World {
 // The world the running handlers belong to (tests may run several in turn).
 World& W();
 void set_current_world(World* w);
+World* current_world();  // null before any world exists
 
 }  // namespace zt

@@ -127,6 +127,7 @@ void World::draw_frame() {
     return a.order < b.order;
   });
   drawing_overlay_ = false;
+  if (on_extra_draw) on_extra_draw(*this, 0);
   for (const Item& it : items) {
     if (it.e) {
       if (it.e->alive) it.e->on_draw();
@@ -134,6 +135,7 @@ void World::draw_frame() {
       draw_particles(it.system);
     }
   }
+  if (on_extra_draw) on_extra_draw(*this, 1);
   drawing_overlay_ = true;
   for (const Item& it : items)
     if (it.e && it.e->alive) it.e->on_overlay();
@@ -284,19 +286,22 @@ void World::apply_virtual_keys() {
 
 // Writes what this frame's input did as script events, so that a recording
 // replays live play exactly.
-void World::record_input() {
+void World::record_input() { input_events(*recording, rec_ptr_u_, rec_ptr_v_); }
+
+void World::input_events(std::vector<ScriptEvent>& out, double& last_u, double& last_v) const {
+  std::vector<ScriptEvent>* recording = &out;
   auto add = [&](ScriptEvent e) {
     e.frame = frame_count;
     recording->push_back(std::move(e));
   };
-  if (input.ptr_u != rec_ptr_u_ || input.ptr_v != rec_ptr_v_) {
+  if (input.ptr_u != last_u || input.ptr_v != last_v) {
     ScriptEvent e;
     e.type = ScriptEvent::PointerGui;
     e.x = pointer_gui_x();
     e.y = pointer_gui_y();
     add(e);
-    rec_ptr_u_ = input.ptr_u;
-    rec_ptr_v_ = input.ptr_v;
+    last_u = input.ptr_u;
+    last_v = input.ptr_v;
   }
   for (int k = 1; k < K_COUNT; ++k) {
     if (input.pressed[static_cast<size_t>(k)]) {

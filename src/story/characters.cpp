@@ -40,6 +40,27 @@ void trail_character::on_scene_end() {
 // A character gone mid-scene takes its trail with it.
 void trail_character::on_destroy() { on_scene_end(); }
 
+namespace {
+// Draws `sprite` (a figure larger than the character's mask) where the
+// entity stands, at its opacity, scale and angle. Drawing only.
+void draw_figure(Entity& e, const std::string& sprite, double frame) {
+  e.world->draw_sprite(sprite, frame, e.x, e.y, e.scale_x, e.scale_y, e.angle, c_white, e.alpha);
+}
+}  // namespace
+
+void trail_character::on_draw() {
+  // A walker's feet step while it moves.
+  const double step = fne(vel_x, 0) || fne(vel_y, 0) ? static_cast<double>((world->scene_frame / 5) % 4) : 0;
+  draw_figure(*this, "spr_" + kind_name() + "_figure", step);
+}
+
+void malrus::on_draw() { draw_figure(*this, "spr_malrus_figure", frame); }
+
+void story_setting::on_draw() {
+  World& w = *world;
+  w.draw_sprite("spr_setting_" + place, 0, w.view.x, w.view.y, w.view.width / 640, w.view.height / 480);
+}
+
 // ---- king, lory, core, jack ------------------------------------------------------
 
 void king::on_create() { make_trail(0.7, c_red, c_green, c_blue); }

@@ -14,6 +14,8 @@ class trail_character : public Entity {
   void on_frame() override;
   void on_scene_end() override;
   void on_destroy() override;
+  // The character's figure (a body and a face of its own) over its trail.
+  void on_draw() override;
   void visit_fields(FieldVisitor& v) override;
 
  protected:
@@ -61,6 +63,7 @@ class malrus : public Entity {
   void on_frame() override;
   void on_leave_scene() override;
   void on_destroy() override;
+  void on_draw() override;
   void visit_fields(FieldVisitor& v) override;
 };
 
@@ -96,6 +99,15 @@ class scary_exit : public Entity {
 
 // The final credits: they roll up the screen and return to the title once
 // they have wholly left the scene.
+// What stands behind a story scene: a painted setting (`place` names it:
+// "throne", "galaxy", "stars") held to the view, behind everything.
+class story_setting : public Entity {
+ public:
+  std::string place = "stars";
+  void on_draw() override;
+  void visit_fields(FieldVisitor& v) override { v.field("place", place); }
+};
+
 class credits_final : public Entity {
  public:
   static constexpr double kSpeed = 2;

@@ -100,6 +100,12 @@ void dialogue_controller::on_draw() {
   w.set_valign(VAlign::Top);
   w.draw_text_ext(x + tw.padding, y + tw.padding, tw.print, tw.font_size * 1.5, tw.maxlength);
   w.set_alpha(1);
+  // A dialogue without the panel (the intro) shows no continue marker;
+  // it still waits for Enter, so the same cue stands in the view's lower
+  // right corner.
+  if (!follows_view() && can_next_text == 1)
+    w.draw_sprite("spr_text_next", static_cast<double>((w.scene_frame / 3) % 4), w.view.x + text_next::kPanelX,
+                  w.view.y + w.view.height - 40);
 }
 
 void dialogue_controller::on_destroy() {

@@ -1,0 +1,182 @@
+// Runs kept to be seen again: every attempt recorded through the game's own
+// command line, replayed in a world of its own, best times kept on disk.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include "progression/runs.h"
+#include "runtime/files.h"
+#include "runtime/ini.h"
+#include "test_support.h"
+
+namespace zt {
+namespace {
+
+std::string game(const test::TempDir& save, const std::string& args) {
+  return std::string(ZANTREL_BIN) + " --headless --save-dir " + save.str() + " " + args + " > " +
+         save.file("out.txt") + " 2>&1";
+}
+
+std::string level_one_replay() { return test::test_dir() + "/replays/levels_level_one.txt"; }
+
+// level_one's replay with a pause: Escape at frame 500, Z sixty frames later,
+// the rest of the input moved on by the pause.
+std::string paused_script() {
+  std::string err;
+  auto s = parse_input_script(read_file(level_one_replay()).value_or(""), err);
+  auto pause = parse_input_script("500 press escape\n501 release escape\n560 press z\n561 release z\n", err);
+  std::vector<ScriptEvent> all = pause->events;
+  for (ScriptEvent e : s->events) {
+    if (e.frame >= 501) e.frame += 60;
+    all.push_back(e);
+  }
+  std::stable_sort(all.begin(), all.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+  std::string out;
+  for (const ScriptEvent& e : all) out += format_script_event(e) + "\n";
+  return out;
+}
+
+nlohmann::json read_json(const std::string& path) { return nlohmann::json::parse(read_file(path).value_or("{}")); }
+
+// A level entered the way a player enters it (start-up, title, story) is
+// recorded from its first frame; the record, replayed in a fresh world of its
+// own, reaches the goal in the same frame with the same deaths.
+TEST(RunRecords, ARunEnteredThroughTheStoryReplaysToItsGoalInAWorldOfItsOwn) {
+  test::TempDir save;
+  ASSERT_EQ(std::system(game(save, "--seed 7 --frames 4200 --input " + test::test_dir() +
+                                       "/replays/levels_journey.txt").c_str()), 0)
+      << save.read("out.txt");
+  std::string err;
+  auto best = load_run_file(level_records_dir(save.str(), "level_one") + "/best.run", &err);
+  ASSERT_TRUE(best) << err;
+  ASSERT_TRUE(best->won());
+  EXPECT_EQ(best->deaths, 0);
+  EXPECT_EQ(best->goal, 1125) << "level_check's count for this input";
+
+  RunReplay replay(*best);
+  ASSERT_TRUE(replay.ok()) << replay.error();
+  ASSERT_TRUE(replay.run_to_goal());
+  EXPECT_EQ(replay.reached_at(), best->frames);
+
+  const auto times = load_best_times(save.str());
+  ASSERT_TRUE(times.count("level_one"));
+  EXPECT_EQ(times.at("level_one").frames, 1125);
+  EXPECT_EQ(times.at("level_one").deaths, 0);
+}
+
+// A run with a pause in it is one record; --replay plays it to the very same
+// world as the live run (only the run's own frame number differs, by the
+// frames spent in the pause scene).
+TEST(RunRecords, ARunWithAPauseReplaysToTheSameDump) {
+  test::TempDir save;
+  save.write("paused.txt", paused_script());
+  ASSERT_EQ(std::system(game(save, "--seed 7 --scene level_one --frames 1260 --input " + save.file("paused.txt") +
+                                       " --dump " + save.file("live.json")).c_str()), 0)
+      << save.read("out.txt");
+  const std::string record = level_records_dir(save.str(), "level_one") + "/last-1.run";
+  ASSERT_TRUE(file_exists(record));
+  test::TempDir other;
+  ASSERT_EQ(std::system(game(other, "--replay " + record + " --frames 1201 --dump " + other.file("replay.json")).c_str()),
+            0)
+      << other.read("out.txt");
+  nlohmann::json live = read_json(save.file("live.json")), replay = read_json(other.file("replay.json"));
+  EXPECT_EQ(live["frame"], 1260);
+  EXPECT_EQ(replay["frame"], 1201);
+  live.erase("frame");
+  replay.erase("frame");
+  EXPECT_EQ(live, replay);
+  EXPECT_GT(live["entities"].size(), 100u);
+}
+
+// The best time and fewest deaths stay across runs of the game; a slower run
+// keeps them, and a damaged times file is set aside, not read or overwritten.
+TEST(RunRecords, BestTimesAreKeptAcrossRestartsAndADamagedFileIsSetAside) {
+  test::TempDir save;
+  const std::string win = game(save, "--seed 7 --scene level_one --frames 1300 --input " + level_one_replay());
+  ASSERT_EQ(std::system(win.c_str()), 0) << save.read("out.txt");
+  EXPECT_TRUE(update_best_time(save.str(), "level_one", 1125, 50, 2) == false) << "neither faster nor fewer deaths";
+  EXPECT_TRUE(update_best_time(save.str(), "level_two", 900, 60, 3));
+  ASSERT_EQ(std::system(win.c_str()), 0);
+  auto times = load_best_times(save.str());
+  EXPECT_EQ(times["level_one"].frames, 1125);
+  EXPECT_EQ(times["level_one"].deaths, 0);
+  EXPECT_EQ(times["level_two"].frames, 900);
+  EXPECT_DOUBLE_EQ(times["level_two"].frame_rate, 60);
+
+  const std::string path = records_dir(save.str()) + "/times.ini";
+  write_file_atomic(path, "[level_one]\nframes=12\nthis is no ini line\n");
+  EXPECT_TRUE(load_best_times(save.str()).empty());
+  EXPECT_EQ(read_file(path + ".damaged").value_or(""), "[level_one]\nframes=12\nthis is no ini line\n");
+  EXPECT_FALSE(file_exists(path));
+}
+
+// Racing the ghost of the best run shows it (the picture differs) and leaves
+// the play itself exactly as it is without it.
+TEST(RunRecords, TheGhostIsDrawnAndChangesNothingInPlay) {
+  test::TempDir save;
+  ASSERT_EQ(std::system(game(save, "--seed 7 --scene level_one --frames 1200 --input " + level_one_replay()).c_str()), 0);
+  ASSERT_TRUE(file_exists(level_records_dir(save.str(), "level_one") + "/best.run"));
+  // The byte a little behind its best run: jumps 25 frames late.
+  std::string err, late;
+  const auto script = parse_input_script(read_file(level_one_replay()).value_or(""), err);
+  ASSERT_TRUE(script) << err;
+  for (ScriptEvent e : script->events) {
+    if (e.frame >= 200) e.frame += 25;
+    late += format_script_event(e) + "\n";
+  }
+  save.write("late.txt", late);
+  auto run = [&](bool ghost, const std::string& tag) {
+    ASSERT_TRUE(set_ghost_enabled(save.str(), ghost));
+    ASSERT_EQ(std::system(game(save, "--seed 7 --scene level_one --frames 250 --input " + save.file("late.txt") +
+                                         " --dump " + save.file(tag + ".json") + " --screenshot " +
+                                         save.file(tag + ".png")).c_str()), 0)
+        << save.read("out.txt");
+  };
+  run(false, "alone");
+  run(true, "ghost");
+  EXPECT_EQ(read_json(save.file("alone.json")), read_json(save.file("ghost.json")));
+  EXPECT_NE(save.read("alone.png"), save.read("ghost.png")) << "the ghost is drawn";
+}
+
+// Records that are not what the game writes are refused with a reason.
+TEST(RunRecords, MalformedRecordsAreRefused) {
+  RunRecord r;
+  r.scene = "level_one";
+  r.hash = "0123456789abcdef";
+  r.rng = {1, 2};
+  r.frames = 10;
+  r.goal = 10;
+  ScriptEvent e;
+  e.frame = 3;
+  e.key = K_UP;
+  r.events.push_back(e);
+  const std::string good = format_run(r);
+  std::string err;
+  auto back = parse_run(good, err);
+  ASSERT_TRUE(back) << err;
+  EXPECT_EQ(format_run(*back), good);
+
+  auto swap = [&](const std::string& from, const std::string& to) {
+    std::string s = good;
+    s.replace(s.find(from), from.size(), to);
+    return s;
+  };
+  const std::pair<std::string, std::string> bad[] = {
+      {swap("# zantrel run 1", "# zantrel run 2"), "newer version"},
+      {swap("# seed 0000000000000001 0000000000000002", "# seed 0 0"), "bad seed"},
+      {swap("# hash 0123456789abcdef", "# hash xyz"), "bad hash"},
+      {swap("# frames 10", "# frames -4"), "bad frame count"},
+      {swap("# goal 10", "# goal 11"), "goal after the end"},
+      {swap("3 press up", "3 press nothing"), "nothing"},
+      {swap("3 press up", "99 press up"), "after the end"},
+      {"3 press up\n", "not a run record"},
+  };
+  for (const auto& [text, why] : bad) {
+    err.clear();
+    EXPECT_FALSE(parse_run(text, err)) << why;
+    EXPECT_NE(err.find(why), std::string::npos) << err;
+  }
+}
+
+}  // namespace
+}  // namespace zt
