@@ -224,6 +224,33 @@ TEST_P(EditorLeaveTest, XGoesToTheTitle) {
 INSTANTIATE_TEST_SUITE_P(Editor, EditorLeaveTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Playing" : "Editing"; });
 
+// Quitting a level to the title while its dialogue runs ends the dialogue:
+// a play-test in the editor afterwards runs its byte (no frozen talking copy)
+// and Enter returns to the editor.
+TEST_F(EditorTest, APlayTestAfterQuittingDuringADialogueRunsAndReturns) {
+  t.w.goto_scene("level_one");
+  ASSERT_TRUE(t.run_until([&] { return t.count("story_text_two") == 1; }, 1500)) << "the help dialogue begins";
+  ASSERT_EQ(G().talking, 1);
+  tap_and_run(K_ESCAPE, 2);
+  ASSERT_EQ(t.w.scene_name(), "rm_paused");
+  EXPECT_EQ(G().talking, 0);
+  tap_and_run(K_X, 2);
+  ASSERT_EQ(t.w.scene_name(), "room_title_screen");
+  EXPECT_EQ(G().talking, 0);
+
+  t.w.goto_scene("rm_level_creator_one");
+  t.run(2);
+  build_small_level();
+  wait_autosave();
+  tap_and_run(K_ENTER, 1);
+  ASSERT_TRUE(t.run_until([&] { return t.count("player") == 1; }, 300)) << "the byte lands and runs";
+  t.run(30);
+  EXPECT_EQ(t.count("player"), 1);
+  EXPECT_EQ(t.count("player_talking"), 0);
+  tap_and_run(K_ENTER, 1);
+  EXPECT_TRUE(editing());
+}
+
 // A slot whose stored flag is set plays its level at once, without the
 // editor, with the stored level's spike and goal kinds.
 TEST(EditorStoredSlot, PlaysTheLevelWithoutTheEditor) {

@@ -36,15 +36,17 @@ TEST(ElementsPatrol, HiddenPatrollersKeepToTheirSurface) {
     ASSERT_EQ(b->y, 320);
     ASSERT_EQ(c->y, 64);
   }
-  // Walkers stand half a pixel off the grid. Floor 64..384: the probe point
-  // 32 ahead leaves it just past 96 and 352.
-  EXPECT_EQ(amin, 94.5);
-  EXPECT_EQ(amax, 352.5);
-  // Floor 512..1024 with an obstacle over 640..672: turns 4 pixels off it.
-  EXPECT_EQ(bmin, 674.5);
-  EXPECT_EQ(bmax, 992.5);
-  EXPECT_EQ(cmin, 94.5);
-  EXPECT_EQ(cmax, 352.5);
+  // Walkers stand half a pixel off the grid and walk by their 32-pixel
+  // bodies, shown or hidden. Floor 64..384: the body 32 ahead leaves it once
+  // the walker's own edge is at the floor's edge (x 78.5 and 368.5).
+  EXPECT_EQ(amin, 78.5);
+  EXPECT_EQ(amax, 368.5);
+  // Floor 512..1024 with an obstacle over 640..672: turns with its body
+  // within 4 pixels of the obstacle's, 2.5 pixels off it.
+  EXPECT_EQ(bmin, 690.5);
+  EXPECT_EQ(bmax, 1008.5);
+  EXPECT_EQ(cmin, 78.5);
+  EXPECT_EQ(cmax, 368.5);
   EXPECT_EQ(a->alpha, 0);
 }
 
@@ -76,6 +78,63 @@ TEST_F(ElementsHazards, WalkerStopsAgainstAWall) {
   t.run(20);
   EXPECT_EQ(s->x, 240.5);
   EXPECT_EQ(s->y, 320);
+}
+
+// A floor walker held at the scale a test gives it: its reveal is left out,
+// since a reveal also turns its velocity.
+class t_walker : public spike_move {
+ public:
+  void on_frame() override { patrol(+1); }
+};
+
+// Shown or hidden, a walker turns back at an obstacle 4 pixels from it and
+// stops against a wall on its floor: the pen is the same whatever either
+// side's reveal (and touch area) is. Each entity is held shown (scale 1) or
+// hidden (scale 0) before every frame.
+TEST_F(ElementsHazards, WalkerIsPennedShownOrHidden) {
+  if (!Kinds::get().find("t_walker")) {
+    Kinds::get().add<t_walker>({.name = "t_walker", .sprite = "spr_spike_move"});
+    Kinds::get().finalise();
+  }
+  struct Case { const char* what; const char* blocker; bool walker_shown, blocker_shown; };
+  const Case cases[] = {
+      {"both shown", "obstancles", true, true},     {"walker hidden", "obstancles", false, true},
+      {"obstacle hidden", "obstancles", true, false}, {"both hidden", "obstancles", false, false},
+      {"wall, walker shown", "wall", true, true},   {"wall, walker hidden", "wall", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    floor(0, 1280, 320);
+    auto* s = make<spike_move>("t_walker", 640, 320);  // first, so it probes before the obstacle's reveal
+    const bool wall = std::string(c.blocker) == "wall";
+    Entity* b = wall ? make("wall", 480, 288) : make(c.blocker, 496, 304);  // over 480..512 on the floor
+    auto hold = [](Entity* e, bool shown) {
+      e->alpha = e->scale_x = e->scale_y = shown ? 1 : 0;
+      if (auto* sp = dynamic_cast<spike*>(e)) sp->appear = shown;
+    };
+    double least = 1e9;
+    for (int i = 0; i < 200; ++i) {
+      hold(s, c.walker_shown);
+      if (!wall) hold(b, c.blocker_shown);
+      t.run(1);
+      least = std::min(least, s->x);
+      ASSERT_EQ(s->y, 320);
+    }
+    const double gap = least - 16 - 512;  // the walker's left edge to the blocker's right
+    if (wall) {
+      EXPECT_EQ(s->x, 528.5);  // against it, for good
+      EXPECT_EQ(s->vel_x, 0);
+    } else {
+      EXPECT_GT(gap, 0);
+      EXPECT_LE(gap, 4);
+      EXPECT_EQ(s->vel_x, 2);  // turned back and walking away
+      EXPECT_GT(s->x, 600);
+    }
+    w.destroy_all("t_walker");
+    w.destroy_all(c.blocker);
+    w.destroy_all("wall");
+    t.run(1);
+  }
 }
 
 // The below test: the first master anywhere below, covering the spike's x.

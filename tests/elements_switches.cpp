@@ -161,7 +161,8 @@ TEST_F(ElementsSwitches, RunnerPushesBlock) {
 }
 
 // wall_move_new carries a runner who runs into it and is steered 4 pixels a
-// frame; with nobody aboard keys and stick do nothing.
+// frame by a held key and by a held stick, 8 with both; with nobody aboard
+// keys and stick do nothing.
 TEST_F(ElementsSwitches, CarryingBlockSteersOnlyWithARider) {
   floor(0, 2000, 352);
   auto* b = make<wall_move_new>("wall_move_new", 600, 320);
@@ -169,17 +170,29 @@ TEST_F(ElementsSwitches, CarryingBlockSteersOnlyWithARider) {
   t.run(10);
   EXPECT_EQ(b->x, 600);
   EXPECT_EQ(b->can_move, 0);
-  t.script("0 release right");
+  t.script("0 release right\n0 pad stick right up");
   t.run(1);
   player* p = runner(560, 330);
   ASSERT_TRUE(t.run_until([&] { return b->can_move == 1; }, 100));
   t.run(20);  // held aboard instead of running on
   EXPECT_EQ(b->can_move, 1);
   EXPECT_LE(p->x - b->x, 4);
-  double x = b->x;
-  t.script("0 press right");
-  t.run(5);
-  EXPECT_EQ(b->x, x + 20);
+  struct Step { const char* input; double moved; };
+  const Step steps[] = {
+      {"0 press right", 20},                              // the key, held 5 frames
+      {"0 release right\n0 pad stick right down", 20},    // the stick, held 5 frames
+      {"0 press right", 40},                              // both: twice a frame
+      {"0 pad stick right up", 20},
+      {"0 release right\n0 pad stick left down", -20},
+      {"0 pad stick left up", 0},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.input);
+    const double x = b->x;
+    t.script(st.input);
+    t.run(5);
+    EXPECT_EQ(b->x, x + st.moved);
+  }
 }
 
 // black_block rises 3 pixels a frame and stops once out of the scene.

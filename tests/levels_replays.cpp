@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include "../tools/level_check.h"
 #include "test_support.h"
@@ -13,17 +15,59 @@ namespace {
 
 std::string replay_path(const std::string& level) { return test::test_dir() + "/replays/levels_" + level + ".txt"; }
 
-TEST(LevelsReplay, EachLevelsReplayReachesItsGoal) {
+// Where a patroller between two obstacles on its floor may walk: the inner
+// edges of the obstacles' pictures, which its own must never cross.
+struct Pen {
+  double left, right;
+};
+
+// Read from the layout, since obstacles far from the byte sleep with the rest
+// of the level when their walker first moves.
+std::optional<Pen> pen_of(World& w, const Entity& s) {
+  const SceneDef* def = w.scene_def(w.scene_name());
+  const SpriteDef* o = sprite_def(sprite_index("spr_obstancles"));
+  if (!def || !o) return std::nullopt;
+  double left = -1e9, right = 1e9;
+  for (const Placed& p : def->layout) {
+    if (p.kind != "obstancles") continue;
+    const double l = p.x - o->origin_x, r = l + o->width, t = p.y - o->origin_y, b = t + o->height;
+    if (t >= s.start_y || b < s.start_y) continue;  // not standing on the walker's floor
+    if (r <= s.start_x) left = std::max(left, r);
+    if (l >= s.start_x) right = std::min(right, l);
+  }
+  if (left > -1e9 && right < 1e9) return Pen{left, right};
+  return std::nullopt;
+}
+
+TEST(LevelsReplay, EachLevelsReplayReachesItsGoalWithItsPatrollersPenned) {
+  int penned = 0;
   for (const std::string& level : levels::level_names()) {
     std::string err;
     auto script = levels::load_script(replay_path(level), err);
     EXPECT_TRUE(script) << level << ": " << err;
     if (!script) continue;
-    const levels::ReplayResult r = levels::run_replay(level, *script, 12000);
+    std::map<EntityId, std::optional<Pen>> pens;
+    int escapes = 0;
+    const levels::ReplayResult r = levels::run_replay(level, *script, 12000, [&](World& w) {
+      if (w.scene_name() != level) return;
+      for (Entity* s : w.all("spike_move")) {
+        auto it = pens.find(s->id);
+        if (it == pens.end()) {
+          it = pens.emplace(s->id, pen_of(w, *s)).first;
+          penned += it->second.has_value();
+        }
+        if (!it->second) continue;
+        const Entity::Box b = s->body_at(s->x, s->y);
+        if ((b.l < it->second->left || b.r > it->second->right) && escapes++ == 0)
+          ADD_FAILURE() << level << ": patroller at x " << s->x << " (frame " << w.scene_frame << ") left its pen "
+                        << it->second->left << " .. " << it->second->right << (s->alpha > 0 ? "" : ", hidden");
+      }
+    });
     EXPECT_TRUE(r.reached) << level << ": " << r.note << " (furthest x " << r.furthest_x << ")";
     EXPECT_EQ(r.deaths, 0) << level;
     std::cout << "[ replay   ] " << level << ": goal in " << r.frames << " frames, " << r.deaths << " deaths\n";
   }
+  EXPECT_GE(penned, 4);  // levels three, six, seven and eight each pen one
 }
 
 // The same test must notice a replay that no longer wins: without its last

@@ -1,6 +1,8 @@
 // The runtime's frame, scenes, touches and snapshots, with small test kinds.
 #include <gtest/gtest.h>
+#include <random>
 #include "runtime/world.h"
+#include "runtime/world_internal.h"
 #include "test_support.h"
 
 namespace zt {
@@ -202,6 +204,71 @@ TEST_F(RuntimeWorld, IniWritesAreAtomicAndUnreadableFilesAreKept) {
   }
   EXPECT_EQ(tw->save.read("score.ini").size(), huge.size());
   EXPECT_EQ(tw->events("ini").size(), 3u);
+}
+
+// The collision index is kept from frame to frame, not rebuilt: whatever the
+// entities did between frames (moved a little or far, grew, lost their mask,
+// slept, died, were born, or the scene changed size), every query must find
+// what a walk over every box finds.
+TEST_F(RuntimeWorld, CollisionIndexAgreesWithEveryBoxAsEntitiesChange) {
+  tw->add_empty_scene("t_wide", 6000, 3000);
+  tw->start("t_wide");
+  World& w = tw->w;
+  std::mt19937 rng(5);
+  auto real = [&](double n) { return std::uniform_real_distribution<double>(0, n)(rng); };
+  const int no_mask = -1, t32 = sprite_index("spr_t32");
+  std::vector<Entity*> blocks;
+  for (int i = 0; i < 400; ++i) blocks.push_back(w.create("t_block", real(6000), real(3000)));
+  blocks[0]->scale_x = 80;  // wider than the cells: kept in a list of its own
+  Entity* probe = w.create("t_probe", 0, 0);
+  probe->scale_x = probe->scale_y = 3;
+  auto brute = [&](double x, double y) {
+    Entity::Box b = probe->box_at(x, y);
+    Entity* best = nullptr;
+    for (Entity* o : w.entities())
+      if (o->alive && o->active && o->is("t_block") && o->has_mask() && boxes_overlap(b, o->box()) &&
+          (!best || o->id < best->id))
+        best = o;
+    return best;
+  };
+  for (int frame = 0; frame < 60; ++frame) {
+    for (Entity*& e : blocks) {
+      const double r = real(1);
+      if (r < 0.4) {
+        e->x += real(20) - 10;  // within a cell or across a border
+        e->y += real(20) - 10;
+      } else if (r < 0.45) {
+        e->x = real(6400) - 200;  // far, even off the scene's edges
+        e->y = real(3400) - 200;
+      } else if (r < 0.47) {
+        e->scale_y = 0.5 + real(4);
+      } else if (r < 0.48) {
+        e->sprite = e->sprite == t32 ? no_mask : t32;
+      } else if (r < 0.49) {
+        e->active = !e->active;
+      } else if (r < 0.5 && e != blocks[0]) {
+        e->destroy();
+        e = w.create("t_block", real(6000), real(3000));
+      }
+    }
+    if (frame == 30) w.activate_all();
+    tw->run(1);
+    for (int q = 0; q < 200; ++q) {
+      double x = real(6000), y = real(3000);
+      Entity* want = brute(x, y);
+      ASSERT_EQ(w.meets(*probe, x, y, "t_block"), want) << "frame " << frame << " at " << x << ", " << y;
+      ASSERT_EQ(w.is_free(*probe, x, y), want == nullptr);
+    }
+  }
+  // A smaller scene: the index is laid out again for it.
+  tw->add_empty_scene("t_small", 300, 200);
+  tw->start("t_small");
+  Entity* a = w.create("t_block", 100, 100);
+  for (int i = 0; i < 60; ++i) w.create("t_block", 250, 150);
+  probe = w.create("t_probe", 0, 0);
+  tw->run(1);
+  EXPECT_EQ(w.meets(*probe, 90, 90, "t_block"), a);
+  EXPECT_EQ(w.meets(*probe, 10, 10, "t_block"), nullptr);
 }
 
 TEST_F(RuntimeWorld, ScriptedTapAndTypedTextReachInput) {

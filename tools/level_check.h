@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -188,8 +189,9 @@ inline bool goal_reached(const World& w, const std::string& level) {
 
 // Plays `script` in `level` from the level's first frame for at most
 // `max_frames` frames, as `zantrel --headless --seed 7 --scene LEVEL --input
-// FILE` would.
-inline ReplayResult run_replay(const std::string& level, InputScript script, int64_t max_frames) {
+// FILE` would. `each_frame`, when given, looks at the world after every frame.
+inline ReplayResult run_replay(const std::string& level, InputScript script, int64_t max_frames,
+                               const std::function<void(World&)>& each_frame = {}) {
   ReplayResult r;
   GameRun run;
   if (!run.ok()) {
@@ -201,6 +203,7 @@ inline ReplayResult run_replay(const std::string& level, InputScript script, int
   run.start(level);
   for (int64_t f = 0; f < max_frames; ++f) {
     w.step();
+    if (each_frame) each_frame(w);
     if (w.scene_name() == level)
       if (Entity* p = w.first("player")) r.furthest_x = std::max(r.furthest_x, p->x);
     if (goal_reached(w, level)) {
@@ -261,6 +264,10 @@ class ReplaySearch {
 
   ReplaySearch(const std::string& level, const SearchOptions& opt) : level_(level), opt_(opt) {}
 
+  // The byte has died since the level started: the level's death count, which
+  // also sees a death whose ghost lands in the same frame (on a checkpoint).
+  static bool died(const World& w) { return w.exists("player_die") || G().deaths > 0; }
+
   SearchResult run() {
     if (!game_.ok()) return res_;
     World& w = game_.w;
@@ -286,7 +293,7 @@ class ReplaySearch {
       for (size_t d = 0; !goal_reached(c, level_); ++d) {
         const Action a = d < path_.size() ? path_[d] : None;
         for (int f = 0; f < opt_.interval && !goal_reached(c, level_); ++f) apply(c, a, enter_down, &events);
-        if (c.frame_count > opt_.max_frames + 1000 || (!solved && c.exists("player_die"))) break;
+        if (c.frame_count > opt_.max_frames + 1000 || (!solved && died(c))) break;
       }
       for (Key k : {K_UP, K_RIGHT, K_ENTER})
         if (c.input.held[k]) events.push_back(event(c, ScriptEvent::Release, k));
@@ -402,8 +409,7 @@ class ReplaySearch {
       for (int f = 0; f < opt_.interval; ++f) {
         step(at(static_cast<size_t>(i)));
         if (goal_reached(w, level_)) return {true, i, best_x_};
-        const bool died = w.exists("player_die") || w.scene_name() != level_;
-        if (died) return {false, i, best_x_};
+        if (died(w) || w.scene_name() != level_) return {false, i, best_x_};
         if (w.frame_count - best_at_ > opt_.stall)
           return {false, static_cast<int>((best_at_ - begin) / opt_.interval), best_x_};
         if (w.frame_count - begin > opt_.max_frames || res_.simulated > opt_.budget) return {false, i, best_x_};

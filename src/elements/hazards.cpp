@@ -47,16 +47,18 @@ void cut_wall::on_create() {
 void spike_move::on_create() {
   start_hidden_spike(*this, appear, image_choose);
   vel_x = -kWalk;
-  // A hidden walker's mask is its origin point. On a floor built of tiles that
-  // point would find no floor exactly on a seam between two tiles, and walking
-  // in steps of 2 from a tile centre it lands on every seam; standing half a
-  // pixel off the grid it never does.
+  // Walkers stand half a pixel off the 32-pixel grid, so their steps of 2
+  // never rest exactly on a seam between two floor tiles.
   x += kOffGrid;
 }
 
+// Every test of the walk uses the walking body (the whole picture at full
+// size), never the touch area, which grows and shrinks with the reveal and
+// is only a point while hidden: a hidden walker keeps to the same floor, turns
+// at the same obstacles and stops at the same walls as a shown one.
 void spike_move::patrol(double side) {
   // Gravity pulls toward the floor side while nothing is right there.
-  if (is_free(x, y + side)) {
+  if (world->body_free(*this, x, y + side)) {
     gravity = kGravity;
     gravity_dir = side > 0 ? 270 : 90;
   } else {
@@ -66,10 +68,11 @@ void spike_move::patrol(double side) {
   if (side < 0 && flt(vel_y, -kFallCap)) vel_y = -kFallCap;
   // Each pair reads left first, then right: the later write wins, so with
   // both sides open it heads left.
-  if (is_free(x - kEdgeAhead, y + side * kEdgeDown)) vel_x = kWalk;
-  if (is_free(x + kEdgeAhead, y + side * kEdgeDown)) vel_x = -kWalk;
-  if (meets(x - kObstacleAhead, y, "obstancles")) vel_x = kWalk;
-  if (meets(x + kObstacleAhead, y, "obstancles")) vel_x = -kWalk;
+  if (world->body_free(*this, x - kEdgeAhead, y + side * kEdgeDown)) vel_x = kWalk;
+  if (world->body_free(*this, x + kEdgeAhead, y + side * kEdgeDown)) vel_x = -kWalk;
+  // Obstacles by their bodies too, so a hidden one still pens the walker.
+  if (world->body_meets(*this, x - kObstacleAhead, y, "obstancles")) vel_x = kWalk;
+  if (world->body_meets(*this, x + kObstacleAhead, y, "obstancles")) vel_x = -kWalk;
 }
 
 void spike_move::on_frame() {
@@ -77,15 +80,22 @@ void spike_move::on_frame() {
   reveal_step(*this, reveal::spike_move, appear, image_choose);
 }
 
-void spike_move::stop_at_wall() {
-  if (!is_free(x, y + vel_y)) vel_y = 0;
-  if (!is_free(x + vel_x, y)) vel_x = 0;
+bool spike_move::hit_wall() {
+  return world->body_meets(*this, x, y, roles::main_wall) != nullptr;
 }
 
-void spike_move::on_touch(Entity& other) {
-  if (!other.is(roles::main_wall)) return;
-  stop_at_wall();
-  world->move_bounce_solid(*this);
+// Run into a wall this frame: back to where it stood before this frame's
+// motion, then no speed toward a solid. What is left of the velocity carries
+// it on next frame.
+void spike_move::stop_at_wall() {
+  x = prev_x;
+  y = prev_y;
+  if (!world->body_free(*this, x, y + vel_y)) vel_y = 0;
+  if (!world->body_free(*this, x + vel_x, y)) vel_x = 0;
+}
+
+void spike_move::on_end_frame() {
+  if (hit_wall()) stop_at_wall();
 }
 
 void spike_move::visit_fields(FieldVisitor& v) {
@@ -109,11 +119,10 @@ void spike_move_fall::on_frame() {
   reveal_step(*this, reveal::spike_move_fall, appear, image_choose);
 }
 
-void spike_move_fall::on_touch(Entity& other) {
-  if (!other.is(roles::main_wall)) return;
+void spike_move_fall::on_end_frame() {
+  if (!hit_wall()) return;
   if (state == 0) stop_at_wall();
   else destroy();
-  world->move_bounce_solid(*this);
 }
 
 void spike_move_fall::on_destroy() {

@@ -39,7 +39,9 @@ class cut_wall : public Entity {
 };
 
 // Walks a floor at 2 pixels per frame, turning back where the floor ends or
-// at an obstancles.
+// at an obstancles, and stopping against a wall in its way. The walk goes by
+// its whole picture whether it is shown or hidden; the touch area that kills
+// grows and shrinks with the reveal.
 class spike_move : public Entity {
  public:
   static constexpr double kWalk = 2;
@@ -53,12 +55,14 @@ class spike_move : public Entity {
   int appear = 0, image_choose = 0;
   void on_create() override;
   void on_frame() override;
-  void on_touch(Entity& other) override;
+  void on_end_frame() override;
   void visit_fields(FieldVisitor& v) override;
 
  protected:
   // Floor side of the probes: +1 walks a floor, -1 a ceiling.
   void patrol(double side);
+  // Its walking body overlaps a main wall where it stands now.
+  bool hit_wall();
   void stop_at_wall();
 };
 
@@ -70,7 +74,7 @@ class spike_move_fall : public spike_move {
   int state = 0;  // 0 walking, 1 falling (for good)
   void on_create() override;
   void on_frame() override;
-  void on_touch(Entity& other) override;
+  void on_end_frame() override;
   void on_destroy() override;
   void visit_fields(FieldVisitor& v) override;
 };

@@ -30,10 +30,8 @@ constexpr double kTipInset = 4;
 // The touch area of a row of spike teeth across x 0..w of the image: `teeth`
 // triangles side by side whose bases lie on the line `base` and whose tips
 // reach `tip`. The teeth meet at their bases and the outer ones end on the
-// box's sides, so along the base line the row is as wide as its box: the
-// patrollers' floor, ceiling and obstacle probes, which look at the base,
-// find what a whole-box mask would. Each tooth lists base, tip, base: the
-// painter draws these same triangles.
+// box's sides, so along the base line the row is as wide as its box. Each
+// tooth lists base, tip, base: the painter draws these same triangles.
 std::vector<MaskPiece> teeth(double w, int count, double base, double tip) {
   std::vector<MaskPiece> out;
   const double tw = w / count;
@@ -68,15 +66,11 @@ void declare_sprites() {
   // Standing spikes spin about their centre.
   spiked("spr_spike", 16, 16, 6, true);
   spiked("spr_spike_down", 16, 16, 6, false);
-  // The obstacle's box reaches one pixel into the floor it stands on, so
-  // that it also turns back a hidden patroller, whose mask is its origin
-  // point on the floor line; its teeth stand on that line inside the floor.
-  spiked("spr_obstancles", 16, 16, 6, true, -1, 33);
+  spiked("spr_obstancles", 16, 16, 6, true);
   square("spr_spikeindietro1", 32, 16, 16, 6);
   // The floor patroller stands on its origin and the ceiling ones hang from
-  // it, so a hidden (scale 0) spike, whose mask is its origin point, still
-  // finds its floor or ceiling one pixel away. Their teeth point away from
-  // the surface they keep to.
+  // it: the picture grows out of the floor or ceiling as it shows. Their
+  // teeth point away from the surface they keep to.
   spiked("spr_spike_move", 16, 32, 7, true);
   spiked("spr_spike_move_fall", 16, 0, 7, false);
   spiked("spr_spike_fall", 16, 0, 7, false);
@@ -132,9 +126,9 @@ void register_elements_kinds() {
   k.add<cut_wall>({.name = "cut_wall", .solid = true, .sprite = "spr_cut_wall", .depth = kWallDepth});
 
   // Moving and falling hazards.
-  k.add<spike_move>({.name = "spike_move", .sprite = "spr_spike_move", .depth = kHazardDepth, .touches = {wall}});
-  k.add<spike_move_fall>(
-      {.name = "spike_move_fall", .sprite = "spr_spike_move_fall", .depth = kHazardDepth, .touches = {wall}});
+  // The patrollers meet walls by their walking bodies, in their own end of frame.
+  k.add<spike_move>({.name = "spike_move", .sprite = "spr_spike_move", .depth = kHazardDepth});
+  k.add<spike_move_fall>({.name = "spike_move_fall", .sprite = "spr_spike_move_fall", .depth = kHazardDepth});
   k.add<spike_fall>(
       {.name = "spike_fall", .sprite = "spr_spike_fall", .depth = kHazardDepth, .touches = {player, wall}});
   k.add<wall_fall>({.name = "wall_fall", .solid = true, .sprite = "spr_wall_fall", .depth = kWallDepth});

@@ -207,10 +207,11 @@ void wall_move_new::steer(int dir) {
   if (can_move == 1 && is_free(x + dir * kLook, y)) x += dir * kStep;
 }
 
-// The stick moves the block on top of the keys: both together move it twice.
+// The stick steers for as long as it is pushed, like a held key, and on top
+// of the keys: both together move the block twice in a frame.
 void wall_move_new::on_input() {
-  if (world->stick_right()) steer(+1);
-  if (world->stick_left()) steer(-1);
+  if (world->stick_right_held()) steer(+1);
+  if (world->stick_left_held()) steer(-1);
 }
 
 void wall_move_new::on_frame() {

@@ -23,7 +23,14 @@ SoundTable& sounds() {
 }
 }  // namespace
 
+namespace {
+uint64_t g_sprite_version = 0;
+}  // namespace
+
+uint64_t sprite_catalogue_version() { return g_sprite_version; }
+
 int add_sprite(SpriteDef def) {
+  ++g_sprite_version;
   auto& t = sprites();
   auto it = t.by_name.find(def.name);
   if (it != t.by_name.end()) {

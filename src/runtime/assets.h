@@ -44,6 +44,8 @@ struct SpriteDef {
 
 // Registers or replaces a sprite by name; returns its index.
 int add_sprite(SpriteDef def);
+// Rises each time a sprite is added or replaced (what caches of boxes check).
+uint64_t sprite_catalogue_version();
 // Registers or replaces a sprite masked by its whole image, with its origin
 // at (ox, oy); returns its index. Most kinds' sprites are declared this way.
 int declare_sprite(std::string_view name, int w, int h, double ox, double oy, int frames = 1);

@@ -117,4 +117,10 @@ Entity::Box Entity::box_at(double px, double py) const {
   return {px + l, py + t, px + r, py + b};
 }
 
+Entity::Box Entity::body_at(double px, double py) const {
+  const SpriteDef* d = sprite_def(sprite);
+  if (!d) return box_at(px, py);
+  return {px - d->origin_x, py - d->origin_y, px - d->origin_x + d->width, py - d->origin_y + d->height};
+}
+
 }  // namespace zt

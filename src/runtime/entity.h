@@ -18,7 +18,9 @@ inline constexpr int kTimers = 12;
 
 enum class PathEnd { Stop = 0, Restart = 1, Continue = 2, Reverse = 3 };
 
-class Entity {
+// Aligned to a cache line, so that what a collision test reads of an entity
+// (flags, position, sprite, mask, scale) lies in one pair of lines.
+class alignas(64) Entity {
  public:
   virtual ~Entity() = default;
 
@@ -33,6 +35,9 @@ class Entity {
   // Position and motion. y grows downward; directions are degrees, 0 right,
   // 90 up, counter-clockwise.
   double x = 0, y = 0;
+  int sprite = -1;  // catalogue index, -1 none
+  int mask = -1;    // collision sprite, -1: the sprite's own
+  double scale_x = 1, scale_y = 1;
   double start_x = 0, start_y = 0;
   double prev_x = 0, prev_y = 0;  // where it stood at the start of the frame
   double vel_x = 0, vel_y = 0;
@@ -42,13 +47,12 @@ class Entity {
   double gravity = 0, gravity_dir = 270;
   double friction = 0;
 
-  // Appearance. The scale applies to the collision mask too.
-  int sprite = -1;  // catalogue index, -1 none
-  int mask = -1;    // collision sprite, -1: the sprite's own
+  // Appearance. The scale applies to the collision mask too. (The sprite,
+  // mask and scale sit beside the position: a collision test reads them
+  // together.)
   double frame = 0;
   double anim_speed = 1;
   double alpha = 1;
-  double scale_x = 1, scale_y = 1;
   double angle = 0;
   bool visible = true;
   double depth = 0;  // lower draws later, on top
@@ -63,6 +67,7 @@ class Entity {
   double path_origin_x = 0, path_origin_y = 0;
 
   bool outside_ = false;  // for the leaves-the-scene edge
+  int32_t grid_slot_ = -1;  // the world's spatial index: this entity's slot, -1 none
 
   // Polar form of the velocity.
   double speed() const;
@@ -109,6 +114,11 @@ class Entity {
   Box box() const { return box_at(x, y); }
   Box box_at(double px, double py) const;
   bool has_mask() const;
+  // The walking body at px, py: the whole picture of the sprite at full size,
+  // whatever the scale and the collision mask (the mask box when there is no
+  // sprite). Things that walk while they grow and shrink keep to their floors
+  // with it.
+  Box body_at(double px, double py) const;
 };
 
 }  // namespace zt

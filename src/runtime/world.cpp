@@ -148,6 +148,8 @@ void World::compact() {
       break;
     }
   if (!any) return;
+  for (Entity* e : order_)
+    if (!e->alive) index_remove(e);
   std::erase_if(order_, [](Entity* e) { return !e->alive; });
   for (auto& list : by_kind_) std::erase_if(list, [](Entity* e) { return !e->alive; });
   auto dead = std::stable_partition(owned_.begin(), owned_.end(),
@@ -366,9 +368,12 @@ void World::step() {
     e->prev_y = e->y;
   }
 
+  // Each phase walks a copy of the list (handlers may create and destroy);
+  // the copy's storage is kept from frame to frame.
   auto phase = [&](auto&& body) {
     index_dirty_ = true;
-    for (Entity* e : std::vector<Entity*>(order_))
+    phase_list_.assign(order_.begin(), order_.end());
+    for (Entity* e : phase_list_)
       if (e->alive && e->active) body(*e);
     compact();
     if (pending_.kind != Pending::None) {
@@ -397,7 +402,13 @@ void World::step() {
     e.outside_ = outside;
     if (outside && !was) e.on_leave_scene();
   });
-  go = go && phase([this](Entity& e) { touch_phase(*this, e); });
+  go = go && phase([this, i = size_t{0}](Entity& e) mutable {
+    // The cells a few entities further on will ask for are fetched now, so
+    // that their memory is at hand when their turn comes.
+    while (i < phase_list_.size() && phase_list_[i] != &e) ++i;
+    if (i + kTouchAhead < phase_list_.size()) touch_prefetch(*this, *phase_list_[i + kTouchAhead]);
+    touch_phase(*this, e);
+  });
   go = go && phase([](Entity& e) { e.on_end_frame(); });
   go = go && phase([](Entity& e) {
     const SpriteDef* d = sprite_def(e.sprite);

@@ -128,6 +128,11 @@ class World {
   Entity* meets(const Entity& e, double x, double y, std::string_view kind) const;
   Entity* entity_at(double px, double py, std::string_view kind) const;
   double distance_to(const Entity& e, std::string_view kind) const;  // huge when none
+  // The same tests for walking bodies (Entity::body_at): the body at x, y
+  // overlaps no solid entity's mask; overlaps the body of an entity of `kind`
+  // (the first created). Neither depends on the scale or mask of either side.
+  bool body_free(const Entity& e, double x, double y) const;
+  Entity* body_meets(const Entity& e, double x, double y, std::string_view kind) const;
   static constexpr double kFar = 1e9;
 
   // ---- Region sleep ------------------------------------------------------
@@ -240,6 +245,8 @@ class World {
   bool pad_released(int b) const { return b >= 0 && b < kPadButtons && input.pad_released[b]; }
   bool stick_left() const { return input.stick_left; }
   bool stick_right() const { return input.stick_right; }
+  bool stick_left_held() const { return input.stick_left_held; }
+  bool stick_right_held() const { return input.stick_right_held; }
   // Scripted input events to apply at their frames.
   void set_script(InputScript s) { script_ = std::move(s); script_pos_ = 0; }
   // Input recording (every event applied, live or scripted).
@@ -287,6 +294,7 @@ class World {
   void enter_scene(int index, const char* how);
   void rebuild_index() const;
   void index_add(Entity* e) const;
+  void index_remove(Entity* e) const;
   void compact();
   void motion(Entity& e);
   void apply_script_events();
@@ -319,6 +327,7 @@ class World {
   std::vector<char> vk_down_;  // which virtual keys the pointer holds down
   std::vector<std::vector<Entity*>> by_kind_;  // alive entities per kind, creation order
   bool scene_changed_this_frame_ = false;
+  std::vector<Entity*> phase_list_;  // the entities a phase walks
   bool quiet_create_ = false;  // restoring a snapshot: no create events
   double rec_ptr_u_ = -1, rec_ptr_v_ = -1;  // last recorded pointer
   void record_input();

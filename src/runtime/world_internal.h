@@ -9,52 +9,107 @@
 namespace zt {
 
 // A uniform grid of cells holding the active entities that have masks. It is
-// rebuilt lazily once per phase; queries widen their box by a margin so that
-// entities moved within the phase are still found, then test exact boxes.
+// kept, not rebuilt: before the first query of each phase every entity's box
+// is brought up to date, and only entities whose box changed are written into
+// their cells again (moved between cells when they crossed a border). Queries
+// widen their box by a margin so that entities moved later within the phase
+// are still found, then test exact boxes.
 struct World::Grid {
   // Cells cover the scene; entities beyond its edges sit in the edge cells,
   // so clamped queries still find them.
-  static constexpr double kCell = 64;
-  // Entities moved by handlers after the index was built are still found if
-  // they moved less than this within the phase.
+  static constexpr double kCell = 128;
+  // Entities moved by handlers after the index was brought up to date are
+  // still found if they moved less than this within the phase.
   static constexpr double kMargin = 32;
-  static constexpr int kBigCells = 32;  // wider entities go in a list of their own
-  int cols = 1, rows = 1;
+  // Entities spanning more than 32 bands of 64 pixels go in a list of their own.
+  static constexpr double kBand = 64;
+  static constexpr int kBigBands = 32;
+  int bands_x = 1, bands_y = 1;
   // What a query needs to reject most entries without touching the entity.
   struct Item {
+    float l, t, r, b;  // box when last brought up to date
     Entity* e;
-    float l, t, r, b;  // box when indexed
     int32_t kind;
-    int32_t c0, r0;    // first cell, so an entity spanning cells is reported once
+    int16_t c0, r0;  // first cell, so an entity spanning cells is reported once
   };
-  std::vector<uint32_t> start;  // cell i holds items[start[i] .. start[i+1])
-  std::vector<Item> items;
+  // A cell keeps its first items in place (one cache line pair for a whole
+  // cell in a level's usual density); more spill into a list of their own.
+  struct alignas(64) Cell {
+    static constexpr uint32_t kInPlace = 7;
+    uint32_t n = 0;
+    uint32_t spill = UINT32_MAX;  // index into `spills`
+    Item in[kInPlace];
+  };
+  struct Slot {
+    Entity* e = nullptr;
+    // What the box was made from: while these stay, so does the box.
+    double x = 0, y = 0, sx = 0, sy = 0;
+    int32_t sprite = -1, mask = -1;
+    float l = 0, t = 0, r = 0, b = 0;
+    int32_t c0 = 0, r0 = 0, c1 = -1, r1 = -1;  // cells spanned; c1 < c0: in `big`
+  };
+  int cols = 0, rows = 0;
+  double cell = kCell;
+  double scene_w = -1, scene_h = -1;  // the scene the cells were laid out for
+  uint64_t sprites_version = ~uint64_t{0};  // the sprite catalogue the boxes were made from
+  std::vector<Cell> cells;  // row by row
+  std::vector<std::vector<Item>> spills;
+  std::vector<uint32_t> free_spills;
+  std::vector<Slot> slots;  // by slot number (Entity::grid_slot_); free ones are reused
+  std::vector<uint32_t> free_slots;
   std::vector<Entity*> big;    // too wide for cells: always candidates
-  std::vector<Entity*> extra;  // created since the last rebuild: always candidates
-  void build(const std::vector<Entity*>& order, double scene_w, double scene_h);
+  std::vector<Entity*> extra;  // created since the last update: always candidates
+  // Brings every entity of `order` up to date (and lays the cells out again
+  // when the scene's size changed).
+  void update(const std::vector<Entity*>& order, double w, double h);
+  void remove(Entity* e);
   // Calls fn for each indexed entity of the given kinds whose indexed box
   // meets the (widened) box, once each; `big` and `extra` entries by kind only.
   template <class Fn>
   void query(const Entity::Box& b, const std::vector<int>& kinds, Fn fn) const;
   int col(double x) const;
   int row(double y) const;
+  void prefetch(const Entity::Box& b) const;
+
+ private:
+  Cell& at(int c, int r) { return cells[static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c)]; }
+  Item& item(Cell& c, uint32_t i) { return i < Cell::kInPlace ? c.in[i] : spills[c.spill][i - Cell::kInPlace]; }
+  void place(const Slot& s, int32_t kind);  // into the cells (or `big`) its span names
+  void unplace(const Slot& s);              // out of them
+  void rewrite(const Slot& s);              // its box, in every cell it is in
+  void clear_all(const std::vector<Entity*>& order);
 };
 
 template <class Fn>
 void World::Grid::query(const Entity::Box& b, const std::vector<int>& kinds, Fn fn) const {
   const double l = b.l - kMargin, r = b.r + kMargin, t = b.t - kMargin, bo = b.b + kMargin;
   const int c0 = col(l), c1 = col(r), r0 = row(t), r1 = row(bo);
+  // Candidates are gathered first and their entities fetched together, so
+  // the memory waits overlap instead of following one another.
+  Entity* found[64];
+  size_t nfound = 0;
+  auto flush = [&] {
+    for (size_t i = 0; i < nfound; ++i) fn(found[i]);
+    nfound = 0;
+  };
+  auto consider = [&](const Item& it, int c, int rr) {
+    if (std::max<int>(it.c0, c0) != c || std::max<int>(it.r0, r0) != rr) return;
+    if (it.l > r || it.r < l || it.t > bo || it.b < t) return;
+    if (std::find(kinds.begin(), kinds.end(), it.kind) == kinds.end()) return;
+    __builtin_prefetch(it.e);
+    __builtin_prefetch(reinterpret_cast<const char*>(it.e) + 64);
+    found[nfound++] = it.e;
+    if (nfound == std::size(found)) flush();
+  };
   for (int rr = r0; rr <= r1; ++rr)
     for (int c = c0; c <= c1; ++c) {
-      size_t i = static_cast<size_t>(rr) * static_cast<size_t>(cols) + static_cast<size_t>(c);
-      for (uint32_t k = start[i]; k < start[i + 1]; ++k) {
-        const Item& it = items[k];
-        if (std::max(it.c0, c0) != c || std::max(it.r0, r0) != rr) continue;
-        if (it.l > r || it.r < l || it.t > bo || it.b < t) continue;
-        if (std::find(kinds.begin(), kinds.end(), it.kind) == kinds.end()) continue;
-        fn(it.e);
-      }
+      const Cell& cl = cells[static_cast<size_t>(rr) * static_cast<size_t>(cols) + static_cast<size_t>(c)];
+      const uint32_t in = std::min(cl.n, Cell::kInPlace);
+      for (uint32_t k = 0; k < in; ++k) consider(cl.in[k], c, rr);
+      if (cl.n > Cell::kInPlace)
+        for (const Item& it : spills[cl.spill]) consider(it, c, rr);
     }
+  flush();
   for (const auto* list : {&big, &extra})
     for (Entity* e : *list)
       if (std::find(kinds.begin(), kinds.end(), e->kind->index) != kinds.end()) fn(e);
@@ -63,6 +118,9 @@ void World::Grid::query(const Entity::Box& b, const std::vector<int>& kinds, Fn 
 std::unique_ptr<World::Grid> make_grid();
 void follow_path(World& w, Entity& e);
 void touch_phase(World& w, Entity& e);
+// Starts fetching the index cells that `e`'s touch test will read.
+void touch_prefetch(const World& w, const Entity& e);
+inline constexpr size_t kTouchAhead = 6;
 bool boxes_overlap(const Entity::Box& a, const Entity::Box& b);
 // Whether two entities' masks meet with their boxes at `ab` and `bb`: the boxes
 // overlap and so do their exact shapes, for sprites that have one.

@@ -9,59 +9,188 @@ namespace zt {
 std::unique_ptr<World::Grid> make_grid() { return std::make_unique<World::Grid>(); }
 
 int World::Grid::col(double x) const {
-  double c = std::floor(x / kCell);
+  double c = std::floor(x / cell);
   return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(cols - 1)));
 }
 
 int World::Grid::row(double y) const {
-  double r = std::floor(y / kCell);
+  double r = std::floor(y / cell);
   return static_cast<int>(std::clamp(r, 0.0, static_cast<double>(rows - 1)));
 }
 
-void World::Grid::build(const std::vector<Entity*>& order, double scene_w, double scene_h) {
-  cols = static_cast<int>(std::clamp(std::ceil(scene_w / kCell), 1.0, 4096.0));
-  rows = static_cast<int>(std::clamp(std::ceil(scene_h / kCell), 1.0, 4096.0));
-  size_t ncells = static_cast<size_t>(cols) * static_cast<size_t>(rows);
-  start.assign(ncells + 1, 0);
+void World::Grid::place(const Slot& s, int32_t kind) {
+  if (s.c1 < s.c0) {
+    big.push_back(s.e);
+    return;
+  }
+  const Item it{s.l, s.t, s.r, s.b, s.e, kind, static_cast<int16_t>(s.c0), static_cast<int16_t>(s.r0)};
+  for (int r = s.r0; r <= s.r1; ++r)
+    for (int c = s.c0; c <= s.c1; ++c) {
+      Cell& cl = at(c, r);
+      if (cl.n < Cell::kInPlace) {
+        cl.in[cl.n++] = it;
+        continue;
+      }
+      if (cl.spill == UINT32_MAX) {
+        if (!free_spills.empty()) {
+          cl.spill = free_spills.back();
+          free_spills.pop_back();
+        } else {
+          cl.spill = static_cast<uint32_t>(spills.size());
+          spills.emplace_back();
+        }
+      }
+      spills[cl.spill].push_back(it);
+      ++cl.n;
+    }
+}
+
+void World::Grid::unplace(const Slot& s) {
+  if (s.c1 < s.c0) {
+    auto it = std::find(big.begin(), big.end(), s.e);
+    if (it != big.end()) big.erase(it);  // keeps the others' order
+    return;
+  }
+  for (int r = s.r0; r <= s.r1; ++r)
+    for (int c = s.c0; c <= s.c1; ++c) {
+      Cell& cl = at(c, r);
+      for (uint32_t i = 0; i < cl.n; ++i) {
+        if (item(cl, i).e != s.e) continue;
+        item(cl, i) = item(cl, cl.n - 1);
+        --cl.n;
+        if (cl.n >= Cell::kInPlace) spills[cl.spill].pop_back();
+        if (cl.n == Cell::kInPlace) {
+          free_spills.push_back(cl.spill);
+          cl.spill = UINT32_MAX;
+        }
+        break;
+      }
+    }
+}
+
+void World::Grid::rewrite(const Slot& s) {
+  if (s.c1 < s.c0) return;
+  for (int r = s.r0; r <= s.r1; ++r)
+    for (int c = s.c0; c <= s.c1; ++c) {
+      Cell& cl = at(c, r);
+      for (uint32_t i = 0; i < cl.n; ++i) {
+        Item& it = item(cl, i);
+        if (it.e != s.e) continue;
+        it.l = s.l, it.t = s.t, it.r = s.r, it.b = s.b;
+        break;
+      }
+    }
+}
+
+void World::Grid::remove(Entity* e) {
+  if (e->grid_slot_ < 0) return;
+  const auto n = static_cast<uint32_t>(e->grid_slot_);
+  unplace(slots[n]);
+  slots[n] = Slot{};
+  free_slots.push_back(n);
+  e->grid_slot_ = -1;
+}
+
+void World::Grid::clear_all(const std::vector<Entity*>& order) {
+  for (Entity* e : order) e->grid_slot_ = -1;
+  for (const Slot& s : slots)
+    if (s.e) s.e->grid_slot_ = -1;
+  slots.clear();
+  free_slots.clear();
+  spills.clear();
+  free_spills.clear();
   big.clear();
   extra.clear();
-  struct Span { Entity* e; int c0, c1, r0, r1; Entity::Box box; };
-  static thread_local std::vector<Span> spans;
-  spans.clear();
+}
+
+void World::Grid::update(const std::vector<Entity*>& order, double w, double h) {
+  if (w != scene_w || h != scene_h || sprites_version != sprite_catalogue_version()) {
+    // A scene of another size: lay the cells out again and index everything anew.
+    clear_all(order);
+    scene_w = w;
+    scene_h = h;
+    sprites_version = sprite_catalogue_version();
+    // Cells of 64 pixels; only a scene too large for a million of them gets
+    // larger cells (the cell size never changes what a query finds).
+    bands_x = static_cast<int>(std::clamp(std::ceil(w / kBand), 1.0, 4096.0));
+    bands_y = static_cast<int>(std::clamp(std::ceil(h / kBand), 1.0, 4096.0));
+    cell = kCell;
+    auto count = [&](double ext) { return std::clamp(std::ceil(ext / cell), 1.0, 4096.0); };
+    while (count(w) * count(h) > 1 << 20) cell *= 2;
+    cols = static_cast<int>(count(w));
+    rows = static_cast<int>(count(h));
+    cells.assign(static_cast<size_t>(cols) * static_cast<size_t>(rows), Cell{});
+  }
+  extra.clear();
   for (Entity* e : order) {
-    if (!e->alive || !e->active || !e->has_mask()) continue;
-    Entity::Box b = e->box();
-    Span s{e, col(b.l), col(b.r), row(b.t), row(b.b), b};
-    if (s.c1 - s.c0 > kBigCells || s.r1 - s.r0 > kBigCells) {
-      big.push_back(e);
+    if (e->grid_slot_ >= 0 && e->alive && e->active) {
+      // Most entities stand still: nothing to do for them.
+      const Slot& s = slots[static_cast<size_t>(e->grid_slot_)];
+      if (s.x == e->x && s.y == e->y && s.sx == e->scale_x && s.sy == e->scale_y && s.sprite == e->sprite &&
+          s.mask == e->mask)
+        continue;
+    }
+    const SpriteDef* d = e->alive && e->active ? sprite_def(e->mask >= 0 ? e->mask : e->sprite) : nullptr;
+    if (!d) {
+      remove(e);
       continue;
     }
-    spans.push_back(s);
-    for (int r = s.r0; r <= s.r1; ++r)
-      for (int c = s.c0; c <= s.c1; ++c) ++start[static_cast<size_t>(r) * cols + c + 1];
-  }
-  for (size_t i = 0; i < ncells; ++i) start[i + 1] += start[i];
-  items.resize(start[ncells]);
-  static thread_local std::vector<uint32_t> fillpos;
-  fillpos.assign(start.begin(), start.end() - 1);
-  for (const Span& s : spans)
-    for (int r = s.r0; r <= s.r1; ++r)
-      for (int c = s.c0; c <= s.c1; ++c) {
-        Entity::Box b = s.box;
-        items[fillpos[static_cast<size_t>(r) * cols + c]++] = {
-            s.e, static_cast<float>(b.l), static_cast<float>(b.t), static_cast<float>(b.r),
-            static_cast<float>(b.b), s.e->kind->index, s.c0, s.r0};
+    const Entity::Box b = e->box();
+    Slot now{e,
+             e->x,
+             e->y,
+             e->scale_x,
+             e->scale_y,
+             e->sprite,
+             e->mask,
+             static_cast<float>(b.l),
+             static_cast<float>(b.t),
+             static_cast<float>(b.r),
+             static_cast<float>(b.b),
+             col(b.l),
+             row(b.t),
+             col(b.r),
+             row(b.b)};
+    auto band = [](double v, int n) { return std::clamp(std::floor(v / kBand), 0.0, static_cast<double>(n - 1)); };
+    if (band(b.r, bands_x) - band(b.l, bands_x) > kBigBands || band(b.b, bands_y) - band(b.t, bands_y) > kBigBands)
+      now.c0 = 0, now.c1 = -1, now.r0 = 0, now.r1 = -1;
+    if (e->grid_slot_ < 0) {
+      uint32_t n;
+      if (!free_slots.empty()) {
+        n = free_slots.back();
+        free_slots.pop_back();
+      } else {
+        n = static_cast<uint32_t>(slots.size());
+        slots.emplace_back();
       }
+      e->grid_slot_ = static_cast<int32_t>(n);
+      slots[n] = now;
+      place(now, e->kind->index);
+      continue;
+    }
+    Slot& s = slots[static_cast<size_t>(e->grid_slot_)];
+    if (s.c0 != now.c0 || s.c1 != now.c1 || s.r0 != now.r0 || s.r1 != now.r1) {
+      unplace(s);
+      s = now;
+      place(s, e->kind->index);
+    } else {
+      const bool moved = s.l != now.l || s.t != now.t || s.r != now.r || s.b != now.b;
+      s = now;
+      if (moved) rewrite(s);
+    }
+  }
 }
 
 void World::rebuild_index() const {
-  grid_->build(order_, scene_w_, scene_h_);
+  grid_->update(order_, scene_w_, scene_h_);
   index_dirty_ = false;
 }
 
 void World::index_add(Entity* e) const {
   if (!index_dirty_ && e->alive && e->active && e->has_mask()) grid_->extra.push_back(e);
 }
+
+void World::index_remove(Entity* e) const { grid_->remove(e); }
 
 // Strict on every side: boxes that only share an edge do not meet, and a
 // scale-0 mask (its origin point) meets only boxes it lies strictly inside.
@@ -217,6 +346,32 @@ Entity* World::meets(const Entity& e, double x, double y, std::string_view kind)
   return best;
 }
 
+bool World::body_free(const Entity& e, double x, double y) const {
+  Entity::Box b = e.body_at(x, y);
+  bool free = true;
+  candidates(*this, b, solid_kinds(), [&](Entity* o) {
+    if (free && o != &e && o->has_mask() && boxes_overlap(b, o->box())) free = false;
+  });
+  return free;
+}
+
+Entity* World::body_meets(const Entity& e, double x, double y, std::string_view kind) const {
+  Entity::Box b = e.body_at(x, y);
+  // The index holds mask boxes, which may be far smaller than bodies (a
+  // point at scale 0): widen the query by the largest picture of the kinds.
+  const std::vector<int>& kinds = Kinds::get().matching(kind);
+  double reach = 0;
+  for (int k : kinds)
+    if (const SpriteDef* d = sprite_def(sprite_index(Kinds::get().at(k).sprite)))
+      reach = std::max({reach, static_cast<double>(d->width), static_cast<double>(d->height)});
+  Entity::Box q{b.l - reach, b.t - reach, b.r + reach, b.b + reach};
+  Entity* best = nullptr;
+  candidates(*this, q, kinds, [&](Entity* o) {
+    if (o != &e && boxes_overlap(b, o->body_at(o->x, o->y)) && (!best || o->id < best->id)) best = o;
+  });
+  return best;
+}
+
 Entity* World::entity_at(double px, double py, std::string_view kind) const {
   Entity::Box b{px, py, px, py};
   Entity* best = nullptr;
@@ -249,6 +404,21 @@ bool World::pointer_on(const Entity& e) const {
   Entity::Box b = e.box();
   double px = pointer_x(), py = pointer_y();
   return px >= b.l && px < b.r && py >= b.t && py < b.b;
+}
+
+void World::Grid::prefetch(const Entity::Box& b) const {
+  const int c0 = col(b.l - kMargin), c1 = col(b.r + kMargin), r0 = row(b.t - kMargin), r1 = row(b.b + kMargin);
+  if ((c1 - c0 + 1) * (r1 - r0 + 1) > 16) return;
+  for (int rr = r0; rr <= r1; ++rr)
+    for (int c = c0; c <= c1; ++c) {
+      const Cell* cl = &cells[static_cast<size_t>(rr) * static_cast<size_t>(cols) + static_cast<size_t>(c)];
+      for (size_t line = 0; line < sizeof(Cell); line += 64) __builtin_prefetch(reinterpret_cast<const char*>(cl) + line);
+    }
+}
+
+void touch_prefetch(const World& w, const Entity& e) {
+  if (w.index_dirty_ || e.kind->touch_kinds.empty() || !e.alive || !e.active || !e.has_mask()) return;
+  w.grid_->prefetch(e.box());
 }
 
 // Touches of one entity with the partner kinds it has handlers for, in the

@@ -113,6 +113,11 @@ void dialogue_controller::on_destroy() {
   G().talking = 0;
 }
 
+// A scene left in the middle of a dialogue (quit, restart, next scene, pause)
+// takes the dialogue with it: no later scene may inherit a frozen player or
+// a held shake. A resumed pause brings the flag back from its snapshot.
+void dialogue_controller::on_scene_end() { G().talking = 0; }
+
 // ---- The four dialogues (their lines are in lines.cpp) ------------------------------
 
 void text_title::on_destroy() {

@@ -35,6 +35,7 @@ class dialogue_controller : public Entity {
   void on_end_frame() override;
   void on_draw() override;
   void on_destroy() override;
+  void on_scene_end() override;
   void visit_fields(FieldVisitor& v) override;
 
  protected:
