@@ -223,6 +223,7 @@ int main(int argc, char** argv) {
   zt::SdlOptions popts;
   popts.headless = o.headless;
   popts.override_dir = data_dir + "/overrides";
+  popts.pad_mappings_file = setup.save_dir + "/gamecontrollerdb.txt";
   popts.verbose = o.verbose;
   if (!o.headless) {
     zt::Canvas icon = zt::art::paint_icon(64);

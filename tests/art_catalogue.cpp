@@ -5,6 +5,8 @@
 #include <cmath>
 #include <future>
 #include <set>
+#include "art/music.h"
+#include "art/synth.h"
 #include "runtime/assets.h"
 #include "state/subsystems.h"
 
@@ -88,7 +90,9 @@ TEST(ArtCatalogue, EverySoundIsMadeAtItsStatedLength) {
   for (const SoundDef& d : all_sounds()) {
     EXPECT_TRUE(numbers.insert(d.number).second) << d.name << " shares number " << d.number;
     ASSERT_TRUE(d.synth) << d.name;
-    if (d.music) EXPECT_GE(d.seconds, 60) << d.name;
+    if (d.music) {
+      EXPECT_GE(d.seconds, 60) << d.name;
+    }
     made.push_back(std::async(std::launch::async, d.synth));
   }
   for (size_t i = 0; i < made.size(); ++i) {
@@ -99,6 +103,105 @@ TEST(ArtCatalogue, EverySoundIsMadeAtItsStatedLength) {
     for (float v : s) peak = std::max(peak, std::fabs(v));
     EXPECT_GT(peak, 0.05f) << d.name << " is silent";
     EXPECT_LE(peak, 1.0f) << d.name << " clips";
+  }
+}
+
+// Every sound made once for the loudness and music tests (they are the same
+// buffers the game plays).
+const std::vector<std::vector<float>>& made_sounds() {
+  static const std::vector<std::vector<float>> all = [] {
+    register_all_kinds();
+    std::vector<std::future<std::vector<float>>> f;
+    for (const SoundDef& d : all_sounds()) f.push_back(std::async(std::launch::async, d.synth));
+    std::vector<std::vector<float>> out;
+    for (auto& x : f) out.push_back(x.get());
+    return out;
+  }();
+  return all;
+}
+
+TEST(ArtSoundLevels, EveryEffectAndTrackSitsAtOneLoudnessUnderTheCeiling) {
+  const auto& made = made_sounds();
+  for (size_t i = 0; i < made.size(); ++i) {
+    const SoundDef& d = all_sounds()[i];
+    EXPECT_NEAR(art::rms_db(made[i]), art::kLevelRmsDb, 1.0) << d.name;
+    EXPECT_LE(art::peak_db(made[i]), art::kCeilingDb + 0.01) << d.name;
+  }
+}
+
+// Effects tell apart by ear: no two share their length (within a fifth),
+// their brightness (within a tenth) and the way their brightness moves
+// from the first half to the second (within a fifth).
+TEST(ArtSoundLevels, EffectsAreDistinct) {
+  const auto& made = made_sounds();
+  auto bright = [](const std::vector<float>& b, size_t from, size_t to) {
+    size_t n = 0;
+    for (size_t i = from + 1; i < to; ++i) n += (b[i - 1] < 0) != (b[i] < 0);
+    return (static_cast<double>(n) + 1) / static_cast<double>(to - from);
+  };
+  struct Look {
+    double length, brightness, trend;
+  };
+  std::vector<Look> looks;
+  for (const auto& b : made)
+    looks.push_back({static_cast<double>(b.size()), bright(b, 0, b.size()),
+                     bright(b, b.size() / 2, b.size()) / bright(b, 0, b.size() / 2)});
+  const auto& sounds = all_sounds();
+  auto near = [](double a, double b, double k) { return std::fabs(a - b) < k * std::max(a, b); };
+  for (size_t i = 0; i < sounds.size(); ++i)
+    for (size_t j = i + 1; j < sounds.size(); ++j) {
+      if (sounds[i].music || sounds[j].music) continue;
+      const Look &a = looks[i], &b = looks[j];
+      EXPECT_FALSE(near(a.length, b.length, 0.2) && near(a.brightness, b.brightness, 0.1) &&
+                   near(a.trend, b.trend, 0.2))
+          << sounds[i].name << " and " << sounds[j].name;
+    }
+}
+
+// Each track: a minute to two, a tempo of its own, an end that flows into
+// its start (no click, no sudden silence), and sections that come back
+// varied: the second playing of the first section follows the first
+// closely but not exactly.
+TEST(ArtMusic, TracksAreComposedLoopsOfTheirOwn) {
+  const auto& made = made_sounds();
+  std::set<double> tempos;
+  for (const art::Piece& p : art::pieces()) {
+    SCOPED_TRACE(p.name);
+    const int i = sound_index(p.name);
+    ASSERT_GE(i, 0);
+    const std::vector<float>& b = made[static_cast<size_t>(i)];
+    const double seconds = static_cast<double>(b.size()) / art::kRate;
+    EXPECT_GE(seconds, 60);
+    EXPECT_LE(seconds, 120);
+    EXPECT_TRUE(tempos.insert(p.bpm).second) << "a tempo of its own";
+
+    float inside = 0;
+    for (size_t k = 1; k < b.size(); ++k) inside = std::max(inside, std::fabs(b[k] - b[k - 1]));
+    EXPECT_LT(std::fabs(b.front() - b.back()), 0.25f * inside) << "no click at the seam";
+    const size_t half_s = art::kRate / 2;
+    std::vector<float> tail(b.end() - static_cast<long>(half_s), b.end()), head(b.begin(), b.begin() + static_cast<long>(half_s));
+    EXPECT_GT(art::rms_db(tail), art::kLevelRmsDb - 12) << "the last half second still sounds";
+    EXPECT_GT(art::rms_db(head), art::kLevelRmsDb - 12) << "the first half second sounds";
+
+    // The form's first repeated letter: compare its two playings.
+    const size_t bar = static_cast<size_t>(art::kRate * 4 * 60.0 / p.bpm);
+    size_t first = 0, second = 0;
+    for (size_t a = 0; a < p.form.size() && !second; ++a)
+      for (size_t c = a + 1; c < p.form.size(); ++c)
+        if (p.form[a] == p.form[c]) {
+          first = a, second = c;
+          break;
+        }
+    ASSERT_GT(second, first);
+    // Bars 2 to 7 of each playing, clear of the tails that ring in from before.
+    double xy = 0, xx = 0, yy = 0;
+    for (size_t k = 2 * bar; k < 7 * bar; ++k) {
+      const double x = b[first * 8 * bar + k], y = b[second * 8 * bar + k];
+      xy += x * y, xx += x * x, yy += y * y;
+    }
+    const double corr = xy / std::sqrt(xx * yy);
+    EXPECT_GT(corr, 0.3) << "the section comes back";
+    EXPECT_LT(corr, 0.98) << "varied, not copied";
   }
 }
 

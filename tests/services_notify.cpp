@@ -118,5 +118,31 @@ TEST_F(ServicesNotify, ADamagedFileReadsEmptyAndIsKeptAside) {
   EXPECT_EQ(tw->save.read("notifications.json.bad"), "{\"format\": \"zantrel-notif");
 }
 
+TEST_F(ServicesNotify, WrongTypesAndDeepNestingAreRefusedNotFatal) {
+  const std::string good = R"({"id": 3, "fire_time": 5, "title": "t", "message": "m", "data": "d"})";
+  struct Case {
+    const char* what;
+    std::string text;
+    size_t kept;  // pending notifications still read
+  } cases[] = {
+      {"format a number", R"({"format": 7, "version": 1, "pending": []})", 0},
+      {"version a text", R"({"format": "zantrel-notifications", "version": "1", "pending": []})", 0},
+      {"next_id a text", R"({"format": "zantrel-notifications", "version": 1, "next_id": "x", "pending": []})", 0},
+      {"pending an object", R"({"format": "zantrel-notifications", "version": 1, "pending": {}})", 0},
+      {"title a number", R"({"format": "zantrel-notifications", "version": 1, "pending": [)" + good +
+                             R"(, {"id": 4, "title": 12}]})", 1},
+      {"fire_time a text", R"({"format": "zantrel-notifications", "version": 1, "pending": [{"id": 4, "fire_time": "soon"}, )" +
+                               good + "]}", 1},
+      {"id past int", R"({"format": "zantrel-notifications", "version": 1, "pending": [{"id": 99999999999}, )" + good + "]}", 1},
+      {"nested 100000 deep", std::string(100000, '[') + std::string(100000, ']'), 0},
+  };
+  for (const auto& c : cases) {
+    tw->save.write("notifications.json", c.text);
+    EXPECT_EQ(pending().size(), c.kept) << c.what;
+    EXPECT_EQ(tw->save.read("notifications.json.bad"), c.text) << c.what << ": kept aside";
+    EXPECT_GE(notify::service().schedule(kNow + 5, "t", "m", "d"), 0) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace zt::test

@@ -65,6 +65,41 @@ TEST(StateStartup, SecondStartReadsWhatWasStored) {
   EXPECT_EQ(t.save.read("Save.ini"), before) << "an existing Coins section is only read";
 }
 
+TEST(StateStartup, StoredNumbersOutsideWhatTheGameCanUseGiveTheDefault) {
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+    double GameState::*field;
+    double expect;
+  } cases[] = {
+      {"Choose", "Shape", "99", &GameState::shape, 8},
+      {"Choose", "Shape", "-1", &GameState::shape, 8},
+      {"Choose", "Shape", "14", &GameState::shape, 8},
+      {"Choose", "Shape", "2.5", &GameState::shape, 8},
+      {"Choose", "Shape", "4", &GameState::shape, 4},  // a star: a shape the cycle does not hold, kept
+      {"Color", "Choosen", "3e9", &GameState::c1, 255},
+      {"Color2", "Choosen", "-5", &GameState::c2, 32768},
+      {"Color3", "Choosen", "16777216", &GameState::c3, 16711680},
+      {"Color3", "Choosen", "16777215", &GameState::c3, 16777215},
+      {"BG", "color", "1e308", &GameState::BG, 0},
+      {"Size", "Numb", "1e308", &GameState::size, 0.7},
+      {"Size", "Numb", "-0.3", &GameState::size, -0.3},  // below zero is reachable by play
+  };
+  for (const auto& c : cases) {
+    TestWorld t;
+    t.save.write("Save.ini", std::string("[Coins]\nCoins One=0\n[") + c.section + "]\n" + c.key + "=" + c.value + "\n");
+    t.boot();
+    t.run(2);
+    EXPECT_EQ(G().*c.field, c.expect) << c.section << "/" << c.key << "=" << c.value;
+    // The pause snapshot of a level played with these settings loads back.
+    t.start("level_one");
+    t.run(30);
+    ASSERT_TRUE(t.w.save_snapshot("p.bin"));
+    EXPECT_TRUE(t.w.load_snapshot("p.bin")) << c.section << "/" << c.key << "=" << c.value;
+  }
+}
+
 TEST(StateStartup, DamagedSaveFilesGiveDefaultsAndAreKept) {
   struct Case {
     const char* what;

@@ -1,7 +1,9 @@
 // The sound catalogue: every effect synthesised by our own code, and the six
-// music tracks as short scores of our own rendered by the same synthesiser.
+// composed music tracks rendered by the same synthesiser; every sound
+// levelled to one loudness.
 #include "art/sounds.h"
 #include <functional>
+#include "art/music.h"
 #include "art/synth.h"
 #include "runtime/assets.h"
 
@@ -102,43 +104,6 @@ const std::vector<Effect>& effects() {
   return e;
 }
 
-struct Track {
-  const char* name;
-  int number;
-  Score score;
-};
-
-Score make(double bpm, int bars, int root, std::vector<int> scale, std::vector<int> chords, Wave lead, Wave pad,
-           int density, bool drums, bool ticks, double swing, uint32_t seed) {
-  Score s;
-  s.bpm = bpm, s.bars = bars, s.root = root, s.scale = std::move(scale), s.chords = std::move(chords);
-  s.lead = lead, s.pad = pad, s.lead_density = density, s.drums = drums, s.ticks = ticks, s.swing = swing;
-  s.seed = seed;
-  return s;
-}
-
-const std::vector<int> kMinor = {0, 2, 3, 5, 7, 8, 10}, kMajor = {0, 2, 4, 5, 7, 9, 11},
-                       kDorian = {0, 2, 3, 5, 7, 9, 10}, kPhrygian = {0, 1, 3, 5, 7, 8, 10};
-
-// Six tracks, each over a minute, each its own mood.
-const std::vector<Track>& tracks() {
-  static const std::vector<Track> t = {
-      // Driving minor synth run.
-      {"track_a", 23, make(124, 34, 57, kMinor, {0, 5, 2, 6}, Wave::Square, Wave::Saw, 2, true, false, 0, 11)},
-      // Faster, arpeggiated and tense.
-      {"track_b", 24, make(136, 36, 52, kMinor, {0, 0, 3, 4}, Wave::Saw, Wave::Square, 4, true, false, 0, 23)},
-      // The bright title theme.
-      {"track_c", 25, make(112, 30, 60, kMajor, {0, 4, 5, 3}, Wave::Square, Wave::Triangle, 2, true, false, 0.1, 37)},
-      // Calm and warm, no drums.
-      {"snd_unity", 26, make(88, 24, 53, kMajor, {0, 3, 5, 4}, Wave::Triangle, Wave::Sine, 1, false, false, 0, 41)},
-      // Clockwork ticking in dorian.
-      {"snd_timelapse", 27, make(100, 28, 50, kDorian, {0, 3, 0, 6}, Wave::Triangle, Wave::Saw, 2, true, true, 0, 53)},
-      // Dark and slow.
-      {"snd_Wolm", 28, make(78, 22, 49, kPhrygian, {0, 1, 0, 6}, Wave::Saw, Wave::Saw, 1, true, false, 0, 67)},
-  };
-  return t;
-}
-
 }  // namespace
 
 void declare_sounds() {
@@ -148,14 +113,17 @@ void declare_sounds() {
     add_sound({e.name, e.number, static_cast<double>(n) / kRate, false, [n, build] {
                  std::vector<float> b(static_cast<size_t>(n), 0.0f);
                  build(b);
-                 finish(b);
+                 level_to(b, kLevelRmsDb, kCeilingDb);
                  return b;
                }});
   }
-  for (const Track& t : tracks()) {
-    Score s = t.score;
-    int n = samples_for(score_seconds(s));
-    add_sound({t.name, t.number, static_cast<double>(n) / kRate, true, [s] { return render_score(s); }});
+  for (const Piece& p : pieces()) {
+    const int n = piece_samples(p);
+    add_sound({p.name, p.number, static_cast<double>(n) / kRate, true, [&p] {
+                 std::vector<float> b = render_piece(p);
+                 level_to(b, kLevelRmsDb, kCeilingDb);
+                 return b;
+               }});
   }
 }
 

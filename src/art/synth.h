@@ -1,5 +1,5 @@
-// Our small synthesiser: oscillators, envelopes, pitch sweeps and noise for
-// effects, and a score renderer for the looping music tracks.
+// Our small synthesiser: oscillators, envelopes, pitch sweeps and noise, and
+// the loudness measures and levelling every sound goes through.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -30,19 +30,16 @@ void add_note(std::vector<float>& buf, const Note& n, uint32_t seed = 1);
 void finish(std::vector<float>& buf, double gain = 1.0);
 double midi_hz(double midi);
 
-struct Score {
-  double bpm = 120;
-  int bars = 32;             // of four beats
-  int root = 57;             // midi note of the key
-  std::vector<int> scale;    // semitone steps of the mode
-  std::vector<int> chords;   // scale degree of each bar's chord (cycled)
-  Wave lead = Wave::Square, pad = Wave::Saw, bass = Wave::Triangle;
-  int lead_density = 2;      // notes per beat at most
-  bool drums = true, ticks = false;
-  double swing = 0;
-  uint32_t seed = 1;
-};
-double score_seconds(const Score& s);
-std::vector<float> render_score(const Score& s);
+// Loudness, as our sounds are levelled and reported: RMS over the parts
+// that sound (50 ms windows above -60 dBFS, so silence does not count) and
+// the sample peak, both in dB of full scale.
+double rms_db(const std::vector<float>& buf);
+double peak_db(const std::vector<float>& buf);
+// Scales the sound to the RMS `target_db`, then rounds off the peaks that
+// would pass `ceiling_db` (a soft knee, sample by sample, so a loop stays
+// seamless).
+void level_to(std::vector<float>& buf, double target_db, double ceiling_db);
+// Every effect and track is levelled to these.
+inline constexpr double kLevelRmsDb = -18, kCeilingDb = -1;
 
 }  // namespace zt::art

@@ -5,6 +5,7 @@
 #include "runtime/ini.h"
 #include "runtime/files.h"
 #include "runtime/world.h"
+#include "state/controls.h"
 #include "state/game_state.h"
 
 namespace zt {
@@ -36,13 +37,14 @@ void go::on_input() {
   // Leaving for the pause or rating scene first stores the whole game so that
   // the way back is loading it. If the store fails the level keeps running:
   // leaving would lose it.
-  if ((w.key_pressed(K_ESCAPE) || w.pad_pressed(1)) && w.scene_name() != "rm_paused") {
+  // Pause: Escape and pad button 1 (Start) unless the player rebound them.
+  if (action_pressed(w, Action::Pause) && w.scene_name() != "rm_paused") {
     if (w.save_snapshot(pause_snapshot_file())) w.goto_scene("rm_paused");
   }
   if (w.key_pressed(K_V) && feq(G().voto, 0) && w.scene_name() != "rate") {
     if (w.save_snapshot(pause_snapshot_file())) w.goto_scene("rate");
   }
-  if (w.key_pressed(K_R)) w.restart_scene();
+  if (action_pressed(w, Action::Restart)) w.restart_scene();
 }
 
 // ---- paused ---------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "player/player.h"
 #include "runtime/assets.h"
 #include "runtime/world.h"
+#include "state/controls.h"
 #include "state/game_state.h"
 #include "state/roles.h"
 
@@ -150,15 +151,16 @@ void player::on_frame() {
   // 5. Only the downward speed is capped.
   if (fgt(vel_y, kFallCap)) vel_y = kFallCap;
 
-  // 6, 7. The direction keys add to the run and swing the tilt.
-  if ((w.key_held(K_RIGHT) || w.key_held(K_D)) && time_travel == 0) {
+  // 6, 7. The direction keys add to the run and swing the tilt (the arrows
+  // or their rebound keys, D and A, the pad's run buttons and its stick).
+  if (action_held(w, Action::RunRight) && time_travel == 0) {
     tilt(kTiltStep);
     if (is_free(x + kLookAhead, y)) {
       movement = right;
       x += ac;
     }
   }
-  if ((w.key_held(K_LEFT) || w.key_held(K_A)) && time_travel == 0) {
+  if (action_held(w, Action::RunLeft) && time_travel == 0) {
     tilt(-kTiltStep);
     if (is_free(x - kLookAhead, y)) {
       movement = left;
@@ -167,9 +169,10 @@ void player::on_frame() {
   }
 
   // 8. Keyboard jump: up held keeps rising; a W press jumps even in mid-air;
-  // W held jumps again at each landing. No boost.
+  // W held jumps again at each landing. No boost. The jump key and the pad's
+  // jump button act as up does.
   if (time_travel == 0 &&
-      (w.key_held(K_UP) || w.key_pressed(K_W) || (w.key_held(K_W) && jump == 1))) {
+      (action_held(w, Action::Jump) || w.key_pressed(K_W) || (w.key_held(K_W) && jump == 1))) {
     vel_y = grav_jump;
     jump = 0;
   }
@@ -196,7 +199,7 @@ void player::on_frame() {
   // 12. Rewind: one recorder step (twice the frame rate: a sample every
   // frame), then SHIFT.
   time_mech_step(2 * w.frame_rate);
-  if (w.key_held(K_SHIFT)) {
+  if (action_held(w, Action::Rewind)) {
     if (!w.sound_playing("snd_time_travel")) w.sound_play("snd_time_travel");
     set_trail_colours(true);
     time_travel = 1;
@@ -278,7 +281,8 @@ void control::visit_fields(FieldVisitor& v) {
 void control::on_create() {
   World& w = W();
   w.set_gui_size(gui_width, gui_height);
-  w.add_virtual_key(K_ESCAPE, gui_width - 40, gui_height - 630, 70, 70);
+  // The on-screen button stands for the pause key, whatever it is bound to.
+  w.add_virtual_key(C()[Action::Pause].key, gui_width - 40, gui_height - 630, 70, 70);
 }
 
 void control::on_overlay() {

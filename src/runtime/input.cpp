@@ -1,5 +1,6 @@
 #include <cmath>
 #include "runtime/input.h"
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <sstream>
@@ -42,7 +43,8 @@ void InputState::begin_frame() {
   mb_released.fill(false);
   pad_pressed.fill(false);
   pad_released.fill(false);
-  stick_left = stick_right = false;
+  stick_left = stick_right = stick_up = stick_down = false;
+  stick_let_go.fill(false);
   any_pressed = false;
   typed.clear();
 }
@@ -74,22 +76,66 @@ void InputState::mouse_up(int b) {
   mb_held[b] = false;
 }
 
-void InputState::pad_down(int b) {
-  if (b < 0 || b >= kPadButtons) return;
+namespace {
+struct PadName { const char* name; int b; };
+const PadName kPadNames[] = {
+    {"start", PB_START}, {"b", PB_EAST}, {"a", PB_SOUTH}, {"y", PB_NORTH}, {"x", PB_WEST},
+    {"lb", PB_LB}, {"rb", PB_RB}, {"back", PB_BACK}, {"l3", PB_L3}, {"r3", PB_R3},
+    {"dpad_up", PB_DPAD_UP}, {"dpad_down", PB_DPAD_DOWN}, {"dpad_left", PB_DPAD_LEFT},
+    {"dpad_right", PB_DPAD_RIGHT}, {"guide", PB_GUIDE}, {"lt", PB_LT}, {"rt", PB_RT},
+};
+}  // namespace
+
+std::string pad_button_name(int b) {
+  for (const auto& n : kPadNames)
+    if (n.b == b) return n.name;
+  return "";
+}
+
+int pad_button_from_name(std::string_view name) {
+  std::string low(name);
+  for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const auto& n : kPadNames)
+    if (low == n.name) return n.b;
+  return PB_NONE;
+}
+
+void InputState::pad_down(int b, int pad) {
+  if (b < 0 || b >= kPadButtons || pad < 0 || pad >= kMaxPads) return;
+  pad_dev[static_cast<size_t>(pad)][static_cast<size_t>(b)] = true;
   if (!pad_held[b]) pad_pressed[b] = true;
   pad_held[b] = true;
 }
 
-void InputState::pad_up(int b) {
-  if (b < 0 || b >= kPadButtons) return;
+void InputState::pad_up(int b, int pad) {
+  if (b < 0 || b >= kPadButtons || pad < 0 || pad >= kMaxPads) return;
+  pad_dev[static_cast<size_t>(pad)][static_cast<size_t>(b)] = false;
+  for (const auto& dev : pad_dev)
+    if (dev[static_cast<size_t>(b)]) return;  // another pad still holds it
   if (pad_held[b]) pad_released[b] = true;
   pad_held[b] = false;
 }
 
-void InputState::stick(bool left, bool down) {
-  bool& h = left ? stick_left_held : stick_right_held;
-  if (down && !h) (left ? stick_left : stick_right) = true;
-  h = down;
+void InputState::stick_dir(int dir, bool down, int pad) {
+  if (dir < 0 || dir >= STICK_DIRS || pad < 0 || pad >= kMaxPads) return;
+  stick_dev[static_cast<size_t>(pad)][static_cast<size_t>(dir)] = down;
+  bool any = false;
+  for (const auto& dev : stick_dev) any = any || dev[static_cast<size_t>(dir)];
+  bool* held[] = {&stick_left_held, &stick_right_held, &stick_up_held, &stick_down_held};
+  bool* event[] = {&stick_left, &stick_right, &stick_up, &stick_down};
+  if (any && !*held[dir]) *event[dir] = true;
+  if (!any && *held[dir]) stick_let_go[static_cast<size_t>(dir)] = true;
+  *held[dir] = any;
+}
+
+void InputState::stick(bool left, bool down, int pad) { stick_dir(left ? STICK_LEFT : STICK_RIGHT, down, pad); }
+
+void InputState::pad_gone(int pad) {
+  if (pad < 0 || pad >= kMaxPads) return;
+  for (int b = 0; b < kPadButtons; ++b)
+    if (pad_dev[static_cast<size_t>(pad)][static_cast<size_t>(b)]) pad_up(b, pad);
+  for (int d = 0; d < STICK_DIRS; ++d)
+    if (stick_dev[static_cast<size_t>(pad)][static_cast<size_t>(d)]) stick_dir(d, false, pad);
 }
 
 namespace {
@@ -178,19 +224,44 @@ std::optional<InputScript> parse_input_script(std::string_view text, std::string
       e.down = words[3] == "down";
       e.type = ScriptEvent::Button;
     } else if (act == "pad") {
+      // pad [P] <button N | stick DIR | NAME> <down|up>: P (1 to kMaxPads)
+      // picks the pad, the first by default.
       e.type = ScriptEvent::Pad;
-      if (words.size() == 5 && words[2] == "button") {
+      size_t at = 2;
+      if (words.size() > at && !words[at].empty() && std::isdigit(static_cast<unsigned char>(words[at][0]))) {
         double n;
-        if (!parse_double(words[3], n) || n < 0 || n >= kPadButtons || n != static_cast<int>(n))
-          return fail("bad pad button '" + words[3] + "'");
-        e.button = static_cast<int>(n);
-      } else if (words.size() == 5 && words[2] == "stick" && (words[3] == "left" || words[3] == "right")) {
-        e.button = words[3] == "left" ? -1 : -2;
-      } else {
-        return fail("'pad' takes 'button N' or 'stick left|right', then down or up");
+        if (!parse_double(words[at], n) || n < 1 || n > kMaxPads || n != static_cast<int>(n))
+          return fail("bad pad number '" + words[at] + "' (1 to " + std::to_string(kMaxPads) + ")");
+        e.pad = static_cast<int>(n) - 1;
+        ++at;
       }
-      if (words[4] != "down" && words[4] != "up") return fail("expected down or up");
-      e.down = words[4] == "down";
+      const size_t rest = words.size() - at;
+      static const char* kDirs[] = {"left", "right", "up", "down"};
+      if (rest == 3 && words[at] == "button") {
+        double n;
+        if (!parse_double(words[at + 1], n) || n < 0 || n >= kPadButtons || n != static_cast<int>(n))
+          return fail("bad pad button '" + words[at + 1] + "'");
+        e.button = static_cast<int>(n);
+        at += 2;
+      } else if (rest == 3 && words[at] == "stick") {
+        int dir = -1;
+        for (int d = 0; d < STICK_DIRS; ++d)
+          if (words[at + 1] == kDirs[d]) dir = d;
+        if (dir < 0) return fail("'stick' takes left, right, up or down");
+        e.button = -1 - dir;
+        at += 2;
+      } else if (rest == 2 && pad_button_from_name(words[at]) != PB_NONE) {
+        e.button = pad_button_from_name(words[at]);
+        at += 1;
+      } else {
+        std::string names;
+        for (int b = 1; b < kPadButtons; ++b)
+          if (!pad_button_name(b).empty()) names += (names.empty() ? "" : " ") + pad_button_name(b);
+        return fail("'pad' takes 'button N', 'stick left|right|up|down' or a button name (" + names +
+                    "), then down or up");
+      }
+      if (words[at] != "down" && words[at] != "up") return fail("expected down or up");
+      e.down = words[at] == "down";
     } else {
       return fail("unknown action '" + act + "'");
     }
@@ -211,11 +282,16 @@ std::string format_script_event(const ScriptEvent& e) {
     case ScriptEvent::PointerGui: o << "pointer-gui " << e.x << ' ' << e.y; break;
     case ScriptEvent::Click: o << "click " << e.x << ' ' << e.y; break;
     case ScriptEvent::Button: o << "button " << (e.button == MB_RIGHT ? "right" : "left") << ' ' << (e.down ? "down" : "up"); break;
-    case ScriptEvent::Pad:
-      if (e.button < 0) o << "pad stick " << (e.button == -1 ? "left" : "right");
-      else o << "pad button " << e.button;
+    case ScriptEvent::Pad: {
+      static const char* kDirs[] = {"left", "right", "up", "down"};
+      o << "pad ";
+      if (e.pad > 0) o << e.pad + 1 << ' ';
+      if (e.button < 0) o << "stick " << kDirs[std::clamp(-1 - e.button, 0, STICK_DIRS - 1)];
+      else if (!pad_button_name(e.button).empty()) o << pad_button_name(e.button);
+      else o << "button " << e.button;
       o << ' ' << (e.down ? "down" : "up");
       break;
+    }
   }
   return o.str();
 }

@@ -32,7 +32,37 @@ Key key_from_name(std::string_view name);
 std::string key_name(Key k);
 
 enum MouseButton : int { MB_LEFT = 0, MB_RIGHT = 1, MB_COUNT = 2 };
-inline constexpr int kPadButtons = 16;
+
+// Gamepad buttons by number, as the game and input scripts name them. The
+// numbers the game's rules use: 1 pauses (Start), 3 submits and fires (the
+// south face button, which also jumps and presses menu buttons), 4 is the
+// fourth face button (north). The platform maps a controller's buttons here
+// through SDL's game-controller layout, so every pad reads alike.
+enum PadButton : int {
+  PB_NONE = 0,
+  PB_START = 1,
+  PB_EAST = 2,   // "b": backs out of menus
+  PB_SOUTH = 3,  // "a"
+  PB_NORTH = 4,  // "y"
+  PB_WEST = 5,   // "x"
+  PB_LB = 6, PB_RB = 7, PB_BACK = 8, PB_L3 = 9, PB_R3 = 10,
+  PB_DPAD_UP = 11, PB_DPAD_DOWN = 12, PB_DPAD_LEFT = 13, PB_DPAD_RIGHT = 14,
+  PB_GUIDE = 15,
+  PB_LT = 16, PB_RT = 17,  // the triggers, pulled past half way
+};
+inline constexpr int kPadButtons = 18;
+// Controllers read at once; each keeps its own state, and the game sees a
+// button held while any of them holds it.
+inline constexpr int kMaxPads = 4;
+// "a", "start", "dpad_left" ... for a named pad button; "" for none.
+std::string pad_button_name(int b);
+// The number of a named pad button ("a", "lb", "dpad_left" ...; any letter
+// case), or PB_NONE.
+int pad_button_from_name(std::string_view name);
+
+// The left stick's four directions, as pad events (stick numbers -1 to -4 in
+// scripts and recordings).
+enum StickDir : int { STICK_LEFT = 0, STICK_RIGHT = 1, STICK_UP = 2, STICK_DOWN = 3, STICK_DIRS = 4 };
 
 struct VirtualKey {
   Key key;
@@ -49,9 +79,17 @@ struct InputState {
   double ptr_u = 0.5, ptr_v = 0.5;
   std::array<bool, MB_COUNT> mb_held{}, mb_pressed{}, mb_released{};
 
+  // Pad buttons as the game sees them: held while any pad holds it, pressed
+  // when the first pad presses it, released when the last lets go.
   std::array<bool, kPadButtons> pad_held{}, pad_pressed{}, pad_released{};
   bool stick_left = false, stick_right = false;         // event this frame
   bool stick_left_held = false, stick_right_held = false;
+  bool stick_up = false, stick_down = false;             // event this frame
+  bool stick_up_held = false, stick_down_held = false;
+  std::array<bool, STICK_DIRS> stick_let_go{};           // a direction let go this frame
+  // Each pad's own buttons and stick directions.
+  std::array<std::array<bool, kPadButtons>, kMaxPads> pad_dev{};
+  std::array<std::array<bool, STICK_DIRS>, kMaxPads> stick_dev{};
   // Characters typed this frame (UTF-8); the world appends them to its
   // typed-text buffer. Backspace arrives as K_BACKSPACE.
   std::string typed;
@@ -62,9 +100,12 @@ struct InputState {
   void key_up(Key k);
   void mouse_down(int b);
   void mouse_up(int b);
-  void pad_down(int b);
-  void pad_up(int b);
-  void stick(bool left, bool down);
+  void pad_down(int b, int pad = 0);
+  void pad_up(int b, int pad = 0);
+  void stick(bool left, bool down, int pad = 0);
+  void stick_dir(int dir, bool down, int pad = 0);
+  // A pad unplugged: whatever it held is let go.
+  void pad_gone(int pad);
 };
 
 // One event of an input script, at an absolute frame of the run.
@@ -75,8 +116,9 @@ struct ScriptEvent {
   Key key = K_NONE;
   std::string text;
   double x = 0, y = 0;
-  int button = 0;      // mouse button, or pad button number, or -1 / -2 for sticks left / right
+  int button = 0;      // mouse button, or pad button number, or -1 - StickDir for the stick
   bool down = true;
+  int pad = 0;         // which pad (0 is the first)
 };
 
 struct InputScript {

@@ -6,6 +6,8 @@
 #include "runtime/fields.h"
 #include "runtime/files.h"
 #include "runtime/ini.h"
+#include "runtime/bounds.h"
+#include "runtime/json_depth.h"
 
 namespace zt {
 
@@ -93,8 +95,9 @@ void read_objects(const json& layer, SceneDef& def, std::map<int, std::string>& 
   (void)tile_kinds;
   if (!layer.contains("objects") || !layer["objects"].is_array()) return;
   for (const auto& o : layer["objects"]) {
+    if (def.layout.size() > kMaxEntities) return;  // the caller refuses the file
     if (!o.is_object()) continue;
-    double ox = num_or(o, "x", 0), oy = num_or(o, "y", 0);
+    double ox = kAnyNumber.clamp(num_or(o, "x", 0)), oy = kAnyNumber.clamp(num_or(o, "y", 0));
     // Tile objects stand on their bottom-left corner; the entity's point is the top-left.
     if (o.contains("gid")) oy -= num_or(o, "height", 0);
     if (o.contains("polyline") && o["polyline"].is_array()) {
@@ -142,6 +145,10 @@ void read_objects(const json& layer, SceneDef& def, std::map<int, std::string>& 
 namespace {
 
 std::optional<SceneDef> parse_map(const std::string& text, const std::string& stem, std::string& error) {
+  if (!json_depth_within(text)) {
+    error = "scene '" + stem + "': nested more than " + std::to_string(kMaxJsonDepth) + " deep";
+    return std::nullopt;
+  }
   json j = json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     error = "scene '" + stem + "': not a JSON map";
@@ -168,7 +175,8 @@ std::optional<SceneDef> parse_map(const std::string& text, const std::string& st
   prop_number(props, "view_y", def.view0.y);
   prop_number(props, "view_width", def.view0.width);
   prop_number(props, "view_height", def.view0.height);
-  if (!(def.view0.width > 0) || !(def.view0.height > 0)) {
+  if (!(def.view0.width > 0) || !(def.view0.height > 0) || def.view0.width > kViewSize.hi ||
+      def.view0.height > kViewSize.hi) {
     error = "scene '" + stem + "': bad view size";
     return std::nullopt;
   }
@@ -190,13 +198,16 @@ std::optional<SceneDef> parse_map(const std::string& text, const std::string& st
       }
     }
   }
+  bool too_many = false;
   std::function<void(const json&, int)> walk = [&](const json& layers, int depth) {
     if (!layers.is_array() || depth > 32) return;
     for (const auto& layer : layers) {
       if (!layer.is_object()) continue;
       std::string type = text_or(layer, "type");
+      if (too_many) return;
       if (type == "objectgroup") {
         read_objects(layer, def, tile_kinds);
+        too_many = def.layout.size() > kMaxEntities;
       } else if (type == "group") {
         walk(layer.value("layers", json::array()), depth + 1);
       } else if (type == "tilelayer" && layer.contains("data") && layer["data"].is_array()) {
@@ -207,8 +218,13 @@ std::optional<SceneDef> parse_map(const std::string& text, const std::string& st
             // Strip Tiled's flip flags.
             int gid = static_cast<int>(cell.get<uint64_t>() & 0x0FFFFFFFu);
             auto it = tile_kinds.find(gid);
-            if (it != tile_kinds.end() && lw > 0)
+            if (it != tile_kinds.end() && lw > 0) {
+              if (def.layout.size() >= kMaxEntities) {
+                too_many = true;
+                return;
+              }
               def.layout.push_back({it->second, (i % lw) * tw, (i / lw) * th, {}});
+            }
           }
           ++i;
         }
@@ -216,6 +232,12 @@ std::optional<SceneDef> parse_map(const std::string& text, const std::string& st
     }
   };
   walk(j.value("layers", json::array()), 0);
+  if (too_many) {
+    error = "scene '" + stem + "': more than " + std::to_string(kMaxEntities) + " entities";
+    return std::nullopt;
+  }
+  for (auto& [name, path] : def.paths) bound(path);
+  bound(def.view0);
   return def;
 }
 

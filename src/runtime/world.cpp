@@ -196,11 +196,12 @@ class SetProp : public FieldVisitor {
  public:
   SetProp(const std::string& name, const PropValue& v) : name_(name), v_(v) {}
   bool found = false;
-  void field(const char* name, double& v) override {
+  void field(const char* name, double& v) override { field(name, v, kAnyNumber); }
+  void field(const char* name, double& v, Range r) override {
     if (name_ != name) return;
     found = true;
-    if (auto* d = std::get_if<double>(&v_)) v = *d;
-    else if (auto n = parse_number(std::get<std::string>(v_))) v = *n;
+    if (auto* d = std::get_if<double>(&v_)) v = kAnyNumber.clamp(r.clamp(*d));
+    else if (auto n = parse_number(std::get<std::string>(v_))) v = kAnyNumber.clamp(r.clamp(*n));
   }
   void field(const char* name, std::string& v) override {
     if (name_ != name) return;

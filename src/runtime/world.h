@@ -245,6 +245,17 @@ class World {
   bool pad_released(int b) const { return b >= 0 && b < kPadButtons && input.pad_released[b]; }
   bool stick_left() const { return input.stick_left; }
   bool stick_right() const { return input.stick_right; }
+  bool stick_up() const { return input.stick_up; }
+  bool stick_down() const { return input.stick_down; }
+  bool stick_held(int dir) const {
+    switch (dir) {
+      case STICK_LEFT: return input.stick_left_held;
+      case STICK_RIGHT: return input.stick_right_held;
+      case STICK_UP: return input.stick_up_held;
+      case STICK_DOWN: return input.stick_down_held;
+      default: return false;
+    }
+  }
   bool stick_left_held() const { return input.stick_left_held; }
   bool stick_right_held() const { return input.stick_right_held; }
   // Scripted input events to apply at their frames.

@@ -257,10 +257,10 @@ void World::apply_script_events() {
         break;
       case ScriptEvent::Pad:
         if (e.button >= 0) {
-          if (e.down) input.pad_down(e.button);
-          else input.pad_up(e.button);
+          if (e.down) input.pad_down(e.button, e.pad);
+          else input.pad_up(e.button, e.pad);
         } else {
-          input.stick(e.button == -1, e.down);
+          input.stick_dir(-1 - e.button, e.down, e.pad);
         }
         break;
     }
@@ -334,15 +334,11 @@ void World::input_events(std::vector<ScriptEvent>& out, double& last_u, double& 
     edges(ScriptEvent::Button, static_cast<int>(b), input.mb_pressed[b], input.mb_released[b]);
   for (size_t b = 0; b < kPadButtons; ++b)
     edges(ScriptEvent::Pad, static_cast<int>(b), input.pad_pressed[b], input.pad_released[b]);
-  if (input.stick_left || input.stick_right) {
-    ScriptEvent e;
-    e.type = ScriptEvent::Pad;
-    e.button = input.stick_left ? -1 : -2;
-    add(e);
-    e.down = false;
-    e.frame = frame_count + 1;
-    recording->push_back(e);
-  }
+  // The stick is recorded as its directions are pushed and let go, so a
+  // recording keeps a stick held for as long as it was.
+  const bool pushed[STICK_DIRS] = {input.stick_left, input.stick_right, input.stick_up, input.stick_down};
+  for (int d = 0; d < STICK_DIRS; ++d)
+    edges(ScriptEvent::Pad, -1 - d, pushed[d], input.stick_let_go[static_cast<size_t>(d)]);
   if (!input.typed.empty()) {
     ScriptEvent e;
     e.type = ScriptEvent::Type_;

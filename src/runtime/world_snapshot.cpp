@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include "runtime/bounds.h"
 #include "runtime/files.h"
 #include "runtime/world_internal.h"
 
@@ -167,12 +168,14 @@ bool read_fields(Reader& r, FieldMap& out) {
   return r.ok;
 }
 
+// Fields from the file, each held to the range its use needs as it enters.
 class LoadFields : public FieldVisitor {
  public:
   explicit LoadFields(const FieldMap& m) : m_(m) {}
-  void field(const char* name, double& v) override {
+  void field(const char* name, double& v) override { field(name, v, kAnyNumber); }
+  void field(const char* name, double& v, Range r) override {
     auto it = m_.find(name);
-    if (it != m_.end() && it->second.tag == 0) v = it->second.num;
+    if (it != m_.end() && it->second.tag == 0) v = kAnyNumber.clamp(r.clamp(it->second.num));
   }
   void field(const char* name, std::string& v) override {
     auto it = m_.find(name);
@@ -180,7 +183,9 @@ class LoadFields : public FieldVisitor {
   }
   void field(const char* name, std::vector<double>& v) override {
     auto it = m_.find(name);
-    if (it != m_.end() && it->second.tag == 2) v = it->second.list;
+    if (it == m_.end() || it->second.tag != 2) return;
+    v = it->second.list;
+    for (double& d : v) d = kAnyNumber.clamp(d);
   }
 
  private:
@@ -204,7 +209,7 @@ void write_type(Writer& w, const ParticleType& t) {
 
 ParticleType read_type(Reader& r) {
   ParticleType t;
-  t.shape = static_cast<int>(r.u32());
+  t.shape = bounded_int(r.u32(), 0, PS_COUNT - 1);
   for (double* d : {&t.size_min, &t.size_max, &t.size_incr, &t.size_wiggle, &t.scale_x, &t.scale_y}) *d = r.f64();
   for (Colour& c : t.colour) c = clamp_to<Colour>(r.f64());
   for (double& a : t.alpha) a = r.f64();
@@ -214,10 +219,9 @@ ParticleType read_type(Reader& r) {
   t.orient_relative = r.u8() != 0;
   t.additive = r.u8() != 0;
   t.free_ = r.u8() != 0;
-  t.life_min = static_cast<int>(r.i64());
-  t.life_max = static_cast<int>(r.i64());
-  if (t.shape < 0 || t.shape >= PS_COUNT || t.life_min < 0 || t.life_max < t.life_min || t.life_max > (1 << 30))
-    r.ok = false;
+  t.life_min = bounded_int(r.i64(), 0, static_cast<int>(kMaxLife));
+  t.life_max = bounded_int(r.i64(), 0, static_cast<int>(kMaxLife));
+  bound(t);
   return t;
 }
 
@@ -301,7 +305,13 @@ bool parse(const World& w, std::string_view bytes, Parsed& p, std::string& error
   for (double d : {p.scene_w, p.scene_h, p.frame_rate, p.background, p.view.x, p.view.y, p.view.width, p.view.height,
                    p.view.angle, p.gui_w, p.gui_h})
     if (!std::isfinite(d)) r.ok = false;
-  if (!(p.scene_w > 0 && p.scene_h > 0 && p.view.width > 0 && p.view.height > 0 && p.frame_rate > 0)) r.ok = false;
+  p.scene_w = kSceneSize.clamp(p.scene_w);
+  p.scene_h = kSceneSize.clamp(p.scene_h);
+  p.frame_rate = kFrameRate.clamp(p.frame_rate);
+  p.background = kColourRange.clamp(p.background);
+  bound(p.view);
+  p.gui_w = Range{0, kViewSize.hi}.clamp(p.gui_w);
+  p.gui_h = Range{0, kViewSize.hi}.clamp(p.gui_h);
   read_fields(r, p.state);
   uint32_t npaths = r.count(9);
   for (uint32_t i = 0; i < npaths && r.ok; ++i) {
@@ -309,17 +319,29 @@ bool parse(const World& w, std::string_view bytes, Parsed& p, std::string& error
     Path path;
     path.closed = r.u8() != 0;
     uint32_t n = r.count(16);
+    if (n > kMaxPathPoints) {
+      error = "snapshot has a path of more than " + std::to_string(kMaxPathPoints) + " points";
+      return false;
+    }
     for (uint32_t j = 0; j < n; ++j) {
       double x = r.f64(), y = r.f64();
+      if (!std::isfinite(x) || !std::isfinite(y)) r.ok = false;
       path.points.push_back({x, y});
     }
+    bound(path);
     p.paths[name] = std::move(path);
   }
   p.next_id = r.i64();
-  constexpr int64_t kMaxCount = int64_t{1} << 53;  // counters that keep counting must not overflow
-  if (p.next_id < 1 || p.next_id > kMaxCount || p.scene_frame < 0 || p.scene_frame > kMaxCount) r.ok = false;
+  // Counters that keep counting must not overflow.
+  if (p.next_id < 1 || p.next_id > kMaxCounter) r.ok = false;
+  p.scene_frame = std::clamp<int64_t>(p.scene_frame, 0, kMaxCounter);
   std::set<int64_t> ids;
   uint32_t nent = r.count(17);
+  if (nent > kMaxEntities) {
+    error = "snapshot holds " + std::to_string(nent) + " entities, more than the " + std::to_string(kMaxEntities) +
+            " a scene may have";
+    return false;
+  }
   for (uint32_t i = 0; i < nent && r.ok; ++i) {
     SavedEntity e;
     std::string kind = r.str();
@@ -336,8 +358,17 @@ bool parse(const World& w, std::string_view bytes, Parsed& p, std::string& error
     p.entities.push_back(std::move(e));
   }
   uint32_t ntypes = r.count(100);
+  if (ntypes > kMaxParticleTypes) {
+    error = "snapshot holds more than " + std::to_string(kMaxParticleTypes) + " particle types";
+    return false;
+  }
   for (uint32_t i = 0; i < ntypes && r.ok; ++i) p.types.push_back(read_type(r));
   uint32_t nsys = r.count(15);
+  if (nsys > kMaxParticleSystems) {
+    error = "snapshot holds more than " + std::to_string(kMaxParticleSystems) + " particle systems";
+    return false;
+  }
+  size_t total_particles = 0;
   for (uint32_t i = 0; i < nsys && r.ok; ++i) {
     ParticleSystem s;
     s.in_use = r.u8() != 0;
@@ -345,6 +376,13 @@ bool parse(const World& w, std::string_view bytes, Parsed& p, std::string& error
     s.draw_below = r.u8() != 0;
     s.released = r.u8() != 0;
     uint32_t n = r.count(9 * 8 + 3 * 8);
+    total_particles += n;
+    if (total_particles > kMaxParticles) {
+      error = "snapshot holds more than " + std::to_string(kMaxParticles) + " particles";
+      return false;
+    }
+    if (!std::isfinite(s.depth)) r.ok = false;
+    s.depth = kAnyNumber.clamp(s.depth);
     s.particles.reserve(n);
     for (uint32_t j = 0; j < n && r.ok; ++j) {
       Particle q{};
@@ -354,36 +392,37 @@ bool parse(const World& w, std::string_view bytes, Parsed& p, std::string& error
       for (double d : {q.x, q.y, q.speed, q.dir, q.size, q.orient, q.gravity_speed_x, q.gravity_speed_y,
                        q.wiggle_phase})
         if (!std::isfinite(d)) r.ok = false;
-      q.type = static_cast<int>(r.i64());
-      q.life = static_cast<int>(r.i64());
-      q.age = static_cast<int>(r.i64());
-      if (q.type < 0 || q.type >= static_cast<int>(p.types.size())) r.ok = false;
-      if (q.age < 0 || q.life < 0 || q.age > q.life || q.life > (1 << 30)) r.ok = false;
+      q.type = bounded_int(r.i64(), -1, static_cast<int>(kMaxParticleTypes));
+      q.life = bounded_int(r.i64(), 0, static_cast<int>(kMaxLife));
+      q.age = bounded_int(r.i64(), 0, static_cast<int>(kMaxLife));
+      if (!bound(q, p.types.size())) r.ok = false;
       s.particles.push_back(q);
     }
     p.systems.push_back(std::move(s));
   }
-  p.effect_above = static_cast<int>(r.i64());
-  p.effect_below = static_cast<int>(r.i64());
+  p.effect_above = bound_system_index(r.i64(), p.systems.size());
+  p.effect_below = bound_system_index(r.i64(), p.systems.size());
   p.prng[0] = r.raw<uint64_t>();
   p.prng[1] = r.raw<uint64_t>();
   uint32_t nsnd = r.count(13);
   for (uint32_t i = 0; i < nsnd && r.ok; ++i) {
     SavedSound s;
     s.name = r.str();
-    s.remaining = r.i64();
-    if (s.remaining < 0 || s.remaining > (int64_t{1} << 40)) r.ok = false;  // frames left to play
+    s.remaining = std::clamp<int64_t>(r.i64(), 0, kMaxLife);  // frames left to play
     s.loop = r.u8() != 0;
     p.sounds.push_back(std::move(s));
   }
   uint32_t nvk = r.count(36);
   for (uint32_t i = 0; i < nvk && r.ok; ++i) {
     VirtualKey k{};
-    k.key = static_cast<Key>(r.u32());
+    k.key = static_cast<Key>(bounded_int(r.u32(), K_NONE, K_COUNT));
     k.x = r.f64();
     k.y = r.f64();
     k.w = r.f64();
     k.h = r.f64();
+    for (double d : {k.x, k.y, k.w, k.h})
+      if (!std::isfinite(d)) r.ok = false;
+    bound(k);
     p.vkeys.push_back(k);
   }
   if (!r.ok || !r.done()) {
@@ -543,9 +582,24 @@ bool World::restore_snapshot_bytes(const std::string& bytes, std::string* error)
   return true;
 }
 
+namespace {
+// A world grown past what a snapshot may hold is not saved: the file could
+// not be loaded back.
+bool fits_in_snapshot(const World& w) {
+  size_t alive = 0, particles = 0;
+  for (const Entity* e : w.entities()) alive += e->alive;
+  for (const ParticleSystem& s : w.particles.systems_) particles += s.particles.size();
+  size_t longest_path = 0;
+  for (const auto& [name, path] : w.paths_) longest_path = std::max(longest_path, path.points.size());
+  return alive <= kMaxEntities && particles <= kMaxParticles && w.particles.types_.size() <= kMaxParticleTypes &&
+         w.particles.systems_.size() <= kMaxParticleSystems && longest_path <= kMaxPathPoints;
+}
+}  // namespace
+
 bool World::save_snapshot(const std::string& file) {
   std::string path = save_path(file);
-  bool ok = !path.empty() && ensure_dir(save_dir) && write_file_atomic(path, snapshot_bytes());
+  bool ok = !path.empty() && fits_in_snapshot(*this) && ensure_dir(save_dir) &&
+            write_file_atomic(path, snapshot_bytes());
   trace_event("snapshot", {{"action", std::string("save")}, {"file", file}, {"ok", ok}});
   return ok;
 }

@@ -8,14 +8,15 @@ namespace zt {
 
 std::unique_ptr<World::Grid> make_grid() { return std::make_unique<World::Grid>(); }
 
+// A box that went NaN in play falls in the first cell rather than in no cell.
 int World::Grid::col(double x) const {
   double c = std::floor(x / cell);
-  return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(cols - 1)));
+  return c >= 0 ? static_cast<int>(std::min(c, static_cast<double>(cols - 1))) : 0;
 }
 
 int World::Grid::row(double y) const {
   double r = std::floor(y / cell);
-  return static_cast<int>(std::clamp(r, 0.0, static_cast<double>(rows - 1)));
+  return r >= 0 ? static_cast<int>(std::min(r, static_cast<double>(rows - 1))) : 0;
 }
 
 void World::Grid::place(const Slot& s, int32_t kind) {

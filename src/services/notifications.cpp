@@ -1,5 +1,9 @@
 #include "services/notifications.h"
+#include <algorithm>
+#include <iostream>
+#include <set>
 #include "runtime/files.h"
+#include "runtime/json_depth.h"
 #include "runtime/world.h"
 
 namespace zt::notify {
@@ -30,26 +34,51 @@ FileNotifications::Store FileNotifications::load() const {
   Store s;
   auto text = read_file(W().save_path(file_), 4u << 20);
   if (!text) return s;
-  nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
-  bool ok = j.is_object() && j.value("format", "") == kFormat && j.value("version", 0) == kVersion &&
-            j.contains("pending") && j["pending"].is_array();
-  if (!ok) {
-    write_file_atomic(W().save_path(file_ + ".bad"), *text);
-    return s;
+  // Why the file, or one of its notifications, cannot be taken as it is.
+  std::string fault;
+  nlohmann::json j;
+  if (!json_depth_within(*text)) fault = "nested too deep";
+  else j = nlohmann::json::parse(*text, nullptr, false);
+  if (fault.empty() && (j.is_discarded() || !j.is_object())) fault = "not a JSON object";
+  auto is_text = [&](const nlohmann::json& o, const char* k) { return o.contains(k) && o[k].is_string(); };
+  if (fault.empty() && !(is_text(j, "format") && j["format"] == kFormat))
+    fault = "not a notifications file";
+  else if (fault.empty() && !(j.contains("version") && j["version"].is_number_integer() && j["version"] == kVersion))
+    fault = "a version this game does not know";
+  else if (fault.empty() && !(j.contains("pending") && j["pending"].is_array()))
+    fault = "no list of pending notifications";
+  else if (fault.empty() && j.contains("next_id") && !j["next_id"].is_number_integer())
+    fault = "next_id is not a whole number";
+  if (fault.empty()) {
+    constexpr int64_t kMaxId = 1 << 30;
+    if (j.contains("next_id")) s.next_id = static_cast<int>(std::clamp<int64_t>(j["next_id"].get<int64_t>(), 0, kMaxId));
+    for (const auto& n : j["pending"]) {
+      // Each field must have its type; a notification that breaks that is dropped.
+      bool ok = n.is_object() && n.contains("id") && n["id"].is_number_integer() && n["id"].get<int64_t>() >= 0 &&
+                n["id"].get<int64_t>() < kMaxId;
+      ok = ok && (!n.contains("fire_time") || n["fire_time"].is_number());
+      for (const char* k : {"title", "message", "data"}) ok = ok && (!n.contains(k) || n[k].is_string());
+      if (!ok) {
+        fault = "a pending notification with a field of the wrong type";
+        continue;
+      }
+      int id = static_cast<int>(n["id"].get<int64_t>());
+      Record r;
+      r["id"] = id;
+      r["fire_time"] = n.contains("fire_time") ? n["fire_time"].get<double>() : 0.0;
+      for (const char* k : {"title", "message", "data"}) r[k] = n.contains(k) ? n[k].get<std::string>() : "";
+      s.pending.push_back(std::move(r));
+      s.next_id = std::max(s.next_id, id + 1);
+    }
+  } else {
+    s = Store{};
   }
-  s.next_id = std::max(0, j.value("next_id", 0));
-  for (const auto& n : j["pending"]) {
-    if (!n.is_object() || !n.contains("id") || !n["id"].is_number_integer()) continue;
-    int id = n["id"].get<int>();
-    if (id < 0) continue;
-    Record r;
-    r["id"] = id;
-    r["fire_time"] = n.value("fire_time", 0.0);
-    r["title"] = n.value("title", "");
-    r["message"] = n.value("message", "");
-    r["data"] = n.value("data", "");
-    s.pending.push_back(std::move(r));
-    s.next_id = std::max(s.next_id, id + 1);
+  if (!fault.empty()) {
+    // Kept as it was beside the file before the next write replaces it.
+    static std::set<std::string> told;  // once a run for each file and fault, not at every poll
+    if (told.insert(file_ + "\n" + fault).second)
+      std::cerr << "zantrel: " << file_ << ": " << fault << "; a copy is kept as " << file_ << ".bad\n";
+    write_file_atomic(W().save_path(file_ + ".bad"), *text);
   }
   std::sort(s.pending.begin(), s.pending.end(),
             [](const Record& a, const Record& b) { return a["id"].get<int>() < b["id"].get<int>(); });

@@ -26,12 +26,12 @@ void GameState::visit_fields(FieldVisitor& v) {
   v.field("verso", verso);
   v.field("talking", talking);
   v.field("Which", Which);
-  v.field("c1", c1);
-  v.field("c2", c2);
-  v.field("c3", c3);
-  v.field("shape", shape);
-  v.field("size", size);
-  v.field("BG", BG);
+  v.field("c1", c1, kColourRange);
+  v.field("c2", c2, kColourRange);
+  v.field("c3", c3, kColourRange);
+  v.field("shape", shape, kShapeRange);
+  v.field("size", size, kSizeRange);
+  v.field("BG", BG, kColourRange);
   v.field("L2", L2);
   v.field("L3", L3);
   v.field("L4", L4);
@@ -40,7 +40,7 @@ void GameState::visit_fields(FieldVisitor& v) {
   v.field("L7", L7);
   v.field("L8", L8);
   v.field("L9", L9);
-  v.field("LC", LC);
+  v.field("LC", LC, Range{0, 3});
   v.field("LC1", LC1);
   v.field("LC2", LC2);
   v.field("LC3", LC3);

@@ -2,8 +2,14 @@
 #pragma once
 #include <string>
 #include "runtime/fields.h"
+#include "runtime/particles.h"
 
 namespace zt {
+
+// What the trail settings may hold, in the save file and in snapshots: a
+// particle shape code, and a size far beyond what the size buttons reach.
+inline constexpr Range kShapeRange{0, PS_COUNT - 1};
+inline constexpr Range kSizeRange{-1000, 1000};
 
 struct GameState : FieldHost {
   double verso = 0;    // run direction: 0 right, 1 left

@@ -1,5 +1,7 @@
 #include "state/init.h"
+#include <cmath>
 #include "runtime/world.h"
+#include "state/controls.h"
 #include "state/game_state.h"
 
 namespace zt {
@@ -40,15 +42,22 @@ void init::on_create() {
   (void)save.read_text("Unlocked", levels[0], "");  // level one is always open
   for (int i = 2; i <= 9; ++i) g.L(i) = save.read_text("Unlocked", levels[i - 1], "");
 
+  // A stored number outside what its use can take (a colour beyond 24 bits,
+  // a shape code the particles do not have) reads as the default, as an
+  // unreadable one does.
+  auto in = [](double v, Range r, bool whole, double def) {
+    return v >= r.lo && v <= r.hi && (!whole || v == std::floor(v)) ? v : def;
+  };
   auto colour = [&](const char* section, double def) {
-    return save.key_exists(section, "Choosen") ? save.read_number(section, "Choosen", def) : def;
+    return save.key_exists(section, "Choosen") ? in(save.read_number(section, "Choosen", def), kColourRange, true, def)
+                                               : def;
   };
   g.c1 = colour("Color", 255);
   g.c2 = colour("Color2", 32768);
   g.c3 = colour("Color3", 16711680);
-  g.shape = save.read_number("Choose", "Shape", 8);
-  g.size = save.read_number("Size", "Numb", 0.7);
-  g.BG = save.read_number("BG", "color", 0);
+  g.shape = in(save.read_number("Choose", "Shape", 8), kShapeRange, true, 8);
+  g.size = in(save.read_number("Size", "Numb", 0.7), kSizeRange, false, 0.7);
+  g.BG = in(save.read_number("BG", "color", 0), kColourRange, true, 0);
   g.can_LC1 = save.read_number("can_LC1", "color", 0);
   g.can_LC2 = save.read_number("can_LC2", "color", 0);
   g.can_LC3 = save.read_number("can_LC3", "color", 0);
@@ -64,6 +73,8 @@ void init::on_create() {
   } else {
     g.voto = 0;
   }
+  // The player's own bindings, from their own file.
+  load_controls(w);
 }
 
 }  // namespace zt

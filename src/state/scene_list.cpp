@@ -1,4 +1,5 @@
 // The scene list and the scene creation code.
+#include "state/controls.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -140,7 +141,10 @@ void add_scene_code(const std::string& scene, CreationCode fn) {
   extra_creation_code().emplace_back(scene, std::move(fn));
 }
 
-void reset_game_state() { G() = GameState{}; }
+void reset_game_state() {
+  G() = GameState{};
+  C() = Controls{};
+}
 
 bool setup_game(World& w, const GameSetup& s, std::string& error) {
   register_all_kinds();

@@ -43,7 +43,8 @@ void dialogue_controller::on_create() {
 }
 
 void dialogue_controller::on_input() {
-  if (!W().key_pressed(K_ENTER)) return;
+  // Enter, or the pad's south button.
+  if (!W().key_pressed(K_ENTER) && !W().pad_pressed(PB_SOUTH)) return;
   if (can_next_text != 1) {
     // Finish the controller's own typewriter; nothing visible changes.
     tw.complete();

@@ -6,13 +6,13 @@ namespace zt {
 
 void Typewriter::visit(FieldVisitor& v) {
   v.field("text", text);
-  v.field("spd", spd);
+  v.field("spd", spd, Range{0, 1e4});  // characters a frame
   v.field("padding", padding);
   v.field("maxlength", maxlength);
   v.field("font", font);
   v.field("font_size", font_size);
   v.field("text_length", text_length);
-  v.field("time", time);
+  v.field("time", time, Range{0, 1e9});
   v.field("print", print);
   v.field("text_alpha", text_alpha);
 }

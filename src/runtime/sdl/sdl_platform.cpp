@@ -261,11 +261,24 @@ class SdlPlatform final : public Platform {
   std::vector<SDL_Vertex> verts_;
   std::vector<int> idx_;
   std::unique_ptr<Mixer> mixer_;
-  std::vector<SDL_GameController*> pads_;
+  // Each open controller, in the pad slot (0 to kMaxPads - 1) the game sees
+  // it as; each keeps its own stick and trigger state so two pads never
+  // fight over a direction.
+  struct Pad {
+    SDL_GameController* ctl = nullptr;
+    SDL_JoystickID id = -1;
+    int slot = 0;
+    bool stick[STICK_DIRS] = {};  // the left stick's directions
+    bool dpad[STICK_DIRS] = {};   // the d-pad, which counts as the stick too
+    bool trigger[2] = {};
+  };
+  std::vector<Pad> pads_;
+  void open_pad(int device_index, InputState* in);
+  void close_pad(SDL_JoystickID id, InputState& in);
+  void pad_axis(Pad& p, int axis, double v, InputState& in);
   Pacer pacer_;
   bool fullscreen_ = false;
   bool touch_seen_ = false;
-  bool stick_l_ = false, stick_r_ = false;
   int64_t frame_no_ = 0;
   double last_view_w_ = 640, last_view_h_ = 480;
   // Additive light washes to white over a bright background: this frame's
@@ -286,7 +299,7 @@ SdlPlatform::~SdlPlatform() {
   for (auto& [k, t] : sized_shapes_) SDL_DestroyTexture(t);
   if (scene_tex_) SDL_DestroyTexture(scene_tex_);
   if (frame_tex_) SDL_DestroyTexture(frame_tex_);
-  for (auto* p : pads_) SDL_GameControllerClose(p);
+  for (auto& p : pads_) SDL_GameControllerClose(p.ctl);
   if (ren_) SDL_DestroyRenderer(ren_);
   if (surface_) SDL_FreeSurface(surface_);
   if (window_) SDL_DestroyWindow(window_);
@@ -406,9 +419,12 @@ bool SdlPlatform::init(std::string& error) {
   }
   mixer_ = std::make_unique<Mixer>(!opt_.headless, opt_.override_dir);
   if (!opt_.headless) {
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-      if (SDL_IsGameController(i))
-        if (SDL_GameController* p = SDL_GameControllerOpen(i)) pads_.push_back(p);
+    // SDL's own mapping database is built in; a user's file adds to it.
+    if (!opt_.pad_mappings_file.empty() && file_exists(opt_.pad_mappings_file) &&
+        SDL_GameControllerAddMappingsFromFile(opt_.pad_mappings_file.c_str()) < 0)
+      std::fprintf(stderr, "zantrel: cannot read the controller mappings %s: %s\n", opt_.pad_mappings_file.c_str(),
+                   SDL_GetError());
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) open_pad(i, nullptr);
     if (pads_.empty())
       std::fprintf(stderr, "zantrel: no game controller connected; keyboard, mouse and touch work (controllers may be plugged in later)\n");
   }
@@ -454,15 +470,6 @@ bool SdlPlatform::poll(InputState& in, const View& view, double, double) {
       in.ptr_v = (wy - vp.y) / vp.h;
     }
   };
-  auto stick_axis = [&](double v) {
-    // Hysteresis so a stick resting near the threshold does not chatter.
-    bool l = stick_l_ ? v < -0.3 : v < -0.55;
-    bool r = stick_r_ ? v > 0.3 : v > 0.55;
-    if (l != stick_l_) in.stick(true, l);
-    if (r != stick_r_) in.stick(false, r);
-    stick_l_ = l;
-    stick_r_ = r;
-  };
   bool alive = true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -505,36 +512,96 @@ bool SdlPlatform::poll(InputState& in, const View& view, double, double) {
         if (e.type == SDL_FINGERUP) in.mouse_up(MB_LEFT);
         break;
       }
-      case SDL_CONTROLLERDEVICEADDED:
-        if (SDL_GameController* p = SDL_GameControllerOpen(e.cdevice.which)) {
-          if (std::find(pads_.begin(), pads_.end(), p) == pads_.end()) pads_.push_back(p);
-        }
-        break;
-      case SDL_CONTROLLERDEVICEREMOVED:
-        for (size_t i = 0; i < pads_.size(); ++i)
-          if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads_[i])) == e.cdevice.which) {
-            SDL_GameControllerClose(pads_[i]);
-            pads_.erase(pads_.begin() + static_cast<long>(i));
-            break;
-          }
-        break;
+      case SDL_CONTROLLERDEVICEADDED: open_pad(e.cdevice.which, &in); break;
+      case SDL_CONTROLLERDEVICEREMOVED: close_pad(e.cdevice.which, in); break;
       case SDL_CONTROLLERBUTTONDOWN:
       case SDL_CONTROLLERBUTTONUP: {
+        auto it = std::find_if(pads_.begin(), pads_.end(), [&](const Pad& p) { return p.id == e.cbutton.which; });
+        if (it == pads_.end()) break;
         int n = pad_button_number(e.cbutton.button);
         bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-        if (n > 0) down ? in.pad_down(n) : in.pad_up(n);
-        // The pad's left and right also step menus, as the stick does.
-        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_LEFT) in.stick(true, down);
-        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) in.stick(false, down);
+        if (n > 0) down ? in.pad_down(n, it->slot) : in.pad_up(n, it->slot);
+        // The d-pad also counts as the stick (menus step and the carrying
+        // block steers by either).
+        const int dir = n == PB_DPAD_LEFT ? STICK_LEFT : n == PB_DPAD_RIGHT ? STICK_RIGHT
+                        : n == PB_DPAD_UP ? STICK_UP : n == PB_DPAD_DOWN ? STICK_DOWN : -1;
+        if (dir >= 0) {
+          it->dpad[dir] = down;
+          in.stick_dir(dir, it->dpad[dir] || it->stick[dir], it->slot);
+        }
         break;
       }
-      case SDL_CONTROLLERAXISMOTION:
-        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stick_axis(e.caxis.value / 32767.0);
+      case SDL_CONTROLLERAXISMOTION: {
+        auto it = std::find_if(pads_.begin(), pads_.end(), [&](const Pad& p) { return p.id == e.caxis.which; });
+        if (it != pads_.end()) pad_axis(*it, e.caxis.axis, e.caxis.value / 32767.0, in);
         break;
+      }
       default: break;
     }
   }
   return alive;
+}
+
+void SdlPlatform::open_pad(int device_index, InputState* in) {
+  if (!SDL_IsGameController(device_index)) return;
+  SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
+  for (const Pad& p : pads_)
+    if (p.id == id) return;  // the start-up scan already opened it
+  int slot = -1;
+  for (int s = 0; s < kMaxPads && slot < 0; ++s)
+    if (std::none_of(pads_.begin(), pads_.end(), [&](const Pad& p) { return p.slot == s; })) slot = s;
+  if (slot < 0) return;  // more pads than the game reads
+  SDL_GameController* c = SDL_GameControllerOpen(device_index);
+  if (!c) return;
+  Pad p;
+  p.ctl = c;
+  p.id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+  p.slot = slot;
+  pads_.push_back(p);
+  if (in) in->pad_gone(slot);  // a fresh pad starts with nothing held
+}
+
+void SdlPlatform::close_pad(SDL_JoystickID id, InputState& in) {
+  for (size_t i = 0; i < pads_.size(); ++i)
+    if (pads_[i].id == id) {
+      // Whatever the pad held is let go: a pad pulled out mid-jump or
+      // mid-rewind leaves nothing stuck, and the game runs on.
+      in.pad_gone(pads_[i].slot);
+      SDL_GameControllerClose(pads_[i].ctl);
+      pads_.erase(pads_.begin() + static_cast<long>(i));
+      return;
+    }
+}
+
+void SdlPlatform::pad_axis(Pad& p, int axis, double v, InputState& in) {
+  // Hysteresis so a stick or trigger resting near the threshold does not
+  // chatter.
+  auto past = [](bool was, double value) { return was ? value > 0.3 : value > 0.55; };
+  auto set_dir = [&](int dir, bool on) {
+    if (on == p.stick[dir]) return;
+    p.stick[dir] = on;
+    in.stick_dir(dir, on || p.dpad[dir], p.slot);
+  };
+  switch (axis) {
+    case SDL_CONTROLLER_AXIS_LEFTX:
+      set_dir(STICK_LEFT, past(p.stick[STICK_LEFT], -v));
+      set_dir(STICK_RIGHT, past(p.stick[STICK_RIGHT], v));
+      break;
+    case SDL_CONTROLLER_AXIS_LEFTY:  // y grows downward
+      set_dir(STICK_UP, past(p.stick[STICK_UP], -v));
+      set_dir(STICK_DOWN, past(p.stick[STICK_DOWN], v));
+      break;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: {
+      const int t = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ? 0 : 1;
+      const bool on = past(p.trigger[t], v);
+      if (on == p.trigger[t]) break;
+      p.trigger[t] = on;
+      on ? in.pad_down(t == 0 ? PB_LT : PB_RT, p.slot) : in.pad_up(t == 0 ? PB_LT : PB_RT, p.slot);
+      break;
+    }
+    default: break;
+  }
 }
 
 // ---- Window and system ---------------------------------------------------------

@@ -17,6 +17,9 @@ struct SdlOptions {
   std::string font_path;     // a TrueType file used for every font instead of DejaVu
   std::string override_dir;  // PNG / WAV files named after sprites and sounds replace ours
   bool vsync = true;
+  // A user's own controller mappings (SDL's gamecontrollerdb.txt format),
+  // added to those SDL ships with, when the file exists.
+  std::string pad_mappings_file;
   // Headless runs draw a frame only when a screenshot asks for it; a
   // benchmark that means to time the drawing sets this.
   bool headless_draws_every_frame = false;
@@ -65,9 +68,9 @@ class Pacer {
 // Mono float samples (44100 Hz) as a 16-bit PCM WAV file image.
 std::vector<uint8_t> wav_bytes(const std::vector<float>& samples, int rate = 44100);
 
-// Game-controller buttons as the game numbers them (face buttons 1 to 4 first).
-// 1 A, 2 B, 3 X, 4 Y, 5 left shoulder, 6 right shoulder, 7 back, 8 start,
-// 9 left stick, 10 right stick, 11 to 14 pad up, down, left, right, 15 guide.
+// Game-controller buttons as the game numbers them (PadButton in
+// runtime/input.h): Start 1, east 2, south 3, north 4, west 5, ...; 0 for a
+// button the game does not read.
 int pad_button_number(int sdl_controller_button);
 
 }  // namespace zt

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include "runtime/input.h"
 #include "runtime/sdl/sdl_platform.h"
 
 namespace zt {
@@ -115,22 +116,22 @@ std::vector<uint8_t> wav_bytes(const std::vector<float>& samples, int rate) {
 
 int pad_button_number(int b) {
   switch (b) {
-    case SDL_CONTROLLER_BUTTON_A: return 1;
-    case SDL_CONTROLLER_BUTTON_B: return 2;
-    case SDL_CONTROLLER_BUTTON_X: return 3;
-    case SDL_CONTROLLER_BUTTON_Y: return 4;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return 5;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return 6;
-    case SDL_CONTROLLER_BUTTON_BACK: return 7;
-    case SDL_CONTROLLER_BUTTON_START: return 8;
-    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return 9;
-    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return 10;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return 11;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return 12;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return 13;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return 14;
-    case SDL_CONTROLLER_BUTTON_GUIDE: return 15;
-    default: return 0;
+    case SDL_CONTROLLER_BUTTON_START: return PB_START;
+    case SDL_CONTROLLER_BUTTON_B: return PB_EAST;
+    case SDL_CONTROLLER_BUTTON_A: return PB_SOUTH;
+    case SDL_CONTROLLER_BUTTON_Y: return PB_NORTH;
+    case SDL_CONTROLLER_BUTTON_X: return PB_WEST;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PB_LB;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PB_RB;
+    case SDL_CONTROLLER_BUTTON_BACK: return PB_BACK;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return PB_L3;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return PB_R3;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PB_DPAD_UP;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PB_DPAD_DOWN;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PB_DPAD_LEFT;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PB_DPAD_RIGHT;
+    case SDL_CONTROLLER_BUTTON_GUIDE: return PB_GUIDE;
+    default: return PB_NONE;
   }
 }
 
