@@ -11,6 +11,7 @@
 #include "art/icon.h"
 #include "runtime/dump.h"
 #include "runtime/files.h"
+#include "editor/share.h"
 #include "progression/runs.h"
 #include "runtime/sdl/sdl_platform.h"
 #include "state/game.h"
@@ -31,6 +32,7 @@ const char* kUsage =
     "  --dump FILE         JSON of the world after the last frame\n"
     "  --trace FILE        JSON lines of events while running\n"
     "  --replay FILE       play a recorded run (records/ in the save area); F: faster\n"
+    "  --import FILE       take a shared level into a free editor slot once its proof holds\n"
     "  --verbose           say which video, render and audio drivers are in use, and where the game data is\n"
     "  --help, -h, --version, -v\n"
     "Options taking a value also accept --option=value; -- ends the options.\n"
@@ -40,7 +42,7 @@ struct Options {
   bool headless = false, verbose = false;
   long long frames = -1;
   std::string scene, scene_file, save_dir, input, record, screenshot, dump, trace;
-  std::string replay;
+  std::string replay, import;
   bool have_seed = false;
   uint64_t seed = 0;
 };
@@ -126,6 +128,8 @@ int parse_args(int argc, char** argv, Options& o) {
       if (!value(o.dump)) return usage_error("--dump needs a file");
     } else if (a == "--trace") {
       if (!value(o.trace)) return usage_error("--trace needs a file");
+    } else if (a == "--import") {
+      if (!value(o.import)) return usage_error("--import needs a file");
     } else if (a == "--replay") {
       if (!value(o.replay)) return usage_error("--replay needs a file");
     } else if (a.empty() || a[0] != '-') {
@@ -171,6 +175,15 @@ int main(int argc, char** argv) {
       return 2;
     }
     script = std::move(*parsed);
+  }
+
+  if (!o.import.empty()) {
+    // Checked by replaying its proof headless, then kept; the game does not start.
+    const std::string dir = o.save_dir.empty() ? default_save_dir() : o.save_dir;
+    zt::ensure_dir(dir);
+    const zt::ImportResult r = zt::import_shared_level(dir, o.import);
+    (r.ok ? std::cout : std::cerr) << "zantrel: " << r.message << "\n";
+    return r.ok ? 0 : 1;
   }
 
   // A recorded run to play back; it plays in a save area of its own unless
@@ -269,6 +282,9 @@ int main(int argc, char** argv) {
     }
     world.step();
     if (world.quit_requested) break;
+    // A shared level dropped on the window is checked and kept like --import.
+    for (const std::string& file : platform->take_dropped_files())
+      zt::show_notice(world, zt::import_shared_level(world.save_dir, file).message);
     if (!o.headless && !(fast && n % 4 != 0)) platform->pace(world.frame_rate);
   }
   zt::finish_run_records(world);

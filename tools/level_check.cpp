@@ -8,9 +8,11 @@
 //   level_check [--replays DIR] --journey OUT  write the start-up-to-level_one replay
 //   level_check --search LEVEL OUT [BUDGET]   find a death-free replay and write it
 //                                             (BUDGET: frames to simulate at most)
+//   level_check FILE.tmj ...                  check a shared level and replay its proof
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include "editor/share.h"
 #include "level_check.h"
 
 using namespace zt;
@@ -66,11 +68,27 @@ int main(int argc, char** argv) {
     if (a == "--replays" && i + 1 < argc) {
       replays = argv[++i];
     } else if (a == "--help") {
-      std::puts("level_check [--replays DIR] [LEVEL ...] | level_check --search LEVEL OUT");
+      std::puts("level_check [--replays DIR] [LEVEL ...] | level_check --search LEVEL OUT | level_check FILE.tmj ...");
       return 0;
     } else {
       names.push_back(a);
     }
+  }
+  // Files (a shared level, exported from the editor) are checked by their proof.
+  std::vector<std::string> files;
+  std::erase_if(names, [&](const std::string& n) {
+    const bool file = n.find('/') != std::string::npos || n.ends_with(".tmj");
+    if (file) files.push_back(n);
+    return file;
+  });
+  if (!files.empty() && names.empty()) {
+    int refused = 0;
+    for (const std::string& f : files) {
+      const SharedCheck c = check_shared_level_file(f);
+      std::printf("%s: %s %s\n", f.c_str(), c.ok ? "ok," : "REFUSED:", c.message.c_str());
+      refused += !c.ok;
+    }
+    return refused == 0 ? 0 : 1;
   }
   if (names.empty()) names = levels::level_names();
 

@@ -118,7 +118,7 @@ void titlle_how_play::on_draw() {
   typewriter_draw(tw, x, y, static_cast<Colour>(color));
   // Once the text is out, the Enter cue that every waiting text shows.
   if (fge(tw.time, tw.text_length))
-    world->draw_sprite("spr_text_next", static_cast<double>((world->scene_frame / 3) % 4), x + 580, y + 200);
+    world->draw_sprite("spr_text_next", static_cast<double>((world->scene_frame / 3) % 4), x + 300, y + 200);
 }
 
 // Enter brings the grid back wherever the camera is.

@@ -1,5 +1,6 @@
 #include <string>
 #include <vector>
+#include "editor/share.h"
 #include "progression/ghost_option.h"
 #include "progression/level_select.h"
 #include "progression/win.h"
@@ -107,6 +108,8 @@ void register_progression_kinds() {
   // The ghost option, a row beside the options panel's own.
   k.add<ghost_choose>(kind("ghost_choose", "spr_bg_color"));
   add_scene_code("room_title_screen", [](World& w) { w.create<ghost_choose>(kGhostRowX, kGhostRowY); });
+  // A level imported into the slot being edited comes up as its markers.
+  add_scene_code("rm_level_creator_one", open_imported_level);
 }
 
 }  // namespace zt

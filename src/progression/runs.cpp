@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <random>
+#include "editor/share.h"
 #include "progression/level_select.h"
 #include "runtime/files.h"
 #include "runtime/ini.h"
@@ -391,7 +392,7 @@ struct RunReplay::Impl {
   };
 };
 
-RunReplay::RunReplay(const RunRecord& r, const std::string& extra_scene_file) : impl_(std::make_unique<Impl>()) {
+RunReplay::RunReplay(const RunRecord& r, const SceneDef* extra) : impl_(std::make_unique<Impl>()) {
   Impl& i = *impl_;
   i.rec = r;
   end_ = r.frames + kReplayTail;
@@ -402,9 +403,10 @@ RunReplay::RunReplay(const RunRecord& r, const std::string& extra_scene_file) : 
   World& w = *i.w;
   GameSetup s;
   s.save_dir = i.save.path();
-  s.extra_scene_file = extra_scene_file;
   std::string err;
-  if (!setup_game(w, s, err)) {
+  const bool set_up = setup_game(w, s, err);
+  if (set_up && extra) w.add_scene(*extra);
+  if (!set_up) {
     error_ = err;
   } else if (w.scene_index(r.scene) < 0) {
     error_ = "no scene named " + r.scene;
@@ -436,6 +438,8 @@ RunReplay::~RunReplay() {
 }
 
 World& RunReplay::world() { return *impl_->w; }
+
+double RunReplay::deaths() const { return impl_->g.deaths; }
 
 bool RunReplay::step() {
   if (!ok() || frame_ >= end_) return false;
@@ -791,8 +795,14 @@ void install_run_records(World& w) {
   r->save_dir = w.save_dir;
   recorder_of(w) = r;
   w.on_scene_entering = [r](World& world) { r->entering(world); };
-  w.on_input_applied = [r](World& world) { r->input(world); };
-  w.on_extra_draw = [r](World& world, int layer) { r->draw(world, layer); };
+  w.on_input_applied = [r](World& world) {
+    editor_share_input(world);
+    r->input(world);
+  };
+  w.on_extra_draw = [r](World& world, int layer) {
+    r->draw(world, layer);
+    if (layer == 1) editor_share_draw(world);
+  };
 }
 
 void finish_run_records(World& w) {

@@ -103,8 +103,8 @@ class ScratchSaveArea {
 // call (GameState is game-wide, so it is swapped in and out).
 class RunReplay {
  public:
-  // `extra_scene_file`: a layout to load beside the game's scenes (a shared level).
-  explicit RunReplay(const RunRecord& r, const std::string& extra_scene_file = "");
+  // `extra`: a layout to add beside the game's scenes (a shared level).
+  explicit RunReplay(const RunRecord& r, const SceneDef* extra = nullptr);
   ~RunReplay();
   RunReplay(const RunReplay&) = delete;
   RunReplay& operator=(const RunReplay&) = delete;
@@ -118,6 +118,7 @@ class RunReplay {
   int64_t frame() const { return frame_; }   // record frames played
   bool reached() const { return reached_at_ >= 0; }
   int64_t reached_at() const { return reached_at_; }  // frames played when the goal was reached
+  double deaths() const;  // the replay's GameState deaths
   // The runner's position after the last frame, if one is in play.
   std::optional<std::pair<double, double>> runner() const;
   World& world();

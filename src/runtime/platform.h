@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 #include "runtime/draw.h"
 #include "runtime/scene.h"
 
@@ -43,6 +44,8 @@ class Platform {
   }
   virtual double text_height(const std::string& /*font*/) { return 16; }
   virtual bool headless() const { return true; }
+  // Files dropped on the window since the last call.
+  virtual std::vector<std::string> take_dropped_files() { return {}; }
 };
 
 class NullPlatform : public Platform {};

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include "runtime/assets.h"
 #include "runtime/contrast.h"
 #include "runtime/files.h"
@@ -186,6 +187,7 @@ class SdlPlatform final : public Platform {
   double text_width(const std::string& font, const std::string& text) override;
   double text_height(const std::string& font) override { return fonts_.line_height(font); }
   bool headless() const override { return opt_.headless; }
+  std::vector<std::string> take_dropped_files() override { return std::exchange(dropped_, {}); }
   std::string describe_drivers() const;
 
  private:
@@ -241,6 +243,7 @@ class SdlPlatform final : public Platform {
   std::string why_soft_;  // why a window draws with our own rasteriser
   soft::Target cur_;
   soft::Image scene_img_;                 // the view, drawn before it is turned onto the frame
+  std::vector<std::string> dropped_;  // files dropped on the window, not yet taken
   std::vector<uint32_t> frame_px_;        // windowed without a GPU: the frame, streamed to the window
   SDL_Texture* stream_tex_ = nullptr;
   int stream_w_ = 0, stream_h_ = 0;
@@ -475,6 +478,10 @@ bool SdlPlatform::poll(InputState& in, const View& view, double, double) {
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT: alive = false; break;
+      case SDL_DROPFILE:
+        if (e.drop.file) dropped_.emplace_back(e.drop.file);
+        SDL_free(e.drop.file);
+        break;
       case SDL_KEYDOWN: {
         if (e.key.repeat) break;
         SDL_Keycode k = e.key.keysym.sym;

@@ -1,0 +1,427 @@
+#include "editor/share.h"
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <set>
+#include "editor/editor.h"
+#include "editor/level_kinds.h"
+#include "runtime/files.h"
+#include "runtime/ini.h"
+#include "runtime/world.h"
+#include "state/game_state.h"
+#include "state/roles.h"
+
+namespace zt {
+
+namespace {
+
+constexpr const char* kEditorScene = "rm_level_creator_one";
+constexpr const char* kProofProperty = "zantrel_proof";
+// A shared level is a small file; anything much larger is not one.
+constexpr size_t kMaxSharedBytes = 4u << 20;
+constexpr size_t kMaxObjects = 20000;
+constexpr double kMaxSide = 32 * 1000;
+constexpr int kSlots = 3;
+constexpr int kNoticeFrames = 250;
+
+// The level kind each editor marker becomes in a shared level: the
+// play-test's kinds, except that the goal is the levels' own, whose win
+// sequence ends the level for whoever plays it.
+struct SharedKind {
+  const char* marker;
+  const char* level;
+};
+constexpr SharedKind kSharedKinds[] = {
+    {"put_player", "player_start"}, {"put_wall", roles::main_wall}, {"put_spike", "spike"},
+    {"put_spike_2", "spike_down"},  {"put_win", roles::goal},
+};
+// The level controller goes with every shared level: pause, restart, background.
+constexpr const char* kController = "go";
+
+const char* level_kind_of(const std::string& marker) {
+  for (const SharedKind& k : kSharedKinds)
+    if (marker == k.marker) return k.level;
+  return nullptr;
+}
+
+const char* marker_of(const std::string& level_kind) {
+  for (const SharedKind& k : kSharedKinds)
+    if (level_kind == k.level) return k.marker;
+  return nullptr;
+}
+
+int slot_of(const GameState& g) {
+  const int n = static_cast<int>(g.LC);
+  return n >= 1 && n <= kSlots && g.LC == n ? n : 1;
+}
+
+std::string proof_file(const std::string& save_dir, int slot) {
+  return records_dir(save_dir) + "/editor/slot" + std::to_string(slot) + ".tmj";
+}
+
+// The markers of the editor as the level they make, in creation order, and
+// the controller last.
+std::vector<Placed> level_of_markers(const World& w) {
+  std::vector<Placed> out;
+  for (const Entity* e : w.entities()) {
+    if (!e->alive || !e->active) continue;
+    if (const char* k = level_kind_of(e->kind_name())) out.push_back(Placed{k, e->x, e->y, {}});
+  }
+  out.push_back(Placed{kController, 0, 0, {}});
+  return out;
+}
+
+bool same_layout(const std::vector<Placed>& a, const std::vector<Placed>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].kind != b[i].kind || a[i].x != b[i].x || a[i].y != b[i].y) return false;
+  return true;
+}
+
+std::optional<std::string> proof_of(const std::string& text) {
+  auto j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object() || !j.contains("properties") || !j["properties"].is_array()) return std::nullopt;
+  for (const auto& p : j["properties"])
+    if (p.is_object() && p.value("name", "") == kProofProperty && p.contains("value") && p["value"].is_string())
+      return p["value"].get<std::string>();
+  return std::nullopt;
+}
+
+// ---- The editor's side ------------------------------------------------------------
+
+struct EditorShare {
+  // As the editor stood at the start of the last editing frame.
+  bool editing = false;
+  std::vector<Placed> level;
+  std::array<uint64_t, 2> rng{{0, 0}};
+  View view;
+  double width = 0, height = 0;
+  // A play-test in progress.
+  bool testing = false;
+  int64_t start_frame = 0;
+  RunRecord rec;
+  std::vector<Placed> test_level;
+  View test_view;
+  double last_u = -1, last_v = -1;
+  bool left_by_key = false;  // the last frame pressed Enter: the test was ended, not won
+  // The notice over the play.
+  std::string notice;
+  int notice_frames = 0;
+};
+
+EditorShare& share() {
+  static EditorShare s;
+  return s;
+}
+
+void begin_test(World& w, EditorShare& s) {
+  s.testing = true;
+  s.start_frame = w.frame_count - 1;  // the frame of Enter: its later phases were the level's first
+  s.rec = RunRecord{};
+  s.rec.scene = kSharedLevelName;
+  s.rec.rng = s.rng;
+  s.test_level = s.level;
+  s.test_view = s.view;
+  s.last_u = s.last_v = -1;
+  // What is held now was held as the level began.
+  for (size_t k = 1; k < K_COUNT; ++k)
+    if (w.input.held[k] && !w.input.pressed[k] && k != K_ENTER) {
+      ScriptEvent e;
+      e.frame = 1;
+      e.type = ScriptEvent::Press;
+      e.key = static_cast<Key>(k);
+      s.rec.events.push_back(e);
+    }
+}
+
+void record_test_frame(World& w, EditorShare& s) {
+  std::vector<ScriptEvent> events;
+  w.input_events(events, s.last_u, s.last_v);
+  for (ScriptEvent& e : events) {
+    e.frame -= s.start_frame;
+    // Keys that act on the editor rather than on the level stay out of the run.
+    if ((e.type == ScriptEvent::Press || e.type == ScriptEvent::Release) &&
+        (e.key == K_ENTER || e.key == K_X || e.key == K_ESCAPE || e.key == K_R || e.key == K_V || e.key == K_N))
+      continue;
+    s.rec.events.push_back(std::move(e));
+  }
+  s.left_by_key = w.key_pressed(K_ENTER) || w.key_pressed(K_X);
+}
+
+// The play-test is over: replay it as the shared level and keep it when the
+// replay reaches the goal.
+void end_test(World& w, EditorShare& s) {
+  s.testing = false;
+  const std::string text0 = shared_level_json(s.test_level, s.width, s.height, s.test_view, "");
+  std::string err;
+  auto def = parse_tiled_scene(text0, kSharedLevelName, err);
+  if (!def) return;
+  s.rec.hash = level_hash(*def);
+  s.rec.frames = w.frame_count - s.start_frame;
+  RunReplay replay(s.rec, &*def);
+  if (!replay.ok() || !replay.run_to_goal()) {
+    if (!s.left_by_key)
+      show_notice(w, "This run did not reach the goal in its replay: play the level again to prove it");
+    return;
+  }
+  RunRecord& r = s.rec;
+  r.goal = r.frames = replay.reached_at();
+  r.deaths = std::max(0, static_cast<int>(replay.deaths()) - 1);  // the goal's own removal is no death
+  std::erase_if(r.events, [&](const ScriptEvent& e) { return e.frame >= r.frames; });
+  const std::string path = proof_file(w.save_dir, slot_of(G()));
+  ensure_dir(records_dir(w.save_dir));
+  ensure_dir(records_dir(w.save_dir) + "/editor");
+  if (!write_file_atomic(path, shared_level_json(s.test_level, s.width, s.height, s.test_view, format_run(r)))) {
+    show_notice(w, "The proven run could not be kept: the save folder cannot be written");
+    return;
+  }
+  show_notice(w, "Proven: " + seconds_text(r.goal, r.frame_rate) + ". Press E while editing to export the level");
+}
+
+void export_level(World& w, EditorShare& s) {
+  const std::string path = proof_file(w.save_dir, slot_of(G()));
+  auto text = file_exists(path) ? read_file(path, kMaxSharedBytes) : std::nullopt;
+  std::string err;
+  auto def = text ? parse_tiled_scene(*text, kSharedLevelName, err) : std::nullopt;
+  if (!def || !same_layout(def->layout, s.level)) {
+    show_notice(w, "Reach the goal in a play-test of this level first: the export carries that run");
+    return;
+  }
+  const std::string dir = exports_dir(w.save_dir);
+  ensure_dir(dir);
+  const int slot = slot_of(G());
+  const std::string name = slot == 3 ? G().LC3 : slot == 2 ? G().LC2 : G().LC1;
+  const std::string stem = name.empty() || name == "Empty" ? "level" : safe_file_stem(name);
+  std::string out = dir + "/" + stem + ".tmj";
+  for (int n = 2; file_exists(out) && n < 1000; ++n) out = dir + "/" + stem + "-" + std::to_string(n) + ".tmj";
+  if (file_exists(out) || !write_file_atomic(out, *text)) {
+    show_notice(w, "The level could not be exported: the save folder cannot be written");
+    return;
+  }
+  show_notice(w, "Exported to " + out);
+}
+
+}  // namespace
+
+// ---- Files --------------------------------------------------------------------------
+
+std::string shared_levels_dir(const std::string& save_dir) { return save_dir + "/levels"; }
+std::string exports_dir(const std::string& save_dir) { return save_dir + "/exports"; }
+
+std::string shared_level_json(const std::vector<Placed>& layout, double width, double height, const View& view,
+                              const std::string& proof) {
+  using nlohmann::ordered_json;
+  auto prop = [](const char* name, const char* type, ordered_json v) {
+    return ordered_json{{"name", name}, {"type", type}, {"value", std::move(v)}};
+  };
+  ordered_json props = ordered_json::array();
+  props.push_back(prop("name", "string", kSharedLevelName));
+  props.push_back(prop("scene_width", "float", width));
+  props.push_back(prop("scene_height", "float", height));
+  props.push_back(prop("view_x", "float", view.x));
+  props.push_back(prop("view_y", "float", view.y));
+  props.push_back(prop("view_width", "float", view.width));
+  props.push_back(prop("view_height", "float", view.height));
+  props.push_back(prop("background", "int", 0));
+  if (!proof.empty()) props.push_back(prop(kProofProperty, "string", proof));
+  ordered_json objects = ordered_json::array();
+  int id = 1;
+  for (const Placed& p : layout)
+    objects.push_back(ordered_json{{"id", id++}, {"name", ""}, {"type", p.kind}, {"x", p.x}, {"y", p.y},
+                                   {"width", 32}, {"height", 32}, {"rotation", 0}, {"visible", true}});
+  ordered_json map = {
+      {"type", "map"},           {"version", "1.8"},
+      {"tiledversion", "1.8.2"}, {"orientation", "orthogonal"},
+      {"renderorder", "right-down"},
+      {"width", static_cast<int>(std::ceil(width / 32))},
+      {"height", static_cast<int>(std::ceil(height / 32))},
+      {"tilewidth", 32},         {"tileheight", 32},
+      {"infinite", false},       {"nextlayerid", 2},
+      {"nextobjectid", id},      {"properties", props},
+      {"layers", ordered_json::array({ordered_json{{"id", 1},
+                                                    {"name", "entities"},
+                                                    {"type", "objectgroup"},
+                                                    {"visible", true},
+                                                    {"opacity", 1},
+                                                    {"x", 0},
+                                                    {"y", 0},
+                                                    {"draworder", "index"},
+                                                    {"objects", objects}}})},
+      {"tilesets", ordered_json::array()}};
+  return map.dump(1) + "\n";
+}
+
+SharedCheck check_shared_level_text(const std::string& text) {
+  SharedCheck c;
+  auto refuse = [&](const std::string& why) {
+    c.ok = false;
+    c.message = why;
+    return c;
+  };
+  if (text.size() > kMaxSharedBytes) return refuse("too large for a shared level");
+  std::string err;
+  auto def = parse_tiled_scene(text, kSharedLevelName, err);
+  if (!def) return refuse("not a readable level: " + err);
+  if (def->name != kSharedLevelName) return refuse("names the scene " + def->name + ", not a shared level");
+  if (def->width > kMaxSide || def->height > kMaxSide) return refuse("larger than a shared level can be");
+  if (def->layout.size() > kMaxObjects) return refuse("holds more objects than a shared level can");
+  int starts = 0, goals = 0;
+  for (const Placed& p : def->layout) {
+    if (p.kind != kController && !marker_of(p.kind)) return refuse("holds a " + p.kind + ", which the editor cannot place");
+    if (!p.props.empty()) return refuse("sets properties on its " + p.kind);
+    starts += p.kind == "player_start";
+    goals += p.kind == roles::goal;
+  }
+  if (starts != 1) return refuse("has " + std::to_string(starts) + " player starts, not one");
+  if (goals < 1) return refuse("has no goal");
+  auto proof = proof_of(text);
+  if (!proof) return refuse("carries no proof (no " + std::string(kProofProperty) + " property)");
+  auto rec = parse_run(*proof, err);
+  if (!rec) return refuse("its proof is malformed: " + err);
+  if (rec->scene != def->name) return refuse("its proof is a run of another scene (" + rec->scene + ")");
+  if (rec->hash != level_hash(*def)) return refuse("its hash does not match: the level is not the one its proof was won on");
+  if (!rec->won()) return refuse("its proof is not a won run");
+  RunReplay replay(*rec, &*def);
+  if (!replay.ok()) return refuse("its proof cannot be replayed: " + replay.error());
+  if (!replay.run_to_goal()) return refuse("its proof fails: the run, replayed, does not reach the goal");
+  if (replay.reached_at() != rec->goal)
+    return refuse("its proof fails: the run reaches the goal in " + std::to_string(replay.reached_at()) +
+                  " frames, not the " + std::to_string(rec->goal) + " it claims");
+  c.ok = true;
+  c.frames = replay.reached_at();
+  c.deaths = std::max(0, static_cast<int>(replay.deaths()) - 1);
+  c.frame_rate = rec->frame_rate;
+  c.message = "proof holds: goal in " + std::to_string(c.frames) + " frames (" + seconds_text(c.frames, rec->frame_rate) +
+              "), " + std::to_string(c.deaths) + (c.deaths == 1 ? " death" : " deaths");
+  c.def = std::move(def);
+  return c;
+}
+
+SharedCheck check_shared_level_file(const std::string& path) {
+  if (!file_exists(path)) {
+    SharedCheck c;
+    c.message = "no such file";
+    return c;
+  }
+  auto text = read_file(path, kMaxSharedBytes);
+  if (!text) {
+    SharedCheck c;
+    c.message = "cannot be read, or too large for a shared level";
+    return c;
+  }
+  return check_shared_level_text(*text);
+}
+
+ImportResult import_shared_level(const std::string& save_dir, const std::string& path) {
+  ImportResult r;
+  auto text = file_exists(path) ? read_file(path, kMaxSharedBytes) : std::nullopt;
+  SharedCheck c;
+  if (!text) c.message = file_exists(path) ? "cannot be read, or too large for a shared level" : "no such file";
+  else c = check_shared_level_text(*text);
+  if (!c.ok) {
+    r.message = "refused " + path + ": " + c.message;
+    return r;
+  }
+  const std::string dir = shared_levels_dir(save_dir);
+  if (!ensure_dir(dir)) {
+    r.message = "refused " + path + ": the save folder cannot be written";
+    return r;
+  }
+  for (int n = 1; n <= kSlots; ++n) {
+    const std::string slot = dir + "/slot" + std::to_string(n) + ".tmj";
+    if (file_exists(slot) && read_file(slot, kMaxSharedBytes) == text) {
+      r.message = "refused " + path + ": slot " + std::to_string(n) + " holds this level already";
+      return r;
+    }
+  }
+  for (int n = 1; n <= kSlots; ++n) {
+    const std::string slot = dir + "/slot" + std::to_string(n) + ".tmj";
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(slot, ec))) continue;
+    if (!write_file_atomic(slot, *text)) {
+      r.message = "refused " + path + ": the save folder cannot be written";
+      return r;
+    }
+    r.ok = true;
+    r.stored = slot;
+    r.message = "imported " + path + " into slot " + std::to_string(n) + " (" + c.message + ")";
+    return r;
+  }
+  r.message = "refused " + path + ": every slot holds a level already";
+  return r;
+}
+
+// ---- The editor ------------------------------------------------------------------
+
+void editor_share_input(World& w) {
+  EditorShare& s = share();
+  if (s.notice_frames > 0) --s.notice_frames;
+  if (w.scene_name() != kEditorScene) {
+    s.testing = s.editing = false;
+    return;
+  }
+  const auto* main = w.first<level_creator_main>();
+  const int can = main ? main->can : -1;
+  if (s.testing) {
+    if (can == 0) {
+      record_test_frame(w, s);
+      return;
+    }
+    end_test(w, s);
+  }
+  if (can == 0 && s.editing) {
+    // Enter turned the markers into the level in the frame before.
+    s.editing = false;
+    begin_test(w, s);
+    record_test_frame(w, s);
+    return;
+  }
+  s.editing = can == 1;
+  if (!s.editing) return;
+  s.level = level_of_markers(w);
+  s.rng = {w.rng.state[0], w.rng.state[1]};
+  s.view = w.view;
+  s.width = w.scene_width();
+  s.height = w.scene_height();
+  if (w.key_pressed(K_E)) export_level(w, s);
+}
+
+void show_notice(World& /*w*/, const std::string& text) {
+  share().notice = text;
+  share().notice_frames = kNoticeFrames;
+}
+
+void editor_share_draw(World& w) {
+  EditorShare& s = share();
+  if (s.notice_frames <= 0) return;
+  const DrawState before = w.draw;
+  w.set_font("fnt_text");
+  w.set_halign(HAlign::Centre);
+  w.set_valign(VAlign::Top);
+  w.set_alpha(std::min(1.0, s.notice_frames / 25.0));
+  w.set_colour(0);
+  const double cx = w.view.x + w.view.width / 2, y = w.view.y + w.view.height - 40;
+  const double half = std::min(w.view.width / 2 - 4, w.text_width(s.notice) / 2 + 10);
+  w.set_alpha(0.7 * std::min(1.0, s.notice_frames / 25.0));
+  w.draw_rect(cx - half, y - 4, cx + half, y + 22);
+  w.set_alpha(std::min(1.0, s.notice_frames / 25.0));
+  w.set_colour(65535);
+  w.draw_text(cx, y, s.notice);
+  w.draw = before;
+}
+
+// An imported level opens in the editor of its slot, as markers to play or change.
+void open_imported_level(World& w) {
+  const std::string path = shared_levels_dir(w.save_dir) + "/slot" + std::to_string(slot_of(G())) + ".tmj";
+  if (!file_exists(path)) return;
+  auto text = read_file(path, kMaxSharedBytes);
+  std::string err;
+  auto def = text ? parse_tiled_scene(*text, kSharedLevelName, err) : std::nullopt;
+  if (!def) return;
+  for (const Placed& p : def->layout)
+    if (const char* m = marker_of(p.kind)) w.create(m, p.x, p.y);
+}
+
+}  // namespace zt

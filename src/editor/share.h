@@ -1,0 +1,66 @@
+// Levels that carry their proof. A play-test in the editor that reaches the
+// goal is replayed at once, headless, as the level a player would get (the
+// markers turned into the level kinds, from the view the play-test began in);
+// when that replay reaches the goal too, the level is kept with its run
+// (records/editor/slot<N>.tmj). E while editing exports it as one Tiled map
+// into the save area's exports/ folder: the layout as objects, the run as the
+// map property "zantrel_proof" (a run record: the winning input, the random
+// generator's state, the level's hash). Importing such a file replays its
+// proof headless and takes it into a free slot (levels/slot<N>.tmj) only
+// when the hash matches and the run reaches the goal; nothing is overwritten.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+#include "progression/runs.h"
+#include "runtime/scene.h"
+
+namespace zt {
+
+class World;
+
+// The scene name every shared level carries (it never names a listed scene).
+inline constexpr const char* kSharedLevelName = "user_level";
+
+struct SharedCheck {
+  bool ok = false;
+  std::string message;  // one line: why it was refused, or what the proof showed
+  int64_t frames = 0;   // frames to the goal
+  int deaths = 0;
+  double frame_rate = 50;
+  std::optional<SceneDef> def;
+};
+
+// Checks a shared level: readable, a Tiled map of only the editor's level
+// kinds, with a proof whose hash is the level's and whose run, replayed
+// headless, reaches the goal.
+SharedCheck check_shared_level_text(const std::string& text);
+SharedCheck check_shared_level_file(const std::string& path);
+
+struct ImportResult {
+  bool ok = false;
+  std::string message;
+  std::string stored;  // where it went
+};
+
+// Checks `path` and, when it holds, copies it into the first free slot.
+ImportResult import_shared_level(const std::string& save_dir, const std::string& path);
+
+// The Tiled map of a level: the layout's objects in order, the scene size and
+// first view, and the proof when there is one.
+std::string shared_level_json(const std::vector<Placed>& layout, double width, double height, const View& view,
+                              const std::string& proof);
+
+std::string shared_levels_dir(const std::string& save_dir);  // levels/
+std::string exports_dir(const std::string& save_dir);        // exports/
+
+// The editor's side, driven by the run recorder once a frame.
+void editor_share_input(World& w);
+void editor_share_draw(World& w);
+// The editor's creation code: an imported level of the current slot is laid
+// out as markers.
+void open_imported_level(World& w);
+// A one-line message over the play for a few seconds (an import, an export).
+void show_notice(World& w, const std::string& text);
+
+}  // namespace zt

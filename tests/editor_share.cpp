@@ -1,0 +1,104 @@
+// Levels that carry their proof: built and won in the editor by an input
+// script, exported, imported into a clean save area, checked and played; and
+// files whose proof does not hold refused without touching any slot.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include "editor/share.h"
+#include "runtime/files.h"
+#include "test_support.h"
+
+namespace zt {
+namespace {
+
+// Builds the editor's test level, wins its play-test, then E exports it.
+class SharedLevels : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    built_ = new test::TempDir;
+    const std::string script = read_file(test::test_dir() + "/replays/editor_build_and_play.txt").value_or("") +
+                               "1100 tap e\n";
+    built_->write("build.txt", script);
+    const std::string cmd = std::string(ZANTREL_BIN) + " --headless --seed 7 --frames 1130 --save-dir " +
+                            built_->str() + " --input " + built_->file("build.txt") + " > " +
+                            built_->file("out.txt") + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << built_->read("out.txt");
+    exported_ = read_file(exports_dir(built_->str()) + "/level.tmj").value_or("");
+  }
+  static void TearDownTestSuite() { delete built_; }
+  static inline test::TempDir* built_ = nullptr;
+  static inline std::string exported_;
+};
+
+TEST_F(SharedLevels, ALevelBuiltAndWonInTheEditorIsExportedImportedOnACleanSaveAndPlayed) {
+  ASSERT_FALSE(exported_.empty()) << "E after the won play-test exports the level";
+  test::TempDir fresh;
+  fresh.write("level.tmj", exported_);
+  const ImportResult r = import_shared_level(fresh.str(), fresh.file("level.tmj"));
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(r.stored, shared_levels_dir(fresh.str()) + "/slot1.tmj");
+  EXPECT_EQ(read_file(r.stored).value_or(""), exported_);
+
+  const SharedCheck c = check_shared_level_file(r.stored);
+  ASSERT_TRUE(c.ok) << c.message;
+  EXPECT_EQ(c.deaths, 0);
+  EXPECT_GT(c.frames, 100);
+
+  // Played as a level of its own, with the winning jump of its proof.
+  fresh.write("jump.txt", "88 press up\n96 release up\n");
+  const std::string cmd = std::string(ZANTREL_BIN) + " --headless --seed 7 --frames 260 --save-dir " + fresh.str() +
+                          " --scene-file " + r.stored + " --input " + fresh.file("jump.txt") + " --trace " +
+                          fresh.file("trace.jsonl") + " > " + fresh.file("out.txt") + " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << fresh.read("out.txt");
+  EXPECT_NE(fresh.read("trace.jsonl").find("\"kind\":\"player_win\""), std::string::npos);
+  EXPECT_EQ(import_shared_level(fresh.str(), fresh.file("level.tmj")).ok, false) << "the same level twice";
+}
+
+TEST_F(SharedLevels, FilesWhoseProofDoesNotHoldAreRefusedAndNoSlotIsTouched) {
+  ASSERT_FALSE(exported_.empty());
+  const nlohmann::json good = nlohmann::json::parse(exported_);
+  auto edit_proof = [&](const std::string& from, const std::string& to) {
+    nlohmann::json j = good;
+    for (auto& p : j["properties"])
+      if (p["name"] == "zantrel_proof") {
+        std::string v = p["value"];
+        v.replace(v.find(from), from.size(), to);
+        p["value"] = v;
+      }
+    return j.dump();
+  };
+  auto moved_block = [&] {
+    nlohmann::json j = good;
+    j["layers"][0]["objects"][3]["x"] = j["layers"][0]["objects"][3]["x"].get<double>() + 32;
+    return j.dump();
+  };
+  auto foreign_kind = [&] {
+    nlohmann::json j = good;
+    j["layers"][0]["objects"][1]["type"] = "next";
+    return j.dump();
+  };
+  const std::pair<std::string, std::string> bad[] = {
+      {moved_block(), "hash does not match"},
+      {edit_proof("88 press up\n96 release up", "88 press left\n96 release left"), "does not reach the goal"},
+      {edit_proof("# goal 155", "# goal 150"), "not the 150 it claims"},
+      {edit_proof("# seed ", "# seed x"), "proof is malformed"},
+      {edit_proof("# zantrel run 1", "# nothing"), "proof is malformed"},
+      {foreign_kind(), "which the editor cannot place"},
+      {R"({"type":"map","layers":[)", "not a readable level"},
+  };
+  test::TempDir save;
+  const std::string slot1 = shared_levels_dir(save.str()) + "/slot1.tmj";
+  ensure_dir(shared_levels_dir(save.str()));
+  write_file_atomic(slot1, "a level of its own");
+  for (const auto& [text, why] : bad) {
+    save.write("in.tmj", text);
+    const ImportResult r = import_shared_level(save.str(), save.file("in.tmj"));
+    EXPECT_FALSE(r.ok) << why;
+    EXPECT_NE(r.message.find(why), std::string::npos) << r.message;
+  }
+  EXPECT_EQ(read_file(slot1).value_or(""), "a level of its own");
+  EXPECT_FALSE(file_exists(shared_levels_dir(save.str()) + "/slot2.tmj"));
+}
+
+}  // namespace
+}  // namespace zt
