@@ -38,11 +38,15 @@ struct LevelRun {
   ~LevelRun() { std::filesystem::remove_all(dir); }
 };
 
+// Argument: 1 builds the draw lists every frame (a window), 0 as a headless
+// run does (none: nobody draws them).
 void BM_HeaviestLevelFrame(benchmark::State& state) {
   int64_t frames = 0;
+  double played = 0;  // seconds of play at the game's frame rate
   for (auto _ : state) {
     state.PauseTiming();
     auto run = std::make_unique<LevelRun>();
+    run->w.build_draw_lists = state.range(0) != 0;
     if (!run->ok) {
       state.SkipWithError("level_eight or its replay did not load");
       return;
@@ -51,6 +55,7 @@ void BM_HeaviestLevelFrame(benchmark::State& state) {
     // The whole replay, to the credits.
     while (run->w.scene_name() != "rm_credits" && run->w.frame_count < 4000) run->w.step();
     frames += run->w.frame_count;
+    played += static_cast<double>(run->w.frame_count) / run->w.frame_rate;
     state.PauseTiming();
     run.reset();
     state.ResumeTiming();
@@ -59,8 +64,10 @@ void BM_HeaviestLevelFrame(benchmark::State& state) {
   state.counters["share_of_60fps_frame"] =
       benchmark::Counter(static_cast<double>(frames) * 0.0167, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+  // Seconds of play per second of running: how many times real time.
+  state.counters["times_real_time"] = benchmark::Counter(played, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_HeaviestLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HeaviestLevelFrame)->ArgName("draw_lists")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The level half-way through its replay: everything revealed so far, the
 // boss's shots in the air.

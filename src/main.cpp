@@ -20,7 +20,10 @@ namespace {
 
 const char* kUsage =
     "usage: zantrel [options]\n"
+    "  (--option VALUE or --option=VALUE; -h is --help, -v is --version; -- ends the options;\n"
+    "  game data is looked for beside the program, in ../share/zantrel, or in $ZANTREL_ASSETS)\n"
     "  --headless          no window and no sound device; frames run as fast as possible\n"
+    "  --verbose           say which video, render and audio drivers are in use, and where the game data is\n"
     "  --frames N          stop after N frames\n"
     "  --scene NAME        after the start-up scene, go to scene NAME instead of the next one\n"
     "  --scene-file FILE   load one extra scene layout from FILE and go there as --scene would\n"
@@ -33,16 +36,14 @@ const char* kUsage =
     "  --trace FILE        JSON lines of events while running\n"
     "  --replay FILE       play a recorded run (records/ in the save area); F: faster\n"
     "  --import FILE       take a shared level into a free editor slot once its proof holds\n"
-    "  --verbose           say which video, render and audio drivers are in use, and where the game data is\n"
-    "  --help, -h, --version, -v\n"
-    "Options taking a value also accept --option=value; -- ends the options.\n"
-    "Game data (scene layouts) is looked for beside the program (../share/zantrel) or in ZANTREL_ASSETS.\n";
+    "  --export FILE       write the level last won in the editor, with its proof, to FILE\n"
+    "  --help, --version\n";
 
 struct Options {
   bool headless = false, verbose = false;
   long long frames = -1;
   std::string scene, scene_file, save_dir, input, record, screenshot, dump, trace;
-  std::string replay, import;
+  std::string replay, import, export_to;
   bool have_seed = false;
   uint64_t seed = 0;
 };
@@ -128,6 +129,8 @@ int parse_args(int argc, char** argv, Options& o) {
       if (!value(o.dump)) return usage_error("--dump needs a file");
     } else if (a == "--trace") {
       if (!value(o.trace)) return usage_error("--trace needs a file");
+    } else if (a == "--export") {
+      if (!value(o.export_to)) return usage_error("--export needs a file");
     } else if (a == "--import") {
       if (!value(o.import)) return usage_error("--import needs a file");
     } else if (a == "--replay") {
@@ -177,6 +180,12 @@ int main(int argc, char** argv) {
     script = std::move(*parsed);
   }
 
+  if (!o.export_to.empty()) {
+    const zt::ImportResult r =
+        zt::export_proven_level(o.save_dir.empty() ? default_save_dir() : o.save_dir, 1, o.export_to);
+    (r.ok ? std::cout : std::cerr) << "zantrel: " << r.message << "\n";
+    return r.ok ? 0 : 1;
+  }
   if (!o.import.empty()) {
     // Checked by replaying its proof headless, then kept; the game does not start.
     const std::string dir = o.save_dir.empty() ? default_save_dir() : o.save_dir;
@@ -274,13 +283,17 @@ int main(int argc, char** argv) {
   }
 
   bool fast = false;  // the replay viewer's F: four frames to one
+  // Headless, only the frame a screenshot shows is drawn.
+  bool drawn = false;
   for (long long n = 0; o.frames < 0 || n < o.frames; ++n) {
     if (replay && !o.headless) {
       zt::InputState live;
       if (!platform->poll(live, world.view, world.gui_w(), world.gui_h())) break;
       if (live.pressed[zt::K_F]) fast = !fast;
     }
+    world.build_draw_lists = !o.headless || (!o.screenshot.empty() && n + 1 == o.frames);
     world.step();
+    drawn = world.build_draw_lists;
     if (world.quit_requested) break;
     // A shared level dropped on the window is checked and kept like --import.
     for (const std::string& file : platform->take_dropped_files())
@@ -290,6 +303,7 @@ int main(int argc, char** argv) {
   zt::finish_run_records(world);
 
   int rc = 0;
+  if (!o.screenshot.empty() && !drawn) world.render_frame();  // the run ended before its last frame
   if (!o.screenshot.empty() && !platform->screenshot(o.screenshot)) {
     std::cerr << "zantrel: cannot write the screenshot " << o.screenshot << "\n";
     rc = 1;

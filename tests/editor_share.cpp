@@ -2,10 +2,14 @@
 // script, exported, imported into a clean save area, checked and played; and
 // files whose proof does not hold refused without touching any slot.
 #include <gtest/gtest.h>
+#include <SDL.h>
 #include <cstdlib>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include "editor/share.h"
 #include "runtime/files.h"
+#include "runtime/input.h"
+#include "runtime/sdl/sdl_platform.h"
 #include "test_support.h"
 
 namespace zt {
@@ -33,6 +37,12 @@ class SharedLevels : public ::testing::Test {
 TEST_F(SharedLevels, ALevelBuiltAndWonInTheEditorIsExportedImportedOnACleanSaveAndPlayed) {
   ASSERT_FALSE(exported_.empty()) << "E after the won play-test exports the level";
   test::TempDir fresh;
+  // The same file, to a path of the player's own choosing.
+  const std::string to = fresh.file("mine.tmj");
+  ASSERT_EQ(std::system((std::string(ZANTREL_BIN) + " --save-dir " + built_->str() + " --export " + to + " > " +
+                         fresh.file("out.txt") + " 2>&1").c_str()), 0)
+      << fresh.read("out.txt");
+  EXPECT_EQ(read_file(to).value_or(""), exported_);
   fresh.write("level.tmj", exported_);
   const ImportResult r = import_shared_level(fresh.str(), fresh.file("level.tmj"));
   ASSERT_TRUE(r.ok) << r.message;
@@ -98,6 +108,26 @@ TEST_F(SharedLevels, FilesWhoseProofDoesNotHoldAreRefusedAndNoSlotIsTouched) {
   }
   EXPECT_EQ(read_file(slot1).value_or(""), "a level of its own");
   EXPECT_FALSE(file_exists(shared_levels_dir(save.str()) + "/slot2.tmj"));
+}
+
+// A file dropped on the window reaches the game once, as its path.
+TEST(SharedLevelDrop, TheWindowHandsOverADroppedFileOnce) {
+  SdlOptions o;
+  o.headless = true;
+  std::string err;
+  auto p = make_sdl_platform(o, err);
+  ASSERT_TRUE(p) << err;
+  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  const char* path = "/tmp/some level.tmj";
+  SDL_Event e{};
+  e.type = SDL_DROPFILE;
+  e.drop.file = static_cast<char*>(SDL_malloc(std::strlen(path) + 1));
+  std::memcpy(e.drop.file, path, std::strlen(path) + 1);
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  InputState in;
+  ASSERT_TRUE(p->poll(in, View{}, 640, 480));
+  EXPECT_EQ(p->take_dropped_files(), std::vector<std::string>{path});
+  EXPECT_TRUE(p->take_dropped_files().empty());
 }
 
 }  // namespace

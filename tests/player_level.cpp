@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include "player_support.h"
 
@@ -185,6 +186,67 @@ TEST(PlayerReplay, DevelopmentLevelFromMarkerToGoal) {
   }
   EXPECT_GE(bodies, 1);
   EXPECT_EQ(runners, 0);
+}
+
+}  // namespace
+}  // namespace zt
+
+namespace zt {
+namespace {
+
+// The sprite draws of a frame, by sprite name.
+std::vector<const DrawCmd*> sprite_draws(test::TestWorld& t, const std::string& prefix) {
+  t.w.draw_frame();
+  std::vector<const DrawCmd*> out;
+  for (const DrawCmd& d : t.w.scene_draw_list().cmds)
+    if (d.type == DrawCmd::Sprite)
+      if (const SpriteDef* s = sprite_def(d.sprite); s && s->name.rfind(prefix, 0) == 0) out.push_back(&d);
+  return out;
+}
+
+// Each level wears its own tiles; the backdrop covers the whole view, past
+// the level's ends as well; a stretched wall is drawn as whole tiles.
+TEST(LevelLook, OwnTilesBackdropEverywhereAndWholeTiles) {
+  std::set<std::string> tiles;
+  for (const char* level : {"level_one", "level_two", "level_three", "level_four", "level_five", "level_six",
+                            "level_seven", "level_eight"}) {
+    SCOPED_TRACE(level);
+    test::TestWorld t;
+    t.start(level);
+    t.run(3);
+    const auto walls = sprite_draws(t, "spr_wall_");
+    ASSERT_FALSE(walls.empty());
+    tiles.insert(sprite_def(walls.front()->sprite)->name);
+    // The view far left of the level's start and far right of its end.
+    for (double x : {-900.0, t.w.scene_width() + 500}) {
+      t.w.view.x = x;
+      double covered_l = 1e18, covered_r = -1e18, covered_t = 1e18, covered_b = -1e18;
+      for (const DrawCmd* d : sprite_draws(t, "spr_bd_far_")) {
+        const SpriteDef* s = sprite_def(d->sprite);
+        covered_l = std::min(covered_l, d->x), covered_t = std::min(covered_t, d->y);
+        covered_r = std::max(covered_r, d->x + s->width * d->scale_x);
+        covered_b = std::max(covered_b, d->y + s->height * d->scale_y);
+      }
+      EXPECT_LE(covered_l, t.w.view.x);
+      EXPECT_GE(covered_r, t.w.view.x + t.w.view.width);
+      EXPECT_LE(covered_t, t.w.view.y);
+      EXPECT_GE(covered_b, t.w.view.y + t.w.view.height);
+      EXPECT_FALSE(sprite_draws(t, "spr_bd_mid_").empty());
+    }
+  }
+  EXPECT_EQ(tiles.size(), 8u) << "every level its own tile";
+
+  test::TestWorld t;
+  t.add_empty_scene("fx_tall");
+  t.start("fx_tall");
+  Entity* pillar = t.w.create("wall", 64, 32);
+  pillar->scale_y = 12;
+  const auto draws = sprite_draws(t, "spr_wall");
+  ASSERT_EQ(draws.size(), 12u);
+  for (size_t i = 0; i < draws.size(); ++i) {
+    EXPECT_DOUBLE_EQ(draws[i]->scale_y, 1);
+    EXPECT_DOUBLE_EQ(draws[i]->y, 32 + 32.0 * static_cast<double>(i));
+  }
 }
 
 }  // namespace

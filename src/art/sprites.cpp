@@ -9,6 +9,7 @@
 #include <map>
 #include "art/paint.h"
 #include "runtime/sdl/canvas_text.h"
+#include "state/level_look.h"
 
 namespace zt::art {
 
@@ -1035,6 +1036,164 @@ void option_label(Canvas& cv, const std::string& text, Rgb c) {
             HAlign::Left);
 }
 
+// ---- Level looks -----------------------------------------------------------------
+
+// A wall tile in a level's colours with its own pattern; frames vary the
+// detail so neighbouring tiles differ.
+void themed_tile(Canvas& cv, int frame, const LevelLook& look) {
+  const Rgb c = hex(look.main), a = hex(look.accent);
+  double w = cv.w, h = cv.h, r = 4;
+  fill_round_rect(cv, 2, 2, w - 3, h - 3, r, mix(kNight, c, 0.16), 0.95);
+  gradient(cv, 4, 4, cv.w - 5, cv.h / 2, c, c, 0.10, 0.0);
+  glow_rect_outline(cv, 2, 2, w - 3, h - 3, 1.5, c, 2.6, r);
+  const Rgb d = scale(a, 0.5);
+  const double v = (frame % 3) * 1.5;
+  switch (look.tiles) {
+    case TilePattern::Circuit:
+      glow_rect_outline(cv, 7 + v, 7 + v, w - 8 - v, h - 8 - v, 0.8, scale(c, 0.35), 1.0, 2);
+      glow_circle(cv, 9 + v, 9 + v, 1.0, c, 1.5, 0.6);
+      break;
+    case TilePattern::Brick:
+      glow_line(cv, 4, h / 2, w - 5, h / 2, 0.8, d, 1.0);
+      glow_line(cv, w * (frame % 2 ? 0.35 : 0.6), 4, w * (frame % 2 ? 0.35 : 0.6), h / 2, 0.8, d, 1.0);
+      glow_line(cv, w * (frame % 2 ? 0.7 : 0.3), h / 2, w * (frame % 2 ? 0.7 : 0.3), h - 5, 0.8, d, 1.0);
+      break;
+    case TilePattern::Crate:
+      glow_line(cv, 6, 6, w - 7, h - 7, 0.8, d, 1.0);
+      if (frame % 2) glow_line(cv, w - 7, 6, 6, h - 7, 0.8, d, 1.0);
+      glow_rect_outline(cv, 6, 6, w - 7, h - 7, 0.7, scale(c, 0.3), 0.8, 1);
+      break;
+    case TilePattern::Hex: {
+      std::vector<std::pair<double, double>> hx;
+      const double cx = w / 2, cy = h / 2, rr = 7 + (frame % 3);
+      for (int i = 0; i < 6; ++i) hx.push_back({cx + std::cos(i * kPi / 3) * rr, cy + std::sin(i * kPi / 3) * rr});
+      glow_polyline(cv, hx, true, 0.8, d, 1.2);
+      break;
+    }
+    case TilePattern::Chevron:
+      for (double y0 : {h * 0.35, h * 0.62})
+        glow_polyline(cv, {{7, y0 + 4}, {w / 2, y0 - 3 + (frame % 2)}, {w - 8, y0 + 4}}, false, 0.8, d, 1.0);
+      break;
+    case TilePattern::Crystal:
+      glow_line(cv, 5, h * (0.3 + 0.1 * (frame % 3)), w - 6, h * 0.7, 0.7, scale(a, 0.45), 1.0);
+      glow_line(cv, w * 0.4, 5, w * 0.6, h - 6, 0.7, scale(a, 0.35), 1.0);
+      add_light(cv, static_cast<int>(w * 0.7), static_cast<int>(h * 0.3), a, 0.8);
+      break;
+    case TilePattern::Rim:
+      glow_rect_outline(cv, 5, 5, w - 6, h - 6, 0.9, d, 1.2, 3);
+      glow_line(cv, 8, h - 9 - v, w - 9, h - 9 - v, 0.7, scale(a, 0.35), 1.0);
+      break;
+    case TilePattern::Studs:
+      for (double sx : {9.0, w - 10}) {
+        for (double sy : {9.0, h - 10}) glow_circle(cv, sx, sy, 1.3, a, 1.6, 0.7);
+      }
+      if (frame % 2) glow_circle(cv, w / 2, h / 2, 2.0, scale(a, 0.7), 2, 0.6);
+      break;
+  }
+}
+
+// Adds a glow at (x, y) and at its copies one width and height away, so a
+// layer tiles without a seam.
+void wrapped_glow(Canvas& cv, double x, double y, double r, Rgb c, double glow, double strength, bool rows) {
+  for (int dx = -1; dx <= 1; ++dx)
+    for (int dy = rows ? -1 : 0; dy <= (rows ? 1 : 0); ++dy)
+      glow_circle(cv, x + dx * cv.w, y + dy * cv.h, r, c, glow, strength);
+}
+
+// The far layer: soft clouds of the level's two colours and a few stars,
+// faint over the background colour; it tiles both ways.
+void backdrop_far(Canvas& cv, const LevelLook& look, int seed) {
+  const Rgb c = hex(look.main), a = hex(look.accent);
+  for (int i = 0; i < 7; ++i) {
+    double x = noise(i, seed, 61) * cv.w, y = noise(i, seed, 62) * cv.h;
+    wrapped_glow(cv, x, y, 6 + 14 * noise(i, seed, 63), scale(i % 2 ? a : c, 0.13), 30 + 30 * noise(i, seed, 64), 0.5,
+                 true);
+  }
+  for (int s = 0; s < 50; ++s)
+    add_light(cv, static_cast<int>(noise(s, seed, 65) * cv.w), static_cast<int>(noise(s, seed, 66) * cv.h),
+              mix(kWhite, c, 0.4), 0.15 + 0.35 * noise(s, seed, 67));
+}
+
+// The middle layer: a skyline of the level's own shapes along the bottom,
+// dark glass with faint rims; it tiles sideways.
+void backdrop_mid(Canvas& cv, const LevelLook& look, int seed) {
+  const Rgb c = hex(look.main), a = hex(look.accent);
+  const double w = cv.w, h = cv.h;
+  const Rgb fill = mix(kNight, c, 0.12);
+  auto shape = [&](std::vector<std::pair<double, double>> pts) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      auto q = pts;
+      for (auto& p : q) p.first += dx * w;
+      fill_polygon(cv, q, fill, 0.55);
+      glow_polyline(cv, q, false, 0.9, scale(c, 0.35), 1.6);
+    }
+  };
+  const int n = 9;
+  for (int i = 0; i < n; ++i) {
+    const double x = (i + noise(i, seed, 71) * 0.5) * w / n, bw = w / n * (0.5 + 0.4 * noise(i, seed, 72));
+    const double ht = h * (0.25 + 0.6 * noise(i, seed, 73));
+    switch (look.skyline) {
+      case Skyline::Towers:
+        shape({{x, h}, {x, h - ht}, {x + bw, h - ht}, {x + bw, h}});
+        break;
+      case Skyline::Hills:
+        shape([&] {
+          std::vector<std::pair<double, double>> p;
+          for (int k = 0; k <= 12; ++k) p.push_back({x - bw + k * bw * 3 / 12, h - ht * 0.7 * std::sin(k * kPi / 12)});
+          return p;
+        }());
+        break;
+      case Skyline::Domes:
+        shape([&] {
+          std::vector<std::pair<double, double>> p = {{x, h}};
+          for (int k = 0; k <= 12; ++k) {
+            double t = k * kPi / 12;
+            p.push_back({x + bw / 2 - std::cos(t) * bw / 2, h - ht * 0.5 - std::sin(t) * bw / 2});
+          }
+          p.push_back({x + bw, h});
+          return p;
+        }());
+        break;
+      case Skyline::Spires:  // towers with short pointed roofs (never tall teeth, which would read as spikes)
+        shape({{x, h}, {x, h - ht * 0.8}, {x + bw / 2, h - ht * 0.8 - bw * 0.35}, {x + bw, h - ht * 0.8}, {x + bw, h}});
+        break;
+      case Skyline::Arches:
+        shape([&] {
+          std::vector<std::pair<double, double>> p = {{x, h}, {x, h - ht * 0.6}};
+          for (int k = 0; k <= 10; ++k) {
+            double t = k * kPi / 10;
+            p.push_back({x + bw / 2 - std::cos(t) * bw / 2, h - ht * 0.6 - std::sin(t) * bw * 0.5});
+          }
+          p.push_back({x + bw, h});
+          return p;
+        }());
+        break;
+      case Skyline::Crystals:
+        // Prisms with flat, bevelled tops.
+        shape({{x, h}, {x, h - ht * 0.8}, {x + bw * 0.25, h - ht}, {x + bw * 0.75, h - ht}, {x + bw, h - ht * 0.8},
+               {x + bw, h}});
+        break;
+      case Skyline::Waves:
+        shape([&] {
+          std::vector<std::pair<double, double>> p;
+          for (int k = 0; k <= 16; ++k)
+            p.push_back({x - bw + k * bw * 3 / 16, h - ht * 0.35 - std::sin(k * kPi / 4) * ht * 0.12});
+          p.push_back({x + bw * 2, h});
+          p.push_back({x - bw, h});
+          return p;
+        }());
+        break;
+      case Skyline::Palace:
+        shape({{x, h}, {x, h - ht * 0.7}, {x + bw * 0.25, h - ht * 0.7}, {x + bw * 0.25, h - ht},
+               {x + bw * 0.5, h - ht * 1.1}, {x + bw * 0.75, h - ht}, {x + bw * 0.75, h - ht * 0.7},
+               {x + bw, h - ht * 0.7}, {x + bw, h}});
+        break;
+    }
+    if (noise(i, seed, 74) < 0.5)  // a light in a window
+      wrapped_glow(cv, x + bw / 2, h - ht * 0.45, 1.2, a, 3, 0.7, false);
+  }
+}
+
 using Painter = std::function<void(Canvas&, int)>;
 
 // Pictures by kind, ahead of the looks the names suggest.
@@ -1047,6 +1206,17 @@ Painter named_painter(const std::string& k, int frames) {
   if (k == "how_to_play") return [](Canvas& c, int) { option_label(c, "How to play", kCyan); };
   if (k == "title_change_music") return [](Canvas& c, int) { option_label(c, "Music track", kGreen); };
   if (k == "bg_choose") return [](Canvas& c, int) { option_label(c, "Background", kPink); };
+  {
+    int count = 0;
+    const LevelLook* looks = all_level_looks(count);
+    for (int i = 0; i < count; ++i) {
+      const LevelLook look = looks[i];
+      const std::string t = look.theme;
+      if (k == "wall_" + t) return [look](Canvas& c, int f) { themed_tile(c, f, look); };
+      if (k == "bd_far_" + t) return [look, i](Canvas& c, int) { backdrop_far(c, look, i); };
+      if (k == "bd_mid_" + t) return [look, i](Canvas& c, int) { backdrop_mid(c, look, i); };
+    }
+  }
   if (k == "flag_lit") return [](Canvas& c, int f) { checkpoint(c, f, true); };
   if (k == "bullet_body") return [](Canvas& c, int f) { shot_body(c, f, kRed); };
   if (k == "boss_bullet_body") return [](Canvas& c, int f) { shot_body(c, f, kOrange); };

@@ -353,6 +353,34 @@ ImportResult import_shared_level(const std::string& save_dir, const std::string&
   return r;
 }
 
+ImportResult export_proven_level(const std::string& save_dir, int slot, const std::string& path) {
+  ImportResult r;
+  const std::string from = proof_file(save_dir, slot);
+  auto text = file_exists(from) ? read_file(from, kMaxSharedBytes) : std::nullopt;
+  if (!text) {
+    r.message = "slot " + std::to_string(slot) + " has no level won in a play-test to export";
+    return r;
+  }
+  const SharedCheck c = check_shared_level_text(*text);
+  if (!c.ok) {
+    r.message = "the level of slot " + std::to_string(slot) + " cannot be exported: " + c.message;
+    return r;
+  }
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+    r.message = path + " exists already; nothing was written";
+    return r;
+  }
+  if (!write_file_atomic(path, *text)) {
+    r.message = "cannot write " + path;
+    return r;
+  }
+  r.ok = true;
+  r.stored = path;
+  r.message = "exported the level of slot " + std::to_string(slot) + " to " + path + " (" + c.message + ")";
+  return r;
+}
+
 // ---- The editor ------------------------------------------------------------------
 
 void editor_share_input(World& w) {

@@ -46,6 +46,10 @@ struct ImportResult {
 // Checks `path` and, when it holds, copies it into the first free slot.
 ImportResult import_shared_level(const std::string& save_dir, const std::string& path);
 
+// Writes the level proven in the editor's slot `slot` (its last won
+// play-test) to `path`, which must not exist yet.
+ImportResult export_proven_level(const std::string& save_dir, int slot, const std::string& path);
+
 // The Tiled map of a level: the layout's objects in order, the scene size and
 // first view, and the proof when there is one.
 std::string shared_level_json(const std::vector<Placed>& layout, double width, double height, const View& view,

@@ -197,6 +197,18 @@ class player_talking : public Entity {
 // The file the pause snapshot goes to: the profile name made safe, then ".bin".
 std::string pause_snapshot_file();
 
+// Draws the entity's sprite as whole tiles over its scaled box, so a wall
+// stretched in the layout shows as a stack of tiles, never one smeared
+// tile. `sprite` -1: the entity's own. Drawing only.
+// `vary`: each tile takes a frame from its place in the grid, so a wall of
+// tiles does not look stamped.
+void draw_whole_tiles(Entity& e, int sprite = -1, bool vary = false);
+// The sprite `base` + "_" + the current level's theme (spr_wall_lime ...).
+int themed_sprite(World& w, const char* base);
+// The level's backdrop: faint parallax layers in its colours over the
+// background colour, covering the whole view, past the level's ends too.
+void draw_level_backdrop(World& w);
+
 class go : public Entity {
  public:
   int can_rotate = 0;
@@ -204,6 +216,7 @@ class go : public Entity {
   void on_frame() override;
   void on_scene_start() override;
   void on_input() override;
+  void on_draw() override { draw_level_backdrop(*world); }
   void visit_fields(FieldVisitor& v) override;
 };
 
@@ -246,9 +259,19 @@ std::string level_display_name(const std::string& scene);
 void pause_quit();
 
 // ---- The runner's own partners -------------------------------------------------------------
-class wall : public Entity {};        // the main wall: floors, ceilings, walls
-class win : public Entity {};         // the goal
-class win_final : public Entity {};   // the last level's goal
+
+class wall : public Entity {  // the main wall: floors, ceilings, walls
+ public:
+  void on_draw() override { draw_whole_tiles(*this, themed_sprite(*world, "spr_wall"), true); }
+};
+class win : public Entity {  // the goal
+ public:
+  void on_draw() override { draw_whole_tiles(*this); }
+};
+class win_final : public Entity {  // the last level's goal
+ public:
+  void on_draw() override { draw_whole_tiles(*this); }
+};
 class push : public Entity {};        // pushes a touching player to the right
 class jump_boost : public Entity {};  // gives the next pointer jump a boost
 

@@ -3,6 +3,7 @@
 #include "player/player.h"
 #include "runtime/assets.h"
 #include "runtime/kinds.h"
+#include "state/level_look.h"
 #include "state/roles.h"
 #include "state/subsystems.h"
 
@@ -80,6 +81,16 @@ void register_player_kinds() {
   sprite("spr_win", 32, 32, 0, 0, 4);
   sprite("spr_win_final", 32, 32, 0, 0, 4);
   sprite("spr_push", 32, 32, 0, 0);
+  // Each level's themed wall tile and backdrop layers (drawing only; the
+  // walls' masks stay spr_wall's).
+  int looks = 0;
+  const LevelLook* all = all_level_looks(looks);
+  for (int i = 0; i < looks; ++i) {
+    const std::string t = all[i].theme;
+    sprite(("spr_wall_" + t).c_str(), 32, 32, 0, 0, 6);
+    sprite(("spr_bd_far_" + t).c_str(), 320, 240, 0, 0);
+    sprite(("spr_bd_mid_" + t).c_str(), 640, 240, 0, 0);
+  }
   sprite("spr_jump_boost", 32, 32, 0, 0);
 
   const auto partners = runner_partners();
@@ -96,7 +107,8 @@ void register_player_kinds() {
   add<wight_bg>({.name = "wight_bg", .depth = -1000});
   add<player_talking>({"player_talking", "spr_player"});
 
-  add<go>({"go"});
+  // Drawn first of all: the level controller draws the backdrop.
+  add<go>({.name = "go", .depth = 1e9});
   add<paused>({"paused"});
   add<pause_card>({.name = "pause_card", .depth = 10});
   add<object163>({"object163", "spr_paused_quit"});

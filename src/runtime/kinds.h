@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -24,6 +25,10 @@ struct KindInfo {
 
   // Filled by the registry.
   int index = -1;
+  // Whether the kind has draw / overlay handlers of its own. The default
+  // draw only draws the sprite, so a run that builds no draw lists skips it;
+  // a kind's own handlers always run, as they may type text, start sounds...
+  bool own_draw = true, own_overlay = true;
   std::vector<int> touch_kinds;  // resolved partner kind indices
   std::vector<int> family_ids;
 };
@@ -35,6 +40,8 @@ class Kinds {
   template <class T>
   const KindInfo& add(KindInfo info) {
     info.make = [] { return std::make_unique<T>(); };
+    info.own_draw = !std::is_same_v<decltype(&T::on_draw), decltype(&Entity::on_draw)>;
+    info.own_overlay = !std::is_same_v<decltype(&T::on_overlay), decltype(&Entity::on_overlay)>;
     const KindInfo& k = add_info(std::move(info));
     by_type_[std::type_index(typeid(T))] = k.index;
     return k;

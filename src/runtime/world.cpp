@@ -429,10 +429,15 @@ void World::step() {
   (void)go;
   particles.step();
 
-  draw_frame();
-  platform->render(FrameInfo{background, view, gui_w(), gui_h(), &scene_list_, &overlay_list_, this});
+  if (build_draw_lists) render_frame();
+  else draw_pass(false);
   ++frame_count;
   if (!scene_changed_this_frame_) ++scene_frame;
+}
+
+void World::render_frame() {
+  draw_frame();
+  platform->render(FrameInfo{background, view, gui_w(), gui_h(), &scene_list_, &overlay_list_, this});
 }
 
 // ---- Region sleep ----------------------------------------------------------------

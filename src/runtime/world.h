@@ -205,6 +205,14 @@ class World {
   const DrawList& overlay_draw_list() const { return overlay_list_; }
   // Builds the frame's draw lists without simulating (phase 9 only).
   void draw_frame();
+  // Phase 9 builds the draw lists only when someone will look at them: a
+  // headless run turns this off except for the frame a screenshot shows.
+  // Without lists, the kinds' own draw and overlay handlers still run, in
+  // the same order (they may type text or start sounds); only the default
+  // sprite draws, the commands and particle systems are skipped.
+  bool build_draw_lists = true;
+  // Builds the draw lists and hands the frame to the platform.
+  void render_frame();
 
   // ---- Particles ---------------------------------------------------------
   Particles particles;
@@ -328,6 +336,15 @@ class World {
   Pending pending_;
   DrawList scene_list_, overlay_list_;
   bool drawing_overlay_ = false;
+  bool collecting_ = true;  // draw requests are kept (false: phase 9 without lists)
+  void draw_pass(bool lists);
+  struct DrawItem {
+    double depth;
+    int64_t order;
+    Entity* e;
+    int system;
+  };
+  std::vector<DrawItem> draw_items_;  // phase 9's order, kept from frame to frame
   InputScript script_;
   size_t script_pos_ = 0;
   std::vector<std::pair<int64_t, int>> releases_due_;  // scripted taps and clicks

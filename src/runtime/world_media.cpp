@@ -21,11 +21,13 @@ DrawCmd base_cmd(const DrawState& s, DrawCmd::Type t) {
 }  // namespace
 
 // Into the overlay's list while overlay handlers run, else the scene's.
-void World::push_draw(DrawCmd c) { (drawing_overlay_ ? overlay_list_ : scene_list_).cmds.push_back(std::move(c)); }
+void World::push_draw(DrawCmd c) {
+  if (collecting_) (drawing_overlay_ ? overlay_list_ : scene_list_).cmds.push_back(std::move(c));
+}
 
 void World::draw_sprite(int sprite, double frame, double x, double y, double sx, double sy, double angle,
                         Colour colour, double alpha) {
-  if (!sprite_def(sprite)) return;
+  if (!collecting_ || !sprite_def(sprite)) return;
   DrawCmd c;
   c.type = DrawCmd::Sprite;
   c.sprite = sprite;
@@ -48,6 +50,7 @@ void World::draw_sprite(std::string_view sprite, double frame, double x, double 
 void World::draw_text(double x, double y, const std::string& text) { draw_text_ext(x, y, text, -1, -1); }
 
 void World::draw_text_ext(double x, double y, const std::string& text, double sep, double width) {
+  if (!collecting_) return;
   DrawCmd c = base_cmd(draw, DrawCmd::Text);
   c.x = x;
   c.y = y;
@@ -59,6 +62,7 @@ void World::draw_text_ext(double x, double y, const std::string& text, double se
 
 void World::draw_text_transformed(double x, double y, const std::string& text, double sx, double sy,
                                   double angle) {
+  if (!collecting_) return;
   DrawCmd c = base_cmd(draw, DrawCmd::Text);
   c.x = x;
   c.y = y;
@@ -71,6 +75,7 @@ void World::draw_text_transformed(double x, double y, const std::string& text, d
 }
 
 void World::draw_rect(double x1, double y1, double x2, double y2, bool outline) {
+  if (!collecting_) return;
   DrawCmd c = base_cmd(draw, DrawCmd::Rect);
   c.x = x1;
   c.y = y1;
@@ -81,6 +86,7 @@ void World::draw_rect(double x1, double y1, double x2, double y2, bool outline) 
 }
 
 void World::draw_line(double x1, double y1, double x2, double y2, double width) {
+  if (!collecting_) return;
   DrawCmd c = base_cmd(draw, DrawCmd::Line);
   c.x = x1;
   c.y = y1;
@@ -91,6 +97,7 @@ void World::draw_line(double x1, double y1, double x2, double y2, double width) 
 }
 
 void World::draw_particles(int system) {
+  if (!collecting_) return;
   if (!particles.system_exists(system)) return;
   DrawCmd c;
   c.type = DrawCmd::Particles;
@@ -104,20 +111,23 @@ double World::text_width(const std::string& text) { return platform->text_width(
 // Every visible entity in depth order (higher depth first, creation order
 // within a depth), with each particle system at its own depth; then the
 // overlay handlers in the same order.
-void World::draw_frame() {
+void World::draw_frame() { draw_pass(true); }
+
+// Without lists only the entities whose kinds have draw or overlay handlers
+// of their own take part: those handlers run as they would with lists, in
+// the same order among themselves, while nothing is kept of what they draw.
+void World::draw_pass(bool lists) {
   scene_list_.clear();
   overlay_list_.clear();
-  struct Item {
-    double depth;
-    int64_t order;
-    Entity* e;
-    int system;
-  };
-  std::vector<Item> items;
+  collecting_ = lists;
+  using Item = DrawItem;
+  std::vector<Item>& items = draw_items_;
+  items.clear();
   items.reserve(order_.size() + particles.systems_.size());
   for (Entity* e : order_)
-    if (e->alive && e->active && e->visible) items.push_back({e->depth, e->id, e, -1});
-  for (size_t i = 0; i < particles.systems_.size(); ++i)
+    if (e->alive && e->active && e->visible && (lists || e->kind->own_draw || e->kind->own_overlay))
+      items.push_back({e->depth, e->id, e, -1});
+  for (size_t i = 0; lists && i < particles.systems_.size(); ++i)
     if (particles.systems_[i].in_use)
       items.push_back({particles.systems_[i].depth, INT64_MAX - static_cast<int64_t>(particles.systems_.size()) +
                                                         static_cast<int64_t>(i),
@@ -130,7 +140,7 @@ void World::draw_frame() {
   if (on_extra_draw) on_extra_draw(*this, 0);
   for (const Item& it : items) {
     if (it.e) {
-      if (it.e->alive) it.e->on_draw();
+      if (it.e->alive && (lists || it.e->kind->own_draw)) it.e->on_draw();
     } else if (!particles.systems_[static_cast<size_t>(it.system)].particles.empty()) {
       draw_particles(it.system);
     }
@@ -138,8 +148,9 @@ void World::draw_frame() {
   if (on_extra_draw) on_extra_draw(*this, 1);
   drawing_overlay_ = true;
   for (const Item& it : items)
-    if (it.e && it.e->alive) it.e->on_overlay();
+    if (it.e && it.e->alive && (lists || it.e->kind->own_overlay)) it.e->on_overlay();
   drawing_overlay_ = false;
+  collecting_ = true;
 }
 
 // ---- Sound ---------------------------------------------------------------------
