@@ -291,14 +291,17 @@ int main(int argc, char** argv) {
       if (!platform->poll(live, world.view, world.gui_w(), world.gui_h())) break;
       if (live.pressed[zt::K_F]) fast = !fast;
     }
-    world.build_draw_lists = !o.headless || (!o.screenshot.empty() && n + 1 == o.frames);
+    // The replay viewer going fast draws every fourth frame: drawing is what
+    // costs most in a window without a graphics card.
+    const bool shown = !o.headless && !(fast && n % 4 != 0);
+    world.build_draw_lists = shown || (!o.screenshot.empty() && n + 1 == o.frames);
     world.step();
     drawn = world.build_draw_lists;
     if (world.quit_requested) break;
     // A shared level dropped on the window is checked and kept like --import.
     for (const std::string& file : platform->take_dropped_files())
       zt::show_notice(world, zt::import_shared_level(world.save_dir, file).message);
-    if (!o.headless && !(fast && n % 4 != 0)) platform->pace(world.frame_rate);
+    if (shown) platform->pace(world.frame_rate);
   }
   zt::finish_run_records(world);
 

@@ -3,7 +3,9 @@
 // development level driven through the game's own command line.
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <cmath>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include "player_support.h"
@@ -67,6 +69,83 @@ TEST(PlayerPause, EscapeThenZResumesAtTheFrameOfTheSave) {
   const double x = t.first("player")->x;
   t.run(1);
   EXPECT_DOUBLE_EQ(t.first("player")->x, x + 4);
+}
+
+// What the game asks the machine to play, and from where.
+struct SoundLog : Platform {
+  struct Play { std::string name; bool loop; double from; int64_t frame; };
+  World* w = nullptr;
+  std::vector<Play> plays;
+  void sound_play(int s, bool loop) override { sound_play_from(s, loop, 0); }
+  void sound_play_from(int s, bool loop, double from) override {
+    plays.push_back({sound_def(s)->name, loop, from, w->frame_count});
+  }
+};
+
+// A resumed level's sounds go on where they were when the pause snapshot was
+// taken: the keeper's track, a loop within its first round and a loop many
+// rounds on; and the keeper's next track starts only when the resumed one
+// has played out.
+TEST(PlayerPause, ResumedSoundsGoOnWhereTheyWere) {
+  TestWorld t;
+  SoundLog log;
+  log.w = &t.w;
+  Platform* const own = t.w.platform;
+  t.w.platform = &log;
+  G().player_name = "ada";
+  t.w.goto_scene("level_one");
+  t.run(2);
+  t.w.create("music_player", 0, 0);  // as the title's Space start leaves it
+  t.w.sound_play("track_c", true);     // as the title's pointer start leaves it
+  t.run(1);
+  t.w.sound_play("snd_talk", true);
+  t.run(150);
+  const double fps = t.w.frame_rate;
+  const int64_t paused_at = t.w.frame_count;
+  t.tap(K_ESCAPE);
+  t.run(1);
+  ASSERT_EQ(t.w.scene_name(), "rm_paused");
+  t.run(80);
+  const size_t before_resume = log.plays.size();
+  t.tap(K_Z);
+  t.run(1);
+  ASSERT_EQ(t.w.scene_name(), "level_one");
+  const std::string track = sound_by_number(static_cast<int>(G().Music))->name;
+  std::map<std::string, double> started;  // when each was started before the pause
+  for (size_t i = 0; i < before_resume; ++i) started[log.plays[i].name] = static_cast<double>(log.plays[i].frame);
+  int resumed = 0;
+  for (size_t i = before_resume; i < log.plays.size(); ++i) {
+    const SoundLog::Play& p = log.plays[i];
+    SCOPED_TRACE(p.name);
+    ASSERT_TRUE(started.count(p.name));
+    const double length = std::ceil(sound_def(sound_index(p.name))->seconds * fps - 1e-9);
+    const double at = std::fmod(static_cast<double>(paused_at) - started[p.name], length);
+    EXPECT_NEAR(p.from * fps, at, 1.0) << "within a frame of where it was";
+    ++resumed;
+  }
+  EXPECT_EQ(resumed, 3);
+  // snd_talk looped many rounds; track_c and the keeper's track are well in.
+  for (const std::string& name : {track, std::string("track_c")}) {
+    for (size_t i = before_resume; i < log.plays.size(); ++i) {
+      if (log.plays[i].name != name) continue;
+      EXPECT_GT(log.plays[i].from, 2.0) << name;
+    }
+  }
+
+  // The keeper's next track waits until the resumed one has played out.
+  const double length = std::ceil(sound_def(sound_index(track))->seconds * fps - 1e-9);
+  const double left = length - std::fmod(static_cast<double>(paused_at) - started[track], length);
+  const int64_t resume_frame = t.w.frame_count - 1;
+  const size_t after_resume = log.plays.size();
+  auto next_track = [&]() -> const SoundLog::Play* {
+    for (size_t i = after_resume; i < log.plays.size(); ++i)
+      if (sound_def(sound_index(log.plays[i].name))->music) return &log.plays[i];
+    return nullptr;
+  };
+  ASSERT_TRUE(t.run_until([&] { return next_track() != nullptr; }, static_cast<int>(left) + 400));
+  const SoundLog::Play& next = *next_track();
+  EXPECT_NEAR(static_cast<double>(next.frame - resume_frame), left, 2.0) << next.name;
+  t.w.platform = own;
 }
 
 TEST(PlayerPause, ResumeButtonLoadsTheSnapshotAndQuitGoesToTheTitle) {

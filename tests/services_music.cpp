@@ -1,5 +1,6 @@
 // Background music: the track cycle and its Save.ini writes, the persistent
 // music_player, F5, and the options panel's music button.
+#include <set>
 #include "runtime/ini.h"
 #include "services/music.h"
 #include "services_support.h"
@@ -75,48 +76,124 @@ TEST_F(ServicesMusic, PlayerStartsADefaultTrackWheneverTheCurrentOneIsSilent) {
   EXPECT_EQ(sound_events("play").size(), plays);
 }
 
-TEST_F(ServicesMusic, F5StepsTheStoredTrackAndStopsNothing) {
-  tw->w.create("music_player", 0, 0);
-  tw->run(1);  // a default track is playing now
-  const double before = G().Music;
-  const std::string playing = tw->w.sounds_playing().at(0);
+// The title scene, its Space start made: the stored track plays and the
+// keeper takes over.
+class ServicesMusicTitle : public ServicesMusic {
+ protected:
+  void title_start(bool with_space = true) {
+    tw->w.goto_scene("room_title_screen");
+    ASSERT_TRUE(tw->run_until([&] { return tw->count("press_title") == 1; }, 50));
+    if (with_space) tw->tap(K_SPACE);
+    else tw->script("0 click 320 240");
+    tw->run(2);
+  }
+  // The most background tracks heard at once since the test began, from
+  // the trace of plays and stops (no track is long enough to end by itself
+  // within these tests unless a test waits for it).
+  int most_tracks_heard_together() {
+    std::multiset<std::string> on;
+    size_t most = 0;
+    for (auto& e : tw->events("sound")) {
+      const std::string name = e["name"].get<std::string>();
+      const SoundDef* d = sound_def(sound_index(name));
+      if (e["action"] == "stop_all") {
+        on.clear();
+      } else if (e["action"] == "stop") {
+        on.erase(name);
+      } else if (d && d->music) {
+        on.insert(name);
+      }
+      most = std::max(most, on.size());
+    }
+    return static_cast<int>(most);
+  }
+  int tracks_playing() {
+    int n = 0;
+    for (const std::string& name : tw->w.sounds_playing()) n += sound_def(sound_index(name))->music;
+    return n;
+  }
+  // Frames until the track now held in `Music` has ended, with room to spare.
+  int track_frames() {
+    const SoundDef* d = sound_by_number(static_cast<int>(G().Music));
+    return d ? static_cast<int>(d->seconds * tw->w.frame_rate * 1.1) + 10 : 0;
+  }
+};
 
-  tw->tap(K_F5);
-  tw->run(2);
-  EXPECT_EQ(stored_track(), *music_next(before));
-  // The stepped track is not the one that plays: the player finds it silent
-  // and starts a default track at once, while the old one goes on.
-  EXPECT_TRUE(G().Music == 23 || G().Music == 24);
-  EXPECT_TRUE(tw->w.sound_playing(static_cast<int>(G().Music)));
-  EXPECT_TRUE(tw->w.sound_playing(playing));
-  EXPECT_TRUE(sound_events("stop").empty());
-
-  const double second = G().Music;
-  tw->tap(K_F5);
-  tw->run(2);
-  EXPECT_EQ(stored_track(), *music_next(second));
+// Back on the title by any route with the keeper alive, a new Space start
+// makes no second keeper: one F5 steps the track once and one track plays.
+TEST_F(ServicesMusicTitle, OneKeeperWhateverRouteLedBackToTheTitle) {
+  title_start();
+  ASSERT_EQ(tw->count("music_player"), 1);
+  for (int visit = 0; visit < 2; ++visit) {
+    SCOPED_TRACE(visit);
+    tw->w.goto_scene("rm_level_creator_one");
+    tw->run(3);
+    tw->tap(K_X);  // the editor's way back to the title
+    tw->run(2);
+    ASSERT_EQ(tw->w.scene_name(), "room_title_screen");
+    title_start();
+    EXPECT_EQ(tw->count("music_player"), 1);
+    const double before = G().Music;
+    tw->tap(K_F5);
+    tw->run(2);
+    EXPECT_EQ(G().Music, *music_next(before)) << "one step for one F5";
+    EXPECT_EQ(stored_track(), G().Music);
+  }
+  EXPECT_EQ(most_tracks_heard_together(), 1);
 }
 
-TEST_F(ServicesMusic, ButtonSilencesAndOnlyAPlayerRestartsTheMusic) {
-  tw->w.create("music_choose", 200, 200);
-  G().Music = 23;
-  tw->w.sound_play("track_a");
-  tw->script("0 click 200 200");
-  tw->run(1);
-  EXPECT_FALSE(any_track_playing());
-  EXPECT_EQ(stored_track(), snd_unity_number());
-  tw->run(30);  // no music_player: the game stays silent
-  EXPECT_FALSE(any_track_playing());
-
-  tw->w.create("music_player", 0, 0);
-  tw->run(1);
-  ASSERT_TRUE(any_track_playing());
-  const size_t stops = sound_events("stop_all").size();
-  tw->script("0 click 200 200");
-  tw->run(1);
-  // Silenced in the input phase, refilled by the player in the frame phase.
-  EXPECT_EQ(sound_events("stop_all").size(), stops + 1);
+// F5 and the music button step through the whole cycle, each step written
+// and heard at once in place of the track before; five steps come back to
+// the start; when the chosen track ends the keeper plays a default one.
+TEST_F(ServicesMusicTitle, EachStepPlaysTheChosenTrackInPlaceOfTheOld) {
+  title_start();
+  ASSERT_EQ(tw->count("music_choose"), 1);  // the options panel's, on the title
+  const double start = G().Music;
+  double music = start;
+  for (int i = 0; i < 10; ++i) {
+    const bool button = i % 2 == 1;
+    SCOPED_TRACE(button ? "music button" : "F5");
+    if (button) tw->script("0 click 2200 848");
+    else tw->tap(K_F5);
+    tw->run(2);
+    music = *music_next(music);
+    ASSERT_EQ(G().Music, music);
+    EXPECT_EQ(stored_track(), music);
+    EXPECT_TRUE(tw->w.sound_playing(static_cast<int>(music)));
+    EXPECT_EQ(tracks_playing(), 1);
+    if (i == 4) {
+      EXPECT_EQ(G().Music, start) << "five steps come back";
+    }
+  }
+  EXPECT_EQ(most_tracks_heard_together(), 1);
+  EXPECT_EQ(tw->count("music_player"), 1);
+  // Step on to a track the keeper never picks by itself, and let it end.
+  while (feq(G().Music, 23) || feq(G().Music, 24)) {
+    tw->tap(K_F5);
+    tw->run(2);
+  }
+  const double chosen = G().Music;
+  ASSERT_TRUE(tw->run_until([&] { return !feq(G().Music, chosen); }, track_frames()));
+  EXPECT_TRUE(feq(G().Music, 23) || feq(G().Music, 24));
   EXPECT_TRUE(tw->w.sound_playing(static_cast<int>(G().Music)));
+}
+
+// The pointer start makes no keeper; the music button then still plays the
+// chosen track, and the music goes on after it ends.
+TEST_F(ServicesMusicTitle, TheMusicButtonAfterAPointerStartIsNeverSilent) {
+  title_start(false);
+  ASSERT_EQ(tw->count("music_player"), 0);
+  ASSERT_EQ(tracks_playing(), 1);
+  ASSERT_EQ(tw->count("music_choose"), 1);
+  tw->script("0 click 2200 848");
+  tw->run(2);
+  EXPECT_EQ(G().Music, snd_unity_number());
+  EXPECT_TRUE(tw->w.sound_playing(snd_unity_number()));
+  EXPECT_EQ(tracks_playing(), 1);
+  EXPECT_EQ(tw->count("music_player"), 1);
+  ASSERT_TRUE(tw->run_until([&] { return !tw->w.sound_playing(snd_unity_number()); }, track_frames()));
+  tw->run(1);
+  EXPECT_EQ(tracks_playing(), 1) << "a default track follows";
 }
 
 TEST_F(ServicesMusic, PlayerLivesAcrossScenesUntilPauseQuitOrCredits) {

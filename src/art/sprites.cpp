@@ -30,7 +30,8 @@ std::string lower(std::string s) {
 const std::map<std::string, std::string>& labels() {
   static const std::map<std::string, std::string> m = {
       {"title_play", "PLAY"},          {"title_options", "OPTIONS"},      {"title_credits", "MORE GAMES"},
-      {"title_exit", "EXIT"},          {"title_press_new", "NEW GAME"},   {"title_load_press", "LEVEL CREATOR"},
+      {"title_exit", "EXIT"},          {"title_continue", "CONTINUE"},    {"select_back", "BACK"},
+      {"title_press_new", "NEW GAME"},   {"title_load_press", "LEVEL CREATOR"},
       {"quorv_games", "ZANTREL TEAM"},  {"title_press_full", "TOGGLE"}, {"title_screen_full", "FULL SCREEN"},
       {"title_press_2", "READ"},       {"title_change_music", "MUSIC"},   {"music_choose", "NEXT TRACK"},
       {"how_to_play", "HOW TO PLAY"},  {"bg_choose", "BACKGROUND"},       {"object163", "QUIT"},

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "player/player.h"
 #include "runtime/world.h"
+#include "services/music.h"
 #include "services/system.h"
 #include "state/game_state.h"
 
@@ -29,10 +30,12 @@ void press_title::on_input() {
     start_camera_path("path0");
     destroy();
   } else if (w.key_pressed(K_SPACE)) {
-    // The Space start: the stored track once, then the music keeper takes over.
+    // The Space start: the stored track once, then the music keeper takes
+    // over. Back on the title with the keeper still alive (from the editor,
+    // a prompt, a story scene), the music it keeps goes on as it is.
     press_sound();
-    w.sound_play(static_cast<int>(G().Music));
-    w.create("music_player", 0, 0);
+    if (!w.sound_playing(static_cast<int>(G().Music))) w.sound_play(static_cast<int>(G().Music));
+    music_keeper_ensure(w);
     start_camera_path("path0");
     destroy();
   }

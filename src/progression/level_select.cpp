@@ -65,4 +65,17 @@ void locked_level_button::on_input() {
   }
 }
 
+void level_select_back::on_press() { world->goto_scene("room_title_screen"); }
+
+void title_continue::leave() { world->goto_scene("room_level_choose"); }
+
+bool any_level_unlocked() {
+  IniHandle save(W(), "Save.ini");
+  bool any = false;
+  for (int level = 2; level <= 9; ++level)
+    any = any || save.read_text(unlock_section, unlock_key_of(level), "") == marker_of(level);
+  save.close();
+  return any;
+}
+
 }  // namespace zt

@@ -2,6 +2,7 @@
 // open; levels two to nine open when Save.ini holds their unlock marker.
 #pragma once
 #include <string>
+#include "frontend/title.h"
 #include "runtime/entity.h"
 
 namespace zt {
@@ -78,5 +79,22 @@ class level_nine_button : public locked_level_button {
  public:
   level_nine_button() : locked_level_button(9, "") {}
 };
+
+// The way back from the level select to the title.
+class level_select_back : public HoverButton {
+ public:
+  level_select_back() : HoverButton({.fade_delay = 1}) {}
+  void on_press() override;
+};
+
+// "Continue" on the title's start panel, for a save that holds any unlocked
+// level: zooms in as the other start buttons do, then opens the level select.
+class title_continue : public zoom_button {
+ protected:
+  void leave() override;
+};
+
+// Whether Save.ini holds the unlock marker of any level from two to nine.
+bool any_level_unlocked();
 
 }  // namespace zt

@@ -74,7 +74,27 @@ void declare_sprites() {
   locked.name = "spr_level_locked";
   locked.frames = 1;
   add_sprite(locked);
+  // The level select's way back, in its top-left corner; Continue stands
+  // under the start panel's two buttons, as they do on its corner.
+  SpriteDef back;
+  back.name = "spr_select_back";
+  back.width = back.bbox_right = 128;
+  back.height = back.bbox_bottom = 48;
+  back.origin_x = 64;
+  back.origin_y = 24;
+  back.frames = 2;
+  add_sprite(back);
+  SpriteDef cont;
+  cont.name = "spr_title_continue";
+  cont.width = cont.bbox_right = 192;
+  cont.height = cont.bbox_bottom = 48;
+  cont.frames = 2;
+  add_sprite(cont);
 }
+
+// Where Continue and the level select's back button stand.
+constexpr double kContinueX = 1568, kContinueY = 1250;
+constexpr double kSelectBackX = 76, kSelectBackY = 32;
 
 }  // namespace
 
@@ -104,6 +124,13 @@ void register_progression_kinds() {
   k.add<level_seven_button>(kind("level_seven_button", "spr_level_locked"));
   k.add<level_eight_button>(kind("level_eight_button", "spr_level_locked"));
   k.add<level_nine_button>(kind("level_nine_button", "spr_level_locked"));
+  k.add<level_select_back>(kind("level_select_back", "spr_select_back", -20));
+  k.add<title_continue>(kind("title_continue", "spr_title_continue", -20));
+  add_scene_code("room_level_choose", [](World& w) { w.create<level_select_back>(kSelectBackX, kSelectBackY); });
+  // A returning player goes straight back to the levels from the start panel.
+  add_scene_code("room_title_screen", [](World& w) {
+    if (any_level_unlocked()) w.create<title_continue>(kContinueX, kContinueY);
+  });
 
   // The ghost option, a row beside the options panel's own.
   k.add<ghost_choose>(kind("ghost_choose", "spr_bg_color"));

@@ -530,6 +530,10 @@ struct Recorder {
   std::deque<std::pair<double, double>> trail;
   std::map<std::string, BestTime> times;  // for the level select
 
+  // What the records of this level are kept under: its scene name, and for
+  // shared levels, which all carry one name, their hash as well.
+  std::string key() const { return rec.scene == kSharedLevelName ? rec.scene + "-" + rec.hash : rec.scene; }
+
   void begin(World& w) {
     active = true;
     rec = RunRecord{};
@@ -548,9 +552,9 @@ struct Recorder {
     trail.clear();
     ghost.reset();
     auto t = load_best_times(save_dir);
-    best_before = t.count(rec.scene) ? t[rec.scene] : BestTime{};
+    best_before = t.count(key()) ? t[key()] : BestTime{};
     if (ghost_enabled(save_dir)) {
-      auto best = load_run_file(level_records_dir(save_dir, rec.scene) + "/best.run");
+      auto best = load_run_file(level_records_dir(save_dir, key()) + "/best.run");
       // A best run of a level that has changed since would run through walls.
       if (best && best->won() && best->hash == rec.hash) {
         ghost = std::make_unique<RunReplay>(*best);
@@ -564,10 +568,10 @@ struct Recorder {
     rec.deaths = deaths;
     const int64_t frames = rec.goal;
     bool faster = false;
-    update_best_time(save_dir, rec.scene, frames, rec.frame_rate, deaths, &faster);
+    update_best_time(save_dir, key(), frames, rec.frame_rate, deaths, &faster);
     new_best = faster;
     if (!replayable) return;
-    const std::string dir = level_records_dir(save_dir, rec.scene);
+    const std::string dir = level_records_dir(save_dir, key());
     const std::string best_path = dir + "/best.run";
     auto old = file_exists(best_path) ? load_run_file(best_path) : std::nullopt;
     const bool better = !old || !old->won() || old->hash != rec.hash || frames < old->goal ||
@@ -586,7 +590,7 @@ struct Recorder {
       rec.deaths = static_cast<int>(G().deaths);
     }
     if (rec.frames == 0) return;
-    const std::string dir = level_records_dir(save_dir, rec.scene);
+    const std::string dir = level_records_dir(save_dir, key());
     if (!ensure_dir(dir)) return;
     // The latest attempt is last-1; older ones move down, the oldest goes.
     std::error_code ec;
@@ -729,6 +733,10 @@ struct Recorder {
       w.set_alpha(0.1 + 0.35 * f);
       w.draw_rect(trail[i].first - r, trail[i].second - r, trail[i].first + r, trail[i].second + r);
     }
+    // A pale head, so the ghost reads as the byte it stands for.
+    w.set_colour(c_white);
+    w.set_alpha(0.4);
+    w.draw_rect(trail.back().first - 3, trail.back().second - 3, trail.back().first + 3, trail.back().second + 3);
   }
 
   void draw_win_time(World& w) {
@@ -770,13 +778,19 @@ struct Recorder {
       for (Entity* e : w.all(kind)) {
         auto* locked = dynamic_cast<locked_level_button*>(e);
         if (locked && locked->unlocked != 1) continue;
+        // One line under the button: the best time in white, the fewest deaths in red.
         const Entity::Box b = e->box();
+        const std::string time = seconds_text(it->second.frames, it->second.frame_rate);
+        const std::string deaths = it->second.deaths < 0 ? std::string()
+                                   : "  " + std::to_string(it->second.deaths) + (it->second.deaths == 1 ? " death" : " deaths");
+        const double tw = w.text_width(time), dw = deaths.empty() ? 0 : w.text_width(deaths);
+        const double left = (b.l + b.r) / 2 - (tw + dw) / 2;
+        w.set_halign(HAlign::Left);
         w.set_colour(c_white);
-        w.draw_text((b.l + b.r) / 2, b.b + 4, seconds_text(it->second.frames, it->second.frame_rate));
-        if (it->second.deaths >= 0) {
+        w.draw_text(left, b.b + 5, time);
+        if (!deaths.empty()) {
           w.set_colour(c_red);
-          w.draw_text((b.l + b.r) / 2, b.b + 20,
-                      std::to_string(it->second.deaths) + (it->second.deaths == 1 ? " death" : " deaths"));
+          w.draw_text(left + tw, b.b + 5, deaths);
         }
       }
     }

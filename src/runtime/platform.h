@@ -33,6 +33,9 @@ class Platform {
   // Waits until the next frame is due at `fps` frames per second (windowed only).
   virtual void pace(double /*fps*/) {}
   virtual void sound_play(int /*sound*/, bool /*loop*/) {}
+  // Plays a sound from `seconds` into it (a resumed game's sounds go on
+  // where they were); a loop then goes on from its start.
+  virtual void sound_play_from(int sound, bool loop, double /*seconds*/) { sound_play(sound, loop); }
   virtual void sound_stop(int /*sound*/) {}
   virtual void sound_stop_all() {}
   virtual void set_fullscreen(bool /*on*/) {}

@@ -347,8 +347,11 @@ void World::step() {
   std::erase_if(graveyard_, [&](const auto& g) { return g.first + 2 <= frame_count; });
   if (pending_.kind != Pending::None) apply_pending();
 
-  // Sounds that have run their length stop.
+  // Sounds that have run their length stop; a loop begins its next round, so
+  // what is left of the round always tells where in the sound it is.
   std::erase_if(playing_, [&](const Playing& p) { return !p.loop && p.until <= frame_count; });
+  for (Playing& p : playing_)
+    while (p.loop && p.until <= frame_count) p.until += sound_frame(p.sound);
 
   input.begin_frame();
   if (pump_platform_input && !platform->poll(input, view, gui_w(), gui_h())) quit_requested = true;
@@ -356,6 +359,7 @@ void World::step() {
   if (recording) record_input();
   if (on_input_applied) on_input_applied(*this);
   apply_virtual_keys();
+  if (on_input_ready) on_input_ready(*this);
   if (input.pressed[K_BACKSPACE] && !typed_text.empty()) {
     size_t n = typed_text.size() - 1;
     while (n > 0 && (static_cast<unsigned char>(typed_text[n]) & 0xC0) == 0x80) --n;

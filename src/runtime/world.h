@@ -297,6 +297,13 @@ class World {
   // Extra drawing that is no entity's: `layer` 0 under every entity, 1 over
   // them (scene coordinates, before the overlay).
   std::function<void(World&, int layer)> on_extra_draw;
+  // Run once a frame after the input is recorded and the on-screen keys are
+  // applied, before any handler: what it does to `input` (the menu focus
+  // pressing the button it is on) follows from the player's own input, so it
+  // is not recorded.
+  std::function<void(World&)> on_input_ready;
+  // Drawn over every entity and the extra drawing, in scene coordinates.
+  std::function<void(World&)> on_top_draw;
   // This frame's input as script events at `frame_count`, with the pointer
   // only when it moved from (last_u, last_v), which it updates.
   void input_events(std::vector<ScriptEvent>& out, double& last_u, double& last_v) const;

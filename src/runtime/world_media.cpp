@@ -146,6 +146,7 @@ void World::draw_pass(bool lists) {
     }
   }
   if (on_extra_draw) on_extra_draw(*this, 1);
+  if (on_top_draw) on_top_draw(*this);
   drawing_overlay_ = true;
   for (const Item& it : items)
     if (it.e && it.e->alive && (lists || it.e->kind->own_overlay)) it.e->on_overlay();

@@ -568,8 +568,14 @@ bool World::restore_snapshot_bytes(const std::string& bytes, std::string* error)
   for (const SavedSound& s : p.sounds) {
     int idx = sound_index(s.name);
     if (idx < 0) continue;
-    playing_.push_back({idx, frame_count + s.remaining, s.loop});
-    platform->sound_play(idx, s.loop);
+    // Each sound goes on from where it was when the snapshot was taken, so
+    // what is heard ends when the model says it does.
+    const int64_t length = sound_frame(idx);
+    // (Nothing left: a loop saved past its first round by an older game, whose
+    // place is unknown; it starts over.)
+    const int64_t left = s.remaining <= 0 ? length : std::min<int64_t>(s.remaining, length);
+    playing_.push_back({idx, frame_count + left, s.loop});
+    platform->sound_play_from(idx, s.loop, static_cast<double>(length - left) / frame_rate);
   }
   // Keys an on-screen button held down let go, so none stays stuck.
   for (size_t i = 0; i < vk_down_.size() && i < virtual_keys.size(); ++i)

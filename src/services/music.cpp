@@ -30,17 +30,28 @@ std::optional<double> music_next(double music) {
   return std::nullopt;
 }
 
+void music_play_chosen(World& w) {
+  for (int n : {track_a, track_b, track_c, snd_unity_number(), snd_timelapse_number(), snd_Wolm_number()})
+    w.sound_stop(n);
+  w.sound_play(static_cast<int>(G().Music));
+}
+
+void music_keeper_ensure(World& w) {
+  if (!w.exists("music_player")) w.create("music_player", 0, 0);
+}
+
 void music_step() {
   IniHandle save(W(), "Save.ini");
   if (auto next = music_next(G().Music)) {
     G().Music = *next;
     save.write_number("Music", "track", *next);
+    // The chosen track is what the user hears next, at once.
+    music_play_chosen(W());
   }
   save.close();
 }
 
 void music_player::on_input() {
-  // Only the stored value changes: the track that plays goes on to its end.
   if (world->key_released(K_F5)) music_step();
 }
 
@@ -52,10 +63,12 @@ void music_player::on_frame() {
 }
 
 void music_choose::on_press() {
-  // Silences the music at once; a music_player, if any, starts a default
-  // track in its next frame.
+  // Silences everything, then plays the chosen track; a keeper takes over
+  // when it ends (the title's pointer start made none), so the game is never
+  // left silent.
   world->sound_stop_all();
   music_step();
+  music_keeper_ensure(*world);
 }
 
 void register_music_kinds() {

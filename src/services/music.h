@@ -18,14 +18,21 @@ int snd_Wolm_number();
 // snd_Wolm -> track_b. Any other value has no successor.
 std::optional<double> music_next(double music);
 
-// Steps `Music` along the cycle and writes the new value to Save.ini under
-// "Music" / "track"; a value off the cycle is left alone and nothing is
-// written.
+// Steps `Music` along the cycle, writes the new value to Save.ini under
+// "Music" / "track" and plays the new track in place of whatever background
+// track played; a value off the cycle is left alone, nothing is written and
+// the music goes on as it was.
 void music_step();
+
+// Stops every background track and plays `Music` once.
+void music_play_chosen(World& w);
+
+// Creates the music keeper unless one exists: there is never more than one.
+void music_keeper_ensure(World& w);
 
 class music_player : public Entity {
  public:
-  void on_input() override;  // F5 released
+  void on_input() override;  // F5 released: the next track of the cycle
   void on_frame() override;  // a silent track is replaced by a default one
 };
 

@@ -1,5 +1,6 @@
 // The scene list and the scene creation code.
 #include "state/controls.h"
+#include "state/menu_focus.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -194,6 +195,7 @@ bool setup_game(World& w, const GameSetup& s, std::string& error) {
     if (!def) continue;
     w.add_creation_code(scene, fn);
   }
+  install_menu_focus(w);
   return true;
 }
 

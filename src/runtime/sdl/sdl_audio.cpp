@@ -1,6 +1,9 @@
 #include "runtime/sdl/sdl_audio.h"
 #include <SDL.h>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include "runtime/assets.h"
 #include "runtime/files.h"
 #include "runtime/sdl/sdl_platform.h"
@@ -33,8 +36,10 @@ Mixer::~Mixer() {
   if (thread_.joinable()) thread_.join();
   if (!open_) return;
   Mix_HaltChannel(-1);
-  for (auto& s : slots_)
+  for (auto& s : slots_) {
+    free_partials(s, true);
     if (s.chunk) Mix_FreeChunk(s.chunk);
+  }
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -80,16 +85,69 @@ Mix_Chunk* Mixer::chunk_of(int sound) {
   return s.chunk;
 }
 
-void Mixer::play(int sound, bool loop) {
-  if (!open_ || sound < 0 || sound >= static_cast<int>(slots_.size())) return;
-  Mix_Chunk* c = chunk_of(sound);
-  if (!c) {
-    Slot& s = slots_[static_cast<size_t>(sound)];
-    s.pending = true;
-    s.pending_loop = loop;
+bool Mixer::playing(const Mix_Chunk* c) const {
+  const int n = Mix_AllocateChannels(-1);
+  for (int ch = 0; ch < n; ++ch)
+    if (Mix_Playing(ch) && Mix_GetChunk(ch) == c) return true;
+  return false;
+}
+
+// A part-way chunk shares or owns its samples, never the sound's chunk
+// itself: freed once silent (or stopped), the sound's own chunk stays.
+void Mixer::free_partials(Slot& s, bool all) {
+  std::erase_if(s.partials, [&](const std::unique_ptr<Partial>& p) {
+    if (!all && playing(p->chunk)) return false;
+    Mix_FreeChunk(p->chunk);  // a quick-loaded chunk: its samples are not freed
+    return true;
+  });
+}
+
+void Mixer::start(Slot& s, Mix_Chunk* c, bool loop, double from) {
+  int freq = 0, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&freq, &format, &channels);
+  const Uint32 frame_bytes = static_cast<Uint32>(SDL_AUDIO_BITSIZE(format) / 8 * channels);
+  Uint32 offset = 0;
+  if (from > 0 && frame_bytes > 0 && freq > 0) {
+    const double frames = std::floor(from * freq);
+    const double whole = static_cast<double>(c->alen / frame_bytes);
+    offset = static_cast<Uint32>(std::min(frames, whole)) * frame_bytes;
+  }
+  if (offset == 0 || offset >= c->alen) {
+    Mix_PlayChannel(-1, c, loop ? -1 : 0);
     return;
   }
-  Mix_PlayChannel(-1, c, loop ? -1 : 0);
+  auto p = std::make_unique<Partial>();
+  if (loop) {
+    // The rest and then the beginning, looped: each round is the sound's own
+    // length, begun where it was.
+    p->rotated.resize(c->alen);
+    std::memcpy(p->rotated.data(), c->abuf + offset, c->alen - offset);
+    std::memcpy(p->rotated.data() + (c->alen - offset), c->abuf, offset);
+    p->chunk = Mix_QuickLoad_RAW(p->rotated.data(), c->alen);
+  } else {
+    p->chunk = Mix_QuickLoad_RAW(c->abuf + offset, c->alen - offset);
+  }
+  if (!p->chunk) {
+    Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    return;
+  }
+  p->chunk->volume = c->volume;
+  Mix_PlayChannel(-1, p->chunk, loop ? -1 : 0);
+  s.partials.push_back(std::move(p));
+}
+
+void Mixer::play(int sound, bool loop, double from) {
+  if (!open_ || sound < 0 || sound >= static_cast<int>(slots_.size())) return;
+  Slot& s = slots_[static_cast<size_t>(sound)];
+  Mix_Chunk* c = chunk_of(sound);
+  if (!c) {
+    s.pending = true;
+    s.pending_loop = loop;
+    s.pending_from = from;
+    return;
+  }
+  start(s, c, loop, from);
 }
 
 void Mixer::stop(int sound) {
@@ -98,24 +156,34 @@ void Mixer::stop(int sound) {
   s.pending = false;
   if (!s.chunk) return;
   int n = Mix_AllocateChannels(-1);
-  for (int ch = 0; ch < n; ++ch)
-    if (Mix_Playing(ch) && Mix_GetChunk(ch) == s.chunk) Mix_HaltChannel(ch);
+  for (int ch = 0; ch < n; ++ch) {
+    if (!Mix_Playing(ch)) continue;
+    const Mix_Chunk* c = Mix_GetChunk(ch);
+    bool mine = c == s.chunk;
+    for (const auto& p : s.partials) mine = mine || c == p->chunk;
+    if (mine) Mix_HaltChannel(ch);
+  }
+  free_partials(s, true);
 }
 
 void Mixer::stop_all() {
   if (!open_) return;
-  for (auto& s : slots_) s.pending = false;
   Mix_HaltChannel(-1);
+  for (auto& s : slots_) {
+    s.pending = false;
+    free_partials(s, true);
+  }
 }
 
 void Mixer::update() {
   if (!open_) return;
   for (size_t i = 0; i < slots_.size(); ++i) {
     Slot& s = slots_[i];
+    if (!s.partials.empty()) free_partials(s, false);
     if (!s.pending) continue;
     if (Mix_Chunk* c = chunk_of(static_cast<int>(i))) {
       s.pending = false;
-      Mix_PlayChannel(-1, c, s.pending_loop ? -1 : 0);
+      start(s, c, s.pending_loop, s.pending_from);
     }
   }
 }

@@ -4,6 +4,8 @@
 #pragma once
 #include <SDL_mixer.h>
 #include <atomic>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,7 +21,9 @@ class Mixer {
   Mixer(const Mixer&) = delete;
   Mixer& operator=(const Mixer&) = delete;
 
-  void play(int sound, bool loop);
+  // `from`: seconds into the sound to begin at (a loop then goes on from
+  // its start).
+  void play(int sound, bool loop, double from = 0);
   void stop(int sound);
   void stop_all();
   // Starts sounds whose samples were not ready when asked for.
@@ -27,13 +31,24 @@ class Mixer {
   bool active() const { return open_; }
 
  private:
+  // A sound begun part-way: a chunk over the rest of the sound's samples
+  // (a loop: the rest, then the beginning, in a buffer of its own).
+  struct Partial {
+    Mix_Chunk* chunk = nullptr;
+    std::vector<uint8_t> rotated;  // a loop's own buffer; empty: the sound's own
+  };
   struct Slot {
     Mix_Chunk* chunk = nullptr;
     std::vector<float> samples;  // filled by the worker
     bool ready = false;          // samples (or an override) are there
     bool pending = false, pending_loop = false;
+    double pending_from = 0;
+    std::vector<std::unique_ptr<Partial>> partials;
   };
   Mix_Chunk* chunk_of(int sound);  // nullptr while not ready
+  void start(Slot& s, Mix_Chunk* c, bool loop, double from);
+  bool playing(const Mix_Chunk* c) const;
+  void free_partials(Slot& s, bool all);
   void worker();
 
   bool open_ = false;

@@ -178,6 +178,9 @@ class SdlPlatform final : public Platform {
   void render_soft(const FrameInfo& f, int out_w, int out_h);
   void pace(double fps) override;
   void sound_play(int sound, bool loop) override { if (mixer_) mixer_->play(sound, loop); }
+  void sound_play_from(int sound, bool loop, double seconds) override {
+    if (mixer_) mixer_->play(sound, loop, seconds);
+  }
   void sound_stop(int sound) override { if (mixer_) mixer_->stop(sound); }
   void sound_stop_all() override { if (mixer_) mixer_->stop_all(); }
   void set_fullscreen(bool on) override;
