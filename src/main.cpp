@@ -212,10 +212,10 @@ int main(int argc, char** argv) {
 
   // Without its scene layouts the game would show a black window: refuse
   // with the folder looked in.
-  std::string err;
+  std::string data_err;
   const std::string data_dir = zt::asset_dir();
-  if (!zt::check_asset_dir(data_dir, err)) {
-    std::cerr << "zantrel: " << err << "\n";
+  if (!zt::check_asset_dir(data_dir, data_err)) {
+    std::cerr << "zantrel: " << data_err << "\n";
     return 1;
   }
   if (o.verbose) std::cerr << "zantrel: game data in " << data_dir << "\n";
@@ -227,16 +227,13 @@ int main(int argc, char** argv) {
   setup.extra_scene_file = o.scene_file;
   if (!zt::ensure_dir(setup.save_dir))
     std::cerr << "zantrel: cannot create the save folder " << setup.save_dir << "; progress will not be kept\n";
-  if (!zt::setup_game(world, setup, err)) {
+  std::string err, extra_scene;
+  if (!zt::setup_game(world, setup, err, &extra_scene)) {
     std::cerr << "zantrel: " << err << "\n";
     return 2;
   }
-  std::string target = o.scene;
-  if (!o.scene_file.empty()) {
-    // The extra layout may replace a listed scene of the same name; go to it by its own name.
-    std::string ignored;
-    if (auto def = zt::load_tiled_scene(o.scene_file, ignored)) target = def->name;
-  }
+  // The extra layout may replace a listed scene of the same name; go to it by its own name.
+  std::string target = o.scene_file.empty() ? o.scene : extra_scene;
   if (!target.empty() && world.scene_index(target) < 0) {
     std::cerr << "zantrel: no scene named " << target << "\n";
     return 2;

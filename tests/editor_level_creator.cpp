@@ -1,11 +1,14 @@
 // The level editor: tools, placing and removing blocks, play-testing through
 // the autosave, leaving, and a stored slot played without the editor.
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 #include "editor/editor.h"
+#include "editor/level_kinds.h"
 #include "test_support.h"
 
 namespace zt {
@@ -130,7 +133,7 @@ TEST_F(EditorTest, EnterWithoutAStartDoesNothing) {
 // landing does; a block placed after the last autosave is gone either way.
 class EditorPlayTest : public EditorTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(EditorPlayTest, EnterPlaysAndEnterReturnsAsAtTheLastAutosave) {
+TEST_P(EditorPlayTest, EnterPlaysAndEnterReturnsAsPlayBegan) {
   const bool wait_for_landing = GetParam();
   build_small_level();
   put(2, 420, 293);  // a spike on the floor
@@ -161,7 +164,7 @@ TEST_P(EditorPlayTest, EnterPlaysAndEnterReturnsAsAtTheLastAutosave) {
 
   EXPECT_TRUE(editing());
   EXPECT_EQ(static_cast<level_creator_main*>(t.first("level_creator_main"))->can, 1);
-  EXPECT_EQ(t.count("put_wall"), 20) << "the block placed after the autosave is gone";
+  EXPECT_EQ(t.count("put_wall"), 21) << "the block placed after the autosave is kept";
   EXPECT_EQ(t.count("put_player"), 1);
   EXPECT_EQ(t.count("put_spike"), 1);
   EXPECT_EQ(t.count("wall") + t.count("player") + t.count("player_start"), 0);
@@ -169,15 +172,16 @@ TEST_P(EditorPlayTest, EnterPlaysAndEnterReturnsAsAtTheLastAutosave) {
   wait_autosave();
 }
 
-// Without a readable snapshot (play began before the first autosave) the
-// return is refused: the level keeps playing and the autosave stays off, so
-// the running level is never saved as the editor.
+// Without a readable snapshot (the file went while playing) the return is
+// refused: the level keeps playing and the autosave stays off, so the
+// running level is never saved as the editor.
 TEST_F(EditorTest, NoSnapshotToReturnToKeepsPlaying) {
   t.w.create("put_player", 96, 96);
   t.w.create("put_wall", 96, 320);
   tap_and_run(K_ENTER, 1);
   ASSERT_EQ(t.count("player_start"), 1);
-  ASSERT_FALSE(t.w.save_file_exists("LC.QUORV"));
+  ASSERT_TRUE(t.w.save_file_exists("LC.QUORV")) << "play saves the editor as it stood";
+  std::filesystem::remove(t.save.file("LC.QUORV"));
   tap_and_run(K_ENTER, 20);
   EXPECT_EQ(static_cast<level_creator_main*>(t.first("level_creator_main"))->can, 0);
   EXPECT_EQ(t.w.background, 0);
@@ -208,11 +212,12 @@ TEST_P(EditorLeaveTest, XGoesToTheTitle) {
   const bool playing = GetParam();
   build_small_level();
   wait_autosave();
-  const std::string saved = t.save.read("LC.QUORV");
+  std::string saved = t.save.read("LC.QUORV");
   ASSERT_FALSE(saved.empty());
   if (playing) {
     tap_and_run(K_ENTER, 30);
     ASSERT_EQ(t.count("level_creator"), 0);
+    saved = t.save.read("LC.QUORV");  // the editor as play began
   }
   tap_and_run(K_X, 1);
   EXPECT_EQ(t.w.scene_name(), "room_title_screen");
@@ -249,6 +254,114 @@ TEST_F(EditorTest, APlayTestAfterQuittingDuringADialogueRunsAndReturns) {
   EXPECT_EQ(t.count("player_talking"), 0);
   tap_and_run(K_ENTER, 1);
   EXPECT_TRUE(editing());
+}
+
+// The markers, kind and place, in creation order.
+std::vector<std::string> markers(test::TestWorld& t) {
+  std::vector<std::string> out;
+  for (Entity* e : t.w.entities())
+    if (e->kind_name().rfind("put_", 0) == 0)
+      out.push_back(e->kind_name() + " " + std::to_string(e->x) + " " + std::to_string(e->y));
+  return out;
+}
+
+// Leaving the editor (while editing or while playing) and opening it again
+// shows the level as it was left, with nothing placed lost, visit after
+// visit.
+TEST_F(EditorTest, ReopeningShowsTheLevelAsItWasLeft) {
+  build_small_level();
+  put(2, 420, 293);
+  const auto built = markers(t);
+  ASSERT_EQ(built.size(), 23u);  // a start, 20 walls, a goal, a spike
+  for (bool playing : {false, true, false}) {
+    SCOPED_TRACE(playing ? "left while playing" : "left while editing");
+    if (playing) tap_and_run(K_ENTER, 30);
+    tap_and_run(K_X, 2);
+    ASSERT_EQ(t.w.scene_name(), "room_title_screen");
+    t.w.goto_scene("rm_level_creator_one");
+    t.run(30);  // past several autosaves
+    EXPECT_TRUE(editing());
+    EXPECT_EQ(markers(t), built);
+  }
+  put(1, 520, 100);  // placed right before leaving
+  tap_and_run(K_X, 2);
+  t.w.goto_scene("rm_level_creator_one");
+  t.run(2);
+  EXPECT_EQ(markers(t).size(), built.size() + 1);
+}
+
+// A damaged or foreign LC.QUORV opens an empty editor and is kept aside,
+// whole, before the autosave writes the new editor over it.
+TEST_F(EditorTest, ADamagedOrForeignSnapshotOpensAnEmptyEditorAndIsKept) {
+  G().player_name = "ada";
+  t.w.goto_scene("level_one");
+  t.run(60);
+  ASSERT_TRUE(t.w.save_snapshot("pause.bin"));
+  const std::string foreign = t.save.read("pause.bin");
+  const std::string damaged = foreign.substr(0, foreign.size() / 2);
+  for (const std::string& bytes : {damaged, foreign}) {
+    SCOPED_TRACE(&bytes == &damaged ? "damaged" : "foreign");
+    std::filesystem::remove(t.save.file("LC.QUORV.damaged"));
+    t.save.write("LC.QUORV", bytes);
+    t.w.goto_scene("rm_level_creator_one");
+    t.run(30);
+    EXPECT_TRUE(editing());
+    EXPECT_TRUE(markers(t).empty());
+    EXPECT_EQ(t.save.read("LC.QUORV.damaged"), bytes);
+    EXPECT_NE(t.save.read("LC.QUORV"), bytes) << "the autosave goes on";
+  }
+}
+
+// Every marker becomes a level entity whose picture, and touch area at full
+// size, stand where the marker's picture stood: on Enter and on a slot's
+// stored flag, for every marker kind.
+TEST_F(EditorTest, WhatYouPlaceIsWhereYouPlay) {
+  for (bool stored : {false, true}) {
+    SCOPED_TRACE(stored ? "stored slot" : "play-test");
+    std::filesystem::remove(t.save.file("LC.QUORV"));  // an empty editor each time
+    t.w.goto_scene("rm_level_creator_one");
+    t.run(2);
+    if (stored) {
+      for (auto [kind, x, y] : {std::tuple{"put_player", 96, 224}, {"put_wall", 352, 320},
+                                {"put_spike", 352, 288}, {"put_spike_2", 416, 352}, {"put_win", 480, 288}})
+        t.w.create(kind, x, y);
+    } else {
+      put(0, 100, 230);
+      put(1, 357, 325);
+      put(2, 357, 293);  // a spike drawn over 352..384 on the wall
+      put(4, 485, 293);
+      t.w.create("put_spike_2", 416, 352);  // no tool places it
+    }
+    struct Expect { std::string kind; Entity::Box box; };
+    std::vector<Expect> expect;
+    for (Entity* e : t.w.entities())
+      for (const auto& r : editor::kMarkerRoles)
+        if (e->kind_name() == r.marker) expect.push_back({stored ? r.stored : r.test, e->body_at(e->x, e->y)});
+    ASSERT_EQ(expect.size(), 5u);
+    if (stored) {
+      G().can_LC1 = 1;
+      t.run(1);
+      G().can_LC1 = 0;
+    } else {
+      tap_and_run(K_ENTER, 1);
+    }
+    for (const Expect& x : expect) {
+      SCOPED_TRACE(x.kind);
+      bool found = false;
+      for (Entity* e : t.w.all(x.kind)) {
+        const Entity::Box b = e->body_at(e->start_x, e->start_y);
+        if (b.l != x.box.l || b.t != x.box.t || b.r != x.box.r || b.b != x.box.b) continue;
+        found = true;
+        const double sx = e->scale_x, sy = e->scale_y;
+        e->scale_x = e->scale_y = 1;
+        const Entity::Box m = e->box_at(e->start_x, e->start_y);
+        e->scale_x = sx, e->scale_y = sy;
+        EXPECT_TRUE(m.l >= b.l && m.r <= b.r && m.t >= b.t && m.b <= b.b) << "touch area inside the picture";
+      }
+      EXPECT_TRUE(found) << "no " << x.kind << " over " << x.box.l << ".." << x.box.r << " x " << x.box.t << ".."
+                         << x.box.b;
+    }
+  }
 }
 
 // A slot whose stored flag is set plays its level at once, without the

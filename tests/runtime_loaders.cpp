@@ -45,6 +45,44 @@ TEST(RuntimeLoaders, InputScriptsAndScenesLoadOrSayWhy) {
   }
 }
 
+TEST(RuntimeLoaders, InputScriptsRefuseOverflowAndQuoteOnlyPrintableText) {
+  struct Case {
+    std::string text, says;
+  } cases[] = {
+      {"5 press up\n+9223372036854775807 tap up\n", "line 2: frame '+9223372036854775807' is too large"},
+      {"+9223372036854775807 tap up\n+1 tap up\n", "line 2: frame '+1' is too large"},
+      {"5 tap up\n3 tap up\n", "goes back in time"},
+      {std::string("1 tap a\0b\x1b[2J\n", 17), "unknown key 'a\\x00b\\x1b[2J'"},
+      {"1 press " + std::string(5000, 'k') + "\n", "..."},
+  };
+  for (const auto& c : cases) {
+    std::string err;
+    EXPECT_FALSE(parse_input_script(c.text, err)) << c.says;
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    for (char ch : err) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << "a raw byte in: " << err;
+    EXPECT_LT(err.size(), 200u);
+  }
+}
+
+TEST(RuntimeLoaders, ManyTapsInOneFrameAllReleaseInTheNext) {
+  test::TestWorld t;
+  t.add_empty_scene("taps");
+  t.start("taps");
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += i % 2 ? "0 tap up\n" : "0 click 10 10\n";
+  text += "1 tap down\n";
+  t.script(text);
+  t.w.step();
+  EXPECT_TRUE(t.w.key_held(K_UP));
+  EXPECT_TRUE(t.w.mouse_held());
+  t.w.step();
+  EXPECT_TRUE(t.w.key_released(K_UP));
+  EXPECT_TRUE(t.w.mouse_released());
+  EXPECT_TRUE(t.w.key_held(K_DOWN));
+  t.w.step();
+  EXPECT_FALSE(t.w.key_held(K_DOWN));
+}
+
 TEST(RuntimeLoaders, CorruptSnapshotsAreRefusedWithoutChangingTheWorld) {
   test::TestWorld t;
   t.add_empty_scene("snap_room");

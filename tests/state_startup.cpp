@@ -100,6 +100,34 @@ TEST(StateStartup, StoredNumbersOutsideWhatTheGameCanUseGiveTheDefault) {
   }
 }
 
+TEST(StateStartup, CommentsStayInPlaceAndEachDamagedContentKeepsItsOwnCopy) {
+  TestWorld t;
+  const std::string commented = "; my notes\n[Coins]\n; keep me\nCoins One=0\n[Color]\nChoosen=65535\n; last\n";
+  t.save.write("Save.ini", commented);
+  {
+    IniHandle ini(t.w, "Save.ini");
+    ini.write_number("Choose", "Shape", 5);
+  }
+  EXPECT_EQ(t.save.read("Save.ini"), commented + "[Choose]\nShape=5\n") << "a comment is not damage";
+  EXPECT_FALSE(file_exists(t.save.file("Save.ini.damaged")));
+
+  // Seven writes over six different damaged files and one repeat.
+  const std::vector<std::string> damaged = {"junk 1\n", "junk 2\n", "junk 2\n", "junk 3\n",
+                                            "junk 4\n", "junk 5\n", "junk 6\n"};
+  for (const std::string& d : damaged) {
+    t.save.write("Save.ini", d);
+    IniHandle ini(t.w, "Save.ini");
+    ini.write_number("Choose", "Shape", 5);
+  }
+  std::vector<std::string> kept;
+  for (const char* n : {"Save.ini.damaged", "Save.ini.damaged.2", "Save.ini.damaged.3", "Save.ini.damaged.4",
+                        "Save.ini.damaged.5", "Save.ini.damaged.6"})
+    if (file_exists(t.save.file(n))) kept.push_back(t.save.read(n));
+  std::sort(kept.begin(), kept.end());
+  // Five copies at most; the oldest gave way to the newest; the repeat took none.
+  EXPECT_EQ(kept, (std::vector<std::string>{"junk 2\n", "junk 3\n", "junk 4\n", "junk 5\n", "junk 6\n"}));
+}
+
 TEST(StateStartup, DamagedSaveFilesGiveDefaultsAndAreKept) {
   struct Case {
     const char* what;
@@ -192,6 +220,8 @@ ProcessResult run_game(const std::string& args) {
 TEST(StateCommandLine, BadInputEndsWithStatusTwoAndOneLine) {
   test::TempDir d;
   d.write("bad.txt", "10 press up\n12 jump around\n");
+  d.write("room_start.tmj", R"({"width": 20, "height": 15, "layers": []})");
+  d.write("deep.tmj", std::string(100000, '[') + std::string(100000, ']'));
   struct Case {
     std::string args, says;
   } cases[] = {
@@ -202,6 +232,9 @@ TEST(StateCommandLine, BadInputEndsWithStatusTwoAndOneLine) {
       {"--headless --input " + d.file("bad.txt"), "line 2"},
       {"--headless --scene no_such_scene --frames 1", "no_such_scene"},
       {"--headless --scene-file " + d.file("nothing.tmj") + " --frames 1", "nothing.tmj"},
+      {"--headless --scene-file " + d.file("room_start.tmj") + " --frames 1", "the start-up scene"},
+      {"--headless --scene-file " + d.file("deep.tmj") + " --frames 1", "nested more than 128 deep"},
+      {"--headless --scene-file " + d.str() + " --frames 1", "not a regular file"},
   };
   for (const auto& c : cases) {
     ProcessResult r = run_game(c.args + " --save-dir " + d.str());

@@ -1,9 +1,11 @@
 #include "editor/editor.h"
+#include <algorithm>
 #include <cmath>
 #include <vector>
 #include "editor/level_kinds.h"
 #include "player/player.h"
 #include "runtime/assets.h"
+#include "runtime/files.h"
 #include "runtime/world.h"
 #include "state/game_state.h"
 
@@ -23,6 +25,14 @@ const MarkerRole* role_of(const Entity& e) {
 
 }  // namespace
 
+std::pair<double, double> level_position(const Entity& marker, std::string_view kind) {
+  const KindInfo* k = Kinds::get().find(kind);
+  const SpriteDef* d = k ? sprite_def(sprite_index(k->sprite)) : nullptr;
+  if (!d) return {marker.x, marker.y};
+  const Entity::Box b = marker.body_at(marker.x, marker.y);
+  return {(b.l + b.r) / 2 - d->width / 2.0 + d->origin_x, b.b - d->height + d->origin_y};
+}
+
 void start_level(bool stored) {
   World& w = W();
   w.destroy_all("level_creator");
@@ -35,9 +45,38 @@ void start_level(bool stored) {
     if (!e->alive || !e->active) continue;
     const MarkerRole* r = role_of(*e);
     if (!r) continue;
-    const double x = e->x, y = e->y;
+    const char* kind = stored ? r->stored : r->test;
+    const auto [x, y] = level_position(*e, kind);
     e->destroy();
-    w.create(stored ? r->stored : r->test, x, y);
+    w.create(kind, x, y);
+  }
+}
+
+void reopen_saved_level() {
+  World& w = W();
+  if (!w.save_file_exists(kSnapshotFile)) return;
+  const auto saved = w.peek_snapshot(kSnapshotFile);
+  bool editing = false;
+  if (saved && saved->scene == w.scene_name())
+    for (const World::SnapshotEntity& e : saved->entities)
+      if (e.kind == "level_creator_main" && e.numbers.count("can") && e.numbers.at("can") == 1) editing = true;
+  if (!editing) {
+    // Not an editor's save (damaged, or another scene's): the editor opens
+    // empty, and the file is kept beside it before the first autosave
+    // writes over it.
+    const std::string keep = w.save_path(std::string(kSnapshotFile) + ".damaged");
+    if (!keep.empty() && !file_exists(keep))
+      if (auto bytes = read_file(w.save_path(kSnapshotFile), kMaxSavedLevel)) write_file_atomic(keep, *bytes);
+    return;
+  }
+  for (const World::SnapshotEntity& e : saved->entities) {
+    if (std::any_of(kMarkerRoles.begin(), kMarkerRoles.end(), [&](const MarkerRole& r) { return e.kind == r.marker; }))
+      w.create(e.kind, e.x, e.y);
+    if (e.kind == "level_creator_camera")
+      for (Entity* c : w.all("level_creator_camera")) {
+        c->x = e.x;
+        c->y = e.y;
+      }
   }
 }
 
@@ -169,8 +208,15 @@ void level_creator_main::on_timer(int n) {
   if (can == 1) W().save_snapshot(kSnapshotFile);
 }
 
+// Entering the editor brings back the level left in it.
+void level_creator_main::on_scene_start() { reopen_saved_level(); }
+
 void level_creator_main::on_input() {
   World& w = W();
+  // Leaving or starting play saves the editor as it stands, so nothing
+  // placed since the last autosave is lost.
+  if (can == 1 && (w.key_pressed(K_X) || (w.key_pressed(K_ENTER) && w.count("put_player") == 1)))
+    w.save_snapshot(kSnapshotFile);
   if (w.key_pressed(K_ENTER)) {
     if (w.count("put_player") == 1) {
       can = 0;

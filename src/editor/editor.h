@@ -2,6 +2,8 @@
 // the markers, the controller that autosaves and switches between editing and
 // playing, and the goal that ends a play-test.
 #pragma once
+#include <string_view>
+#include <utility>
 #include "runtime/entity.h"
 
 namespace zt {
@@ -62,6 +64,7 @@ class level_creator_main : public Entity {
  public:
   int can = 1;  // 1 while editing (autosave on), 0 while a level is played
   void on_create() override;
+  void on_scene_start() override;
   void on_timer(int n) override;
   void on_input() override;
   void on_frame() override;
@@ -81,6 +84,15 @@ namespace editor {
 // place (`stored`: the conversion of a slot's stored flag, else Enter's).
 void start_level(bool stored);
 
+// Where an entity of `kind` stands so that its picture covers the marker's
+// exactly (pictures of one size; a taller or wider one is centred across the
+// marker and stands on its bottom line). The markers' pictures have their
+// own origins, so a marker's x, y is not where the level kind goes.
+std::pair<double, double> level_position(const Entity& marker, std::string_view kind);
+// Puts back the markers and the camera of the editor's last save, when the
+// snapshot file holds one; any other file is kept aside as LC.QUORV.damaged
+// and the editor opens empty.
+void reopen_saved_level();
 // Reads the editor's snapshot back (the return from a play-test); the scene
 // returns at the end of the current phase. False if the file cannot be read.
 bool return_to_editor();

@@ -12,6 +12,9 @@ namespace zt::editor {
 // play-test ends. One file for every slot.
 inline constexpr const char* kSnapshotFile = "LC.QUORV";
 
+// The most of a damaged snapshot file kept aside.
+inline constexpr size_t kMaxSavedLevel = 256u << 20;
+
 // Frames between two autosaves of the editor.
 inline constexpr int kAutosaveFrames = 9;
 

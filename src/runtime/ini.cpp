@@ -1,6 +1,7 @@
 #include "runtime/ini.h"
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace zt {
@@ -33,6 +34,19 @@ std::optional<double> parse_number(std::string_view s) {
   return v;
 }
 
+// Finding sections and keys goes through hash indexes, so reading a file
+// and every lookup cost the same per line however many sections it holds.
+const IniFile::Section* IniFile::section(std::string_view name) const {
+  auto it = section_at_.find(std::string(name));
+  return it == section_at_.end() ? nullptr : &sections_[it->second];
+}
+
+IniFile::Section& IniFile::section_for_write(const std::string& name) {
+  auto [it, fresh] = section_at_.try_emplace(name, sections_.size());
+  if (fresh) sections_.push_back({name, {}, {}, {}});
+  return sections_[it->second];
+}
+
 IniFile IniFile::parse(std::string_view text) {
   IniFile f;
   Section* cur = nullptr;
@@ -45,21 +59,19 @@ IniFile IniFile::parse(std::string_view text) {
         strip_line_breaks(text.substr(pos, nl == std::string_view::npos ? text.size() - pos : nl - pos));
     std::string_view line = clean;
     pos = nl == std::string_view::npos ? text.size() : nl + 1;
-    if (line.empty() || line[0] == ';') continue;
+    if (line.empty()) continue;
+    if (line[0] == ';') {  // a comment: kept where it stands
+      if (cur) cur->comments.emplace_back(cur->entries.size(), clean);
+      else f.preamble_.push_back(clean);
+      continue;
+    }
     if (line[0] == '[') {
       size_t close = line.rfind(']');
       if (close == std::string_view::npos || close == 0) {  // not a section: ignore
         ++f.skipped_lines;
         continue;
       }
-      std::string name(line.substr(1, close - 1));
-      cur = nullptr;
-      for (auto& s : f.sections_)
-        if (s.name == name) cur = &s;
-      if (!cur) {
-        f.sections_.push_back({name, {}});
-        cur = &f.sections_.back();
-      }
+      cur = &f.section_for_write(std::string(line.substr(1, close - 1)));
       continue;
     }
     size_t eq = line.find('=');
@@ -68,46 +80,49 @@ IniFile IniFile::parse(std::string_view text) {
       continue;
     }
     std::string key(line.substr(0, eq));
-    std::string value(line.substr(eq + 1));
-    bool found = false;
-    for (auto& e : cur->entries)
-      if (e.key == key) {
-        e.value = value;  // the last of duplicate keys wins
-        found = true;
-      }
-    if (!found) cur->entries.push_back({key, value});
+    auto [it, fresh] = cur->key_at.try_emplace(key, cur->entries.size());
+    if (fresh) cur->entries.push_back({std::move(key), std::string(line.substr(eq + 1))});
+    else cur->entries[it->second].value = std::string(line.substr(eq + 1));  // the last of duplicate keys wins
   }
   return f;
 }
 
 std::string IniFile::serialise() const {
   std::string out;
+  for (const auto& c : preamble_) {
+    out += c;
+    out += '\n';
+  }
   for (const auto& s : sections_) {
     out += '[';
     out += s.name;
     out += "]\n";
-    for (const auto& e : s.entries) {
-      out += e.key;
+    size_t next_comment = 0;
+    auto comments_before = [&](size_t i) {
+      for (; next_comment < s.comments.size() && s.comments[next_comment].first <= i; ++next_comment) {
+        out += s.comments[next_comment].second;
+        out += '\n';
+      }
+    };
+    for (size_t i = 0; i < s.entries.size(); ++i) {
+      comments_before(i);
+      out += s.entries[i].key;
       out += '=';
-      out += e.value;
+      out += s.entries[i].value;
       out += '\n';
     }
+    comments_before(SIZE_MAX);
   }
   return out;
 }
 
-bool IniFile::section_exists(std::string_view section) const {
-  for (const auto& s : sections_)
-    if (s.name == section) return true;
-  return false;
-}
+bool IniFile::section_exists(std::string_view name) const { return section(name) != nullptr; }
 
-const IniFile::Entry* IniFile::find(std::string_view section, std::string_view key) const {
-  for (const auto& s : sections_)
-    if (s.name == section)
-      for (const auto& e : s.entries)
-        if (e.key == key) return &e;
-  return nullptr;
+const IniFile::Entry* IniFile::find(std::string_view sec, std::string_view key) const {
+  const Section* s = section(sec);
+  if (!s) return nullptr;
+  auto it = s->key_at.find(std::string(key));
+  return it == s->key_at.end() ? nullptr : &s->entries[it->second];
 }
 
 bool IniFile::key_exists(std::string_view section, std::string_view key) const {
@@ -132,21 +147,12 @@ void IniFile::write_text(std::string_view section, std::string_view key, std::st
   for (char& c : sec) if (c == ']') c = ')';
   std::string k = strip_line_breaks(key);
   for (char& c : k) if (c == '=') c = '-';
-  if (!k.empty() && k[0] == '[') k[0] = '(';
+  if (!k.empty() && (k[0] == '[' || k[0] == ';')) k[0] = '(';  // nor may it read as a section or a comment
   std::string v = strip_line_breaks(value);
-  Section* cur = nullptr;
-  for (auto& s : sections_)
-    if (s.name == sec) cur = &s;
-  if (!cur) {
-    sections_.push_back({sec, {}});
-    cur = &sections_.back();
-  }
-  for (auto& e : cur->entries)
-    if (e.key == k) {
-      e.value = v;
-      return;
-    }
-  cur->entries.push_back({k, v});
+  Section& cur = section_for_write(sec);
+  auto [it, fresh] = cur.key_at.try_emplace(k, cur.entries.size());
+  if (fresh) cur.entries.push_back({std::move(k), std::move(v)});
+  else cur.entries[it->second].value = std::move(v);
 }
 
 void IniFile::write_number(std::string_view section, std::string_view key, double value) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zt {
@@ -14,7 +16,14 @@ namespace zt {
 class IniFile {
  public:
   struct Entry { std::string key, value; };
-  struct Section { std::string name; std::vector<Entry> entries; };
+  struct Section {
+    std::string name;
+    std::vector<Entry> entries;
+    // Comment lines (";" first), each kept before the entry it stood before
+    // (at entries.size(): after the last one).
+    std::vector<std::pair<size_t, std::string>> comments;
+    std::unordered_map<std::string, size_t> key_at;  // key -> index in entries
+  };
 
   static IniFile parse(std::string_view text);
   std::string serialise() const;
@@ -35,7 +44,11 @@ class IniFile {
 
  private:
   const Entry* find(std::string_view section, std::string_view key) const;
+  const Section* section(std::string_view name) const;
+  Section& section_for_write(const std::string& name);
   std::vector<Section> sections_;
+  std::unordered_map<std::string, size_t> section_at_;  // name -> index in sections_
+  std::vector<std::string> preamble_;  // comment lines before the first section
 };
 
 std::string format_number(double v);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
+#include <limits>
 #include <sstream>
 
 namespace zt {
@@ -146,6 +148,7 @@ bool parse_double(std::string_view s, double& out) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
 }
 
+
 std::vector<std::string> split_words(std::string_view line) {
   std::vector<std::string> out;
   size_t i = 0;
@@ -160,6 +163,25 @@ std::vector<std::string> split_words(std::string_view line) {
   return out;
 }
 
+// Text from the script as it may stand in a one-line message: bytes that
+// are not printable ASCII (a NUL, a line break, an escape) appear as \xNN,
+// and a long message is cut.
+std::string printable(std::string_view s) {
+  constexpr size_t kLongest = 160;
+  std::string out;
+  for (unsigned char c : s.substr(0, kLongest)) {
+    if (c >= 0x20 && c < 0x7f) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      char buf[5];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    }
+  }
+  if (s.size() > kLongest) out += "...";
+  return out;
+}
+
 }  // namespace
 
 std::optional<InputScript> parse_input_script(std::string_view text, std::string& error) {
@@ -168,7 +190,7 @@ std::optional<InputScript> parse_input_script(std::string_view text, std::string
   int lineno = 0;
   size_t pos = 0;
   auto fail = [&](const std::string& why) {
-    error = "input script line " + std::to_string(lineno) + ": " + why;
+    error = "input script line " + std::to_string(lineno) + ": " + printable(why);
     return std::nullopt;
   };
   while (pos <= text.size()) {
@@ -195,6 +217,7 @@ std::optional<InputScript> parse_input_script(std::string_view text, std::string
     auto r = std::from_chars(digits.data(), digits.data() + digits.size(), frame);
     if (digits.empty() || r.ec != std::errc() || r.ptr != digits.data() + digits.size() || frame < 0)
       return fail("bad frame '" + f + "'");
+    if (rel && frame > std::numeric_limits<int64_t>::max() - last) return fail("frame '" + f + "' is too large");
     e.frame = rel ? last + frame : frame;
     if (e.frame < last) return fail("frame " + std::to_string(e.frame) + " goes back in time");
     last = e.frame;

@@ -254,10 +254,11 @@ std::optional<SceneDef> parse_tiled_scene(const std::string& text, const std::st
 }
 
 std::optional<SceneDef> load_tiled_scene(const std::string& path, std::string& error) {
-  auto text = read_file(path, 32u << 20);
+  std::string why;
+  auto text = read_file(path, 32u << 20, &why);
   std::string stem = std::filesystem::path(path).stem().string();
   if (!text) {
-    error = "cannot read scene file '" + path + "'";
+    error = "cannot read scene file '" + path + "': " + why;
     return std::nullopt;
   }
   auto def = parse_tiled_scene(*text, stem, error);

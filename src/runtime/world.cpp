@@ -1,5 +1,6 @@
 // The world's core: entities, scenes and the frame of nine phases.
 #include "runtime/world.h"
+#include <filesystem>
 #include <algorithm>
 #include <cmath>
 #include "runtime/files.h"
@@ -495,6 +496,36 @@ bool World::open_url(const std::string& url) {
 
 // ---- INI files --------------------------------------------------------------------
 
+namespace {
+
+// Each distinct damaged content gets a copy of its own: "<file>.damaged",
+// then "<file>.damaged.2" up to ".5"; once all are taken the oldest goes.
+// A content already kept is not kept twice.
+void keep_damaged_copy(World& w, const std::string& file, const std::string& content) {
+  constexpr int kCopies = 5;
+  std::string free_slot, oldest;
+  std::filesystem::file_time_type oldest_time = std::filesystem::file_time_type::max();
+  for (int i = 1; i <= kCopies; ++i) {
+    const std::string path = w.save_path(file + ".damaged" + (i == 1 ? "" : "." + std::to_string(i)));
+    if (path.empty()) return;
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+      if (free_slot.empty()) free_slot = path;
+      continue;
+    }
+    if (read_file(path, content.size()) == content) return;
+    auto t = std::filesystem::last_write_time(path, ec);
+    if (!ec && t < oldest_time) {
+      oldest_time = t;
+      oldest = path;
+    }
+  }
+  const std::string& target = free_slot.empty() ? oldest : free_slot;
+  if (!target.empty()) write_file_atomic(target, content);
+}
+
+}  // namespace
+
 IniHandle::IniHandle(World& w, std::string file) : w_(w), file_(std::move(file)) {
   std::string path = w_.save_path(file_);
   if (path.empty()) {
@@ -535,11 +566,8 @@ bool IniHandle::close() {
   if (!readable_) return false;
   ensure_dir(w_.save_dir);
   // Writing drops the lines we could not read: keep the file as it was
-  // beside it first, once, so nothing the player had is lost.
-  if (!damaged_.empty()) {
-    const std::string keep = w_.save_path(file_ + ".damaged");
-    if (!file_exists(keep)) write_file_atomic(keep, damaged_);
-  }
+  // beside it first, so nothing the player had is lost.
+  if (!damaged_.empty()) keep_damaged_copy(w_, file_, damaged_);
   return write_file_atomic(w_.save_path(file_), ini_.serialise());
 }
 

@@ -173,6 +173,19 @@ class World {
   // of the phase. A missing, truncated, foreign or corrupt file is refused and
   // nothing changes.
   bool load_snapshot(const std::string& file);
+  // What a snapshot file holds, read without loading it: its scene and each
+  // entity's kind, position and own number fields. nullopt for a missing,
+  // truncated, foreign or corrupt file, as load_snapshot refuses it.
+  struct SnapshotEntity {
+    std::string kind;
+    double x = 0, y = 0;
+    std::map<std::string, double> numbers;
+  };
+  struct SnapshotContents {
+    std::string scene;
+    std::vector<SnapshotEntity> entities;
+  };
+  std::optional<SnapshotContents> peek_snapshot(const std::string& file) const;
   std::string snapshot_bytes();               // the whole game, serialised
   bool restore_snapshot_bytes(const std::string& bytes, std::string* error = nullptr);
 

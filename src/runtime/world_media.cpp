@@ -235,15 +235,14 @@ constexpr int mouse_code(int b) { return -1 - b; }
 }  // namespace
 
 void World::apply_script_events() {
-  for (auto it = releases_due_.begin(); it != releases_due_.end();) {
-    if (it->first <= frame_count) {
-      if (it->second >= 0) input.key_up(static_cast<Key>(it->second));
-      else input.mouse_up(-1 - it->second);
-      it = releases_due_.erase(it);
-    } else {
-      ++it;
-    }
+  // One pass, however many taps fell due together.
+  auto due_end = std::stable_partition(releases_due_.begin(), releases_due_.end(),
+                                       [&](const auto& r) { return r.first <= frame_count; });
+  for (auto it = releases_due_.begin(); it != due_end; ++it) {
+    if (it->second >= 0) input.key_up(static_cast<Key>(it->second));
+    else input.mouse_up(-1 - it->second);
   }
+  releases_due_.erase(releases_due_.begin(), due_end);
   const auto& ev = script_.events;
   while (script_pos_ < ev.size() && ev[script_pos_].frame < frame_count) ++script_pos_;
   while (script_pos_ < ev.size() && ev[script_pos_].frame == frame_count) {

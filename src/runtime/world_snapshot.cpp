@@ -622,4 +622,29 @@ bool World::load_snapshot(const std::string& file) {
   return ok;
 }
 
+std::optional<World::SnapshotContents> World::peek_snapshot(const std::string& file) const {
+  const std::string path = save_path(file);
+  if (path.empty()) return std::nullopt;
+  std::optional<std::string> bytes = read_file(path, kMaxSnapshot);
+  Parsed p;
+  std::string err;
+  if (!bytes || !parse(*this, *bytes, p, err)) return std::nullopt;
+  SnapshotContents out;
+  out.scene = scenes_[static_cast<size_t>(p.scene)].name;
+  for (const SavedEntity& s : p.entities) {
+    SnapshotEntity e;
+    e.kind = s.kind ? s.kind->name : std::string();
+    auto number = [](const FieldMap& m, const char* name) {
+      auto it = m.find(name);
+      return it != m.end() && it->second.tag == 0 ? it->second.num : 0.0;
+    };
+    e.x = number(s.shared, "x");
+    e.y = number(s.shared, "y");
+    for (const auto& [name, v] : s.own)
+      if (v.tag == 0) e.numbers[name] = v.num;
+    out.entities.push_back(std::move(e));
+  }
+  return out;
+}
+
 }  // namespace zt

@@ -28,7 +28,10 @@ struct GameSetup {
 // Makes `w` the game: registers every kind, loads the scene list, attaches
 // creation code and GameState. Returns false with a one-line error (for
 // example an unreadable --scene-file).
-bool setup_game(World& w, const GameSetup& s, std::string& error);
+// With an extra scene file, `extra_scene_name` (if given) receives the name
+// of the scene it holds. A file whose scene would replace the start-up
+// scene is refused.
+bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* extra_scene_name = nullptr);
 
 // Adds creation code to a scene, run after the scene table's own row (the
 // portal tables of level_four and level_six, for example). Call it from a

@@ -147,7 +147,7 @@ void reset_game_state() {
   C() = Controls{};
 }
 
-bool setup_game(World& w, const GameSetup& s, std::string& error) {
+bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* extra_scene_name) {
   register_all_kinds();
   set_current_world(&w);
   w.save_dir = s.save_dir;
@@ -186,6 +186,14 @@ bool setup_game(World& w, const GameSetup& s, std::string& error) {
       error = err;
       return false;
     }
+    // The start-up scene holds init, which runs once a run: a layout in its
+    // place would leave the game on an empty screen.
+    if (!w.scenes().empty() && def->name == w.scenes().front().name) {
+      error = "scene file '" + s.extra_scene_file + "' holds the scene " + def->name +
+              ", the start-up scene, which a scene file cannot replace";
+      return false;
+    }
+    if (extra_scene_name) *extra_scene_name = def->name;
     w.add_scene(std::move(*def));
   }
   register_creation_code(w);
