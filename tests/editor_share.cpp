@@ -62,6 +62,12 @@ TEST_F(SharedLevels, ALevelBuiltAndWonInTheEditorIsExportedImportedOnACleanSaveA
   ASSERT_EQ(std::system(cmd.c_str()), 0) << fresh.read("out.txt");
   EXPECT_NE(fresh.read("trace.jsonl").find("\"kind\":\"player_win\""), std::string::npos);
   EXPECT_EQ(import_shared_level(fresh.str(), fresh.file("level.tmj")).ok, false) << "the same level twice";
+
+  // The replay viewer plays the proof it carries to the same goal.
+  const std::string view = std::string(ZANTREL_BIN) + " --headless --replay " + r.stored + " --trace " +
+                           fresh.file("replay.jsonl") + " > " + fresh.file("out.txt") + " 2>&1";
+  ASSERT_EQ(std::system(view.c_str()), 0) << fresh.read("out.txt");
+  EXPECT_NE(fresh.read("replay.jsonl").find("\"kind\":\"player_win\""), std::string::npos);
 }
 
 TEST_F(SharedLevels, FilesWhoseProofDoesNotHoldAreRefusedAndNoSlotIsTouched) {

@@ -126,3 +126,55 @@ TEST(LevelsCheck, TheFourthAndSixthLevelsPlaceOnePortalPerTableRow) {
 
 }  // namespace
 }  // namespace zt
+
+namespace zt {
+namespace {
+
+// The difficulty measure on a real level: one window per jump, within the
+// limit, and the narrowest one real: the replay with that jump moved just
+// past its window on either side no longer gets through on at least one.
+TEST(LevelsDifficulty, WindowsAreMeasuredPerJumpAndTheNarrowestIsReal) {
+  std::string err;
+  auto script = levels::load_script(test::test_dir() + "/replays/levels_level_four.txt", err);
+  ASSERT_TRUE(script) << err;
+  const levels::Difficulty d = levels::measure_difficulty("level_four", *script);
+  ASSERT_TRUE(d.ok) << d.note;
+  EXPECT_EQ(d.deaths, 0);
+  ASSERT_EQ(static_cast<int>(d.windows.size()), d.jumps);
+  ASSERT_GT(d.jumps, 2);
+  EXPECT_GE(d.inputs, d.jumps);
+  for (int w : d.windows) {
+    EXPECT_GE(w, 1);
+    EXPECT_LE(w, 33);
+  }
+  const auto it = std::min_element(d.windows.begin(), d.windows.end());
+  EXPECT_EQ(*it, d.narrowest);
+  ASSERT_LT(d.narrowest, 33) << "nothing to check: every jump is loose";
+  // The narrowest jump, moved by its whole window one way or the other.
+  size_t nth = static_cast<size_t>(it - d.windows.begin()), seen = 0;
+  int broken = 0;
+  for (int side : {1, -1}) {
+    InputScript moved = *script;
+    for (size_t i = 0; i < moved.events.size(); ++i) {
+      ScriptEvent& e = moved.events[i];
+      if (e.type != ScriptEvent::Press || !levels::is_jump_key(e.key)) continue;
+      if (seen++ != nth) continue;
+      for (size_t r = i + 1; r < moved.events.size(); ++r)
+        if (moved.events[r].type == ScriptEvent::Release && moved.events[r].key == e.key) {
+          moved.events[r].frame += side * d.narrowest;
+          break;
+        }
+      e.frame += side * d.narrowest;
+      break;
+    }
+    seen = 0;
+    std::stable_sort(moved.events.begin(), moved.events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    const levels::ReplayResult r = levels::run_replay("level_four", moved, 3000);
+    broken += !r.reached || r.deaths > 0;
+  }
+  EXPECT_GE(broken, 1);
+}
+
+}  // namespace
+}  // namespace zt

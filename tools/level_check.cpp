@@ -9,6 +9,9 @@
 //   level_check --search LEVEL OUT [BUDGET]   find a death-free replay and write it
 //                                             (BUDGET: frames to simulate at most)
 //   level_check FILE.tmj ...                  check a shared level and replay its proof
+//   level_check --difficulty [LEVEL ...]      measure each level from its replay and print a
+//                                             table: inputs, deaths, jumps, narrowest and
+//                                             median jump window (frames; see level_check.h)
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -43,6 +46,34 @@ int search(const std::string& level, const std::string& out, int64_t budget) {
 
 }  // namespace
 
+int difficulty(const std::string& replays, std::vector<std::string> names) {
+  if (names.empty()) names = levels::level_names();
+  std::printf("%-12s %7s %7s %7s %6s %10s %8s   windows\n", "level", "frames", "inputs", "deaths", "jumps",
+              "narrowest", "median");
+  int bad = 0;
+  for (const std::string& level : names) {
+    std::string err;
+    auto script = levels::load_script(replays + "/levels_" + level + ".txt", err);
+    if (!script) {
+      std::printf("%-12s %s\n", level.c_str(), err.c_str());
+      ++bad;
+      continue;
+    }
+    const levels::Difficulty d = levels::measure_difficulty(level, *script);
+    if (!d.ok) {
+      std::printf("%-12s %s\n", level.c_str(), d.note.c_str());
+      ++bad;
+      continue;
+    }
+    std::string ws;
+    for (int x : d.windows) ws += " " + std::to_string(x);
+    std::printf("%-12s %7lld %7d %7d %6d %10d %8.1f  %s\n", level.c_str(), static_cast<long long>(d.frames), d.inputs,
+                d.deaths, d.jumps, d.narrowest, d.median, ws.c_str());
+    std::fflush(stdout);
+  }
+  return bad == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
   std::string replays = std::string(ZANTREL_ASSET_DIR) + "/../tests/replays";
   std::vector<std::string> names;
@@ -64,6 +95,10 @@ int main(int argc, char** argv) {
       if (!write_file_atomic(argv[i + 1], levels::format_script(*j, header))) return 1;
       std::printf("journey of %zu events written to %s\n", j->events.size(), argv[i + 1]);
       return 0;
+    }
+    if (a == "--difficulty") {
+      std::vector<std::string> rest(argv + i + 1, argv + argc);
+      return difficulty(replays, rest);
     }
     if (a == "--replays" && i + 1 < argc) {
       replays = argv[++i];

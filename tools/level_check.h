@@ -468,6 +468,149 @@ inline SearchResult search_replay(const std::string& level, const SearchOptions&
   return ReplaySearch(level, opt).run();
 }
 
+// ---- Difficulty ------------------------------------------------------------------------
+// How hard a level is, measured from its replay: the inputs it needs, the
+// deaths on the way, and for every jump its window: how many frames the
+// jump may start early or late (same hold, every other input as it is) and
+// still clear what it is for. A jump clears its obstacle when the byte is
+// alive and as far along as in the replay when the next jump begins (for
+// the last jump: when the replay reaches its goal). The window counts the
+// start frames around the replay's own, without a gap, up to the limit.
+
+struct Difficulty {
+  bool ok = false;
+  std::string note;
+  int64_t frames = 0;        // replay frames to the goal
+  int inputs = 0;            // key presses (Enter for dialogues aside)
+  int deaths = 0;            // deaths the replay goes through
+  int jumps = 0;
+  int narrowest = 0;         // smallest jump window, in frames
+  double median = 0;         // median jump window
+  std::vector<int> windows;  // each jump's, in order
+};
+
+inline bool is_jump_key(Key k) { return k == K_UP || k == K_W; }
+
+inline Difficulty measure_difficulty(const std::string& level, const InputScript& script, int limit = 16) {
+  Difficulty d;
+  const ReplayResult base = run_replay(level, script, 12000);
+  if (!base.reached) {
+    d.note = base.note;
+    return d;
+  }
+  d.frames = base.frames;
+  d.deaths = base.deaths;
+  // The jumps: each press of a jump key with its release.
+  struct Jump {
+    size_t press, release;
+  };
+  std::vector<Jump> jumps;
+  const auto& ev = script.events;
+  for (size_t i = 0; i < ev.size(); ++i) {
+    const bool press = ev[i].type == ScriptEvent::Press || ev[i].type == ScriptEvent::Tap;
+    if (press && ev[i].key != K_ENTER && ev[i].key != K_NONE) ++d.inputs;
+    if (ev[i].type == ScriptEvent::Press && is_jump_key(ev[i].key)) {
+      size_t r = i + 1;
+      while (r < ev.size() && !(ev[r].type == ScriptEvent::Release && ev[r].key == ev[i].key)) ++r;
+      jumps.push_back({i, r});
+    }
+  }
+  d.jumps = static_cast<int>(jumps.size());
+
+  // One run of the replay keeps, for each jump, the world a little before
+  // its earliest start, and the byte's x when the next jump begins.
+  GameRun run;
+  World& w = run.w;
+  w.trace.keep_in_memory(false);
+  struct Mark {
+    std::string bytes;
+    int64_t frame;
+    std::array<bool, K_COUNT> held;
+  };
+  std::vector<Mark> marks(jumps.size());
+  std::vector<int64_t> check_at(jumps.size());
+  std::vector<double> x_at(jumps.size(), -1);
+  const int64_t level_start = 1;  // the scene is entered in the run's second frame
+  for (size_t j = 0; j < jumps.size(); ++j)
+    check_at[j] = j + 1 < jumps.size() ? ev[jumps[j + 1].press].frame : level_start + base.frames - 1;
+  w.set_script(script);
+  run.start(level);
+  size_t next_mark = 0;
+  for (int64_t f = 0; f < base.frames + 2; ++f) {
+    while (next_mark < jumps.size() && w.frame_count == std::max<int64_t>(0, ev[jumps[next_mark].press].frame - limit - 1)) {
+      marks[next_mark] = {w.snapshot_bytes(), w.frame_count, w.input.held};
+      ++next_mark;
+    }
+    w.step();
+    for (size_t j = 0; j < jumps.size(); ++j)
+      if (w.frame_count == check_at[j] + 1)
+        if (Entity* p = w.first("player")) x_at[j] = p->x;
+  }
+  if (next_mark < jumps.size()) {
+    d.note = "a jump before the level's first frames";
+    return d;
+  }
+  // One try: jump j moved by `shift` frames and held `hold` frames.
+  auto clears = [&](size_t j, int shift, int64_t hold) {
+    const Jump& jp = jumps[j];
+    const int64_t p = ev[jp.press].frame + shift;
+    int64_t r = jp.release < ev.size() ? p + hold : -1;
+    // The key cannot be pressed while still held from the jump before; a
+    // hold moved into the next jump ends just before it.
+    if (j > 0 && jumps[j - 1].release < ev.size() && p <= ev[jumps[j - 1].release].frame) return false;
+    if (j + 1 < jumps.size() && r >= ev[jumps[j + 1].press].frame) r = ev[jumps[j + 1].press].frame - 1;
+    if (r >= 0 && r <= p) return false;
+    InputScript moved = script;
+    moved.events[jp.press].frame = p;
+    if (jp.release < ev.size()) moved.events[jp.release].frame = r;
+    std::stable_sort(moved.events.begin(), moved.events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    const Mark& m = marks[j];
+    w.restore_snapshot_bytes(m.bytes);
+    w.frame_count = m.frame;
+    w.input.held = m.held;
+    w.set_script(moved);
+    const double deaths = G().deaths;
+    while (w.frame_count <= check_at[j]) {
+      w.step();
+      // The goal's own removal of the byte makes a ghost: look for it first.
+      if (goal_reached(w, level)) return true;
+      if (w.scene_name() != level) return false;
+      if (w.exists("player_die") || G().deaths > deaths) return false;
+    }
+    Entity* pl = w.first("player");
+    return pl && (x_at[j] < 0 || pl->x >= x_at[j] - 24);
+  };
+  // The window of a jump is its widest over a few holds (the replay's own
+  // and short to long ones): a replay found by search may hold a key
+  // longer than the obstacle needs, and it is the obstacle that is measured.
+  for (size_t j = 0; j < jumps.size(); ++j) {
+    const Jump& jp = jumps[j];
+    const int64_t own = jp.release < ev.size() ? ev[jp.release].frame - ev[jp.press].frame : 8;
+    std::vector<int64_t> holds = {own};
+    for (int64_t h : {4, 8, 16, 32})
+      if (h != own) holds.push_back(h);
+    int best = 0;
+    for (int64_t hold : holds) {
+      if (hold != own && !clears(j, 0, hold)) continue;  // this hold does not clear it at all
+      int window = 1;
+      for (int s = 1; s <= limit && clears(j, s, hold); ++s) ++window;
+      for (int s = 1; s <= limit && clears(j, -s, hold); ++s) ++window;
+      best = std::max(best, window);
+    }
+    d.windows.push_back(best);
+  }
+  if (!d.windows.empty()) {
+    std::vector<int> sorted = d.windows;
+    std::sort(sorted.begin(), sorted.end());
+    d.narrowest = sorted.front();
+    const size_t n = sorted.size();
+    d.median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2.0;
+  }
+  d.ok = true;
+  return d;
+}
+
 // ---- The whole journey ---------------------------------------------------------------
 // From start-up through the front end (tests/replays/frontend_journey.txt),
 // the intro and the first story scene (story_intro.txt, from the intro's

@@ -31,6 +31,7 @@ const std::map<std::string, std::string>& labels() {
   static const std::map<std::string, std::string> m = {
       {"title_play", "PLAY"},          {"title_options", "OPTIONS"},      {"title_credits", "MORE GAMES"},
       {"title_exit", "EXIT"},          {"title_continue", "CONTINUE"},    {"select_back", "BACK"},
+      {"controls_button", "CHANGE"},   {"controls_reset", "RESET"},       {"controls_back", "BACK"},
       {"title_press_new", "NEW GAME"},   {"title_load_press", "LEVEL CREATOR"},
       {"quorv_games", "ZANTREL TEAM"},  {"title_press_full", "TOGGLE"}, {"title_screen_full", "FULL SCREEN"},
       {"title_press_2", "READ"},       {"title_change_music", "MUSIC"},   {"music_choose", "NEXT TRACK"},

@@ -299,6 +299,12 @@ SharedCheck check_shared_level_text(const std::string& text) {
   return c;
 }
 
+std::optional<RunRecord> shared_level_proof(const std::string& text) {
+  auto proof = proof_of(text);
+  std::string err;
+  return proof ? parse_run(*proof, err) : std::nullopt;
+}
+
 SharedCheck check_shared_level_file(const std::string& path) {
   if (!file_exists(path)) {
     SharedCheck c;

@@ -11,7 +11,10 @@
 #include "frontend/title.h"
 #include "frontend/title_run.h"
 #include "runtime/assets.h"
+#include "frontend/controls_screen.h"
 #include "runtime/kinds.h"
+#include "runtime/world.h"
+#include "state/game.h"
 #include "state/roles.h"
 #include "state/subsystems.h"
 
@@ -58,6 +61,7 @@ constexpr double kFadeDepth = -100000;
 constexpr double kButtonDepth = -20;
 constexpr double kHeadingDepth = -15;
 constexpr double kBackdropDepth = 20;
+constexpr double kPanelOverDepth = -500;  // the Controls screen over the options panel
 
 // The time the name box gives before it takes the name as it stands: its
 // animation of this many frames at anim_speed 1 (30 s at 50 frames a second).
@@ -113,6 +117,11 @@ void declare_sprites() {
     sprite(s, 176, 32, 1, Origin::TopLeft);
   sprite("spr_title_press_full", 128, 32, 2, Origin::Caption);
   sprite("spr_title_press_2", 128, 32, 2, Origin::Caption);
+  // The Controls screen: its options row, its action rows and its two buttons.
+  sprite("spr_controls_button", 128, 32, 2, Origin::Caption);
+  sprite("spr_control_row", 520, 36, 1, Origin::TopLeft);
+  sprite("spr_controls_reset", 128, 40, 2);
+  sprite("spr_controls_back", 128, 40, 2);
   sprite("spr_bg_color", 128, 32, 1, Origin::Caption);
 
   // Name box: its animation is the time left (the box draws its own panel).
@@ -191,6 +200,12 @@ void register_frontend_kinds() {
   kind<title_press_full>("title_press_full", "spr_title_press_full", kButtonDepth);
   kind<title_press_2>("title_press_2", "spr_title_press_2", kButtonDepth);
   kind<bg_color>("bg_color", "spr_bg_color", kButtonDepth);
+  kind<controls_button>("controls_button", "spr_controls_button", kButtonDepth);
+  kind<controls_panel>("controls_panel", "", kPanelOverDepth);
+  kind<control_row>("control_row", "spr_control_row", kPanelOverDepth - 1);
+  kind<controls_reset>("controls_reset", "spr_controls_reset", kPanelOverDepth - 1);
+  kind<controls_back>("controls_back", "spr_controls_back", kPanelOverDepth - 1);
+  add_scene_code("room_title_screen", [](World& w) { w.create<controls_button>(kControlsButtonX, kControlsButtonY); });
   kind<titlle_how_play>("titlle_how_play", "", kButtonDepth);
 
   // Name box.

@@ -15,7 +15,7 @@ void ghost_choose::on_timer(int n) { fade_in_tick(*this, n); }
 
 void ghost_choose::on_frame() {
   // The how-to text takes the panel's place; the row steps aside with the grid.
-  visible = !world->exists("titlle_how_play");
+  visible = !world->exists("titlle_how_play") && !world->exists("controls_panel");
   if (visible) hover_step(*this, play, -1);
 }
 

@@ -412,6 +412,7 @@ RunReplay::RunReplay(const RunRecord& r, const SceneDef* extra) : impl_(std::mak
     error_ = "no scene named " + r.scene;
   } else {
     w.pump_platform_input = false;
+    w.build_draw_lists = false;  // nobody looks at a replay's own picture
     w.start(0);
     // As the level was entered: GameState, the generator and the frame rate.
     set_game_state_numbers(G(), r.state);

@@ -22,12 +22,11 @@ constexpr Focusable kFocusable[] = {
     {"title_play"}, {"title_Options"}, {"title_credits"}, {"title_Exit"},
     {"title_continue"}, {"title_press_new"}, {"title_load_press"},
     {"quorv_games"},
-    {"arrow_back", true}, {"arrow_back_2", true}, {"arrow_back_3", true},
+    // Controls screen (over the options panel).
+    {"control_row"}, {"controls_reset"}, {"controls_back", true},
     // Options panel.
     {"title_press_full"}, {"title_press_2"}, {"music_choose"}, {"bg_color"}, {"ghost_choose"},
     {"controls_button"},
-    // Controls screen.
-    {"control_row"}, {"controls_reset"}, {"controls_back", true},
     // Customisation.
     {"c1_button"}, {"c2_button"}, {"c3_button"}, {"shape_button"}, {"decrease"}, {"increase"},
     {"object166"},
@@ -45,6 +44,8 @@ constexpr Focusable kFocusable[] = {
     {"LC1_create"}, {"LC1_name"}, {"LC1_d"}, {"LC_back", true},
     // Notification settings.
     {"oPushNotificationTrigger"}, {"oPushNotificationCancel"}, {"oPushNotificationGet"},
+    // The title's back arrows come last: a panel's first focus is one of its buttons.
+    {"arrow_back", true}, {"arrow_back_2", true}, {"arrow_back_3", true},
 };
 
 // While one of these is in the scene, it answers the key itself, so the
@@ -70,6 +71,7 @@ struct FocusState {
   double set_u = -1, set_v = -1;  // where the focus last put the pointer
   int64_t release_at = -1;      // a press of the focus lets go of the button in this frame
   int scene = -1;
+  bool hold = false;
 
   struct Candidate {
     Entity* e;
@@ -135,6 +137,7 @@ struct FocusState {
       focus = 0;
       chosen = false;
       keys = false;
+      hold = false;
       // Where the pointer happens to rest as a screen opens picks nothing.
       set_u = w.input.ptr_u;
       set_v = w.input.ptr_v;
@@ -159,6 +162,7 @@ struct FocusState {
         if (w.pointer_on(*c.e)) focus = c.e->id, chosen = true;
     }
     const Candidate* cur = find(focus);
+    if (hold) return;
 
     const InputState& in = w.input;
     const bool left = in.pressed[K_LEFT] || in.stick_left;
@@ -239,6 +243,11 @@ void install_menu_focus(World& w) {
   states()[&w] = st;
   w.on_input_ready = [st](World& world) { st->input(world); };
   w.on_top_draw = [st](World& world) { st->draw(world); };
+}
+
+void menu_focus_hold(World& w, bool hold) {
+  auto it = states().find(&w);
+  if (it != states().end()) it->second->hold = hold;
 }
 
 int64_t menu_focus_id(const World& w) {

@@ -15,6 +15,10 @@ class World;
 // Hooks the focus into the world's frame (input and drawing).
 void install_menu_focus(World& w);
 
+// While held (a screen waiting for a key to bind), the focus neither moves
+// nor presses: every key and button goes to the screen. A scene change lets go.
+void menu_focus_hold(World& w, bool hold);
+
 // The id of the entity holding the focus, 0 when the screen has no buttons.
 int64_t menu_focus_id(const World& w);
 
