@@ -7,6 +7,7 @@
 #include "progression/runs.h"
 #include "runtime/files.h"
 #include "runtime/ini.h"
+#include "state/controls.h"
 #include "test_support.h"
 
 namespace zt {
@@ -136,6 +137,33 @@ TEST(RunRecords, TheGhostIsDrawnAndChangesNothingInPlay) {
   run(true, "ghost");
   EXPECT_EQ(read_json(save.file("alone.json")), read_json(save.file("ghost.json")));
   EXPECT_NE(save.read("alone.png"), save.read("ghost.png")) << "the ghost is drawn";
+}
+
+// A run played with the jump rebound replays with that binding, in its own
+// world: the controls of the game that replays it stay as they are.
+TEST(RunRecords, ARunReplaysWithTheControlsItWasPlayedWith) {
+  test::TempDir save;
+  save.write("controls.ini", "[keys]\njump=k\n");
+  std::string err, script;
+  const auto replay = parse_input_script(read_file(level_one_replay()).value_or(""), err);
+  ASSERT_TRUE(replay) << err;
+  for (ScriptEvent e : replay->events) {
+    if (e.key == K_UP) e.key = K_K;
+    script += format_script_event(e) + "\n";
+  }
+  save.write("k.txt", script);
+  ASSERT_EQ(std::system(game(save, "--seed 7 --scene level_one --frames 1200 --input " + save.file("k.txt")).c_str()), 0)
+      << save.read("out.txt");
+  auto best = load_run_file(level_records_dir(save.str(), "level_one") + "/best.run", &err);
+  ASSERT_TRUE(best) << err << " (the run with K for jump reached the goal)";
+  const Controls before = C();
+  RunReplay again(*best);
+  ASSERT_TRUE(again.run_to_goal());
+  EXPECT_EQ(again.reached_at(), best->goal);
+  for (int i = 0; i < kActions; ++i) EXPECT_EQ(C().bind[static_cast<size_t>(i)].key, before.bind[static_cast<size_t>(i)].key);
+  best->controls.clear();  // with the default jump key, K does nothing
+  RunReplay plain(*best);
+  EXPECT_FALSE(plain.run_to_goal());
 }
 
 // Records that are not what the game writes are refused with a reason.

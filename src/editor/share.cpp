@@ -122,6 +122,7 @@ void begin_test(World& w, EditorShare& s) {
   s.rec = RunRecord{};
   s.rec.scene = kSharedLevelName;
   s.rec.rng = s.rng;
+  s.rec.controls = bound_controls();
   s.test_level = s.level;
   s.test_view = s.view;
   s.last_u = s.last_v = -1;
