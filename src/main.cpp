@@ -299,7 +299,7 @@ int main(int argc, char** argv) {
     const bool shown = !o.headless && !(fast && n % 4 != 0);
     world.build_draw_lists = shown || (!o.screenshot.empty() && n + 1 == o.frames);
     world.step();
-    drawn = world.build_draw_lists;
+    drawn = world.last_frame_shown();
     if (world.quit_requested) break;
     // A shared level dropped on the window is checked and kept like --import.
     for (const std::string& file : platform->take_dropped_files())

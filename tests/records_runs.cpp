@@ -104,6 +104,14 @@ TEST(RunRecords, BestTimesAreKeptAcrossRestartsAndADamagedFileIsSetAside) {
   EXPECT_EQ(times["level_two"].frames, 900);
   EXPECT_DOUBLE_EQ(times["level_two"].frame_rate, 60);
 
+  // A best run that does not read as a record is set aside, and the next win
+  // is kept in its place.
+  const std::string best = level_records_dir(save.str(), "level_one") + "/best.run";
+  write_file_atomic(best, "# zantrel run 1\n# scene level_one\nnonsense\n");
+  ASSERT_EQ(std::system(win.c_str()), 0);
+  EXPECT_EQ(read_file(best + ".damaged").value_or(""), "# zantrel run 1\n# scene level_one\nnonsense\n");
+  EXPECT_TRUE(load_run_file(best));
+
   const std::string path = records_dir(save.str()) + "/times.ini";
   write_file_atomic(path, "[level_one]\nframes=12\nthis is no ini line\n");
   EXPECT_TRUE(load_best_times(save.str()).empty());
