@@ -6,7 +6,7 @@
 set -eu
 PLAY="build-essential cmake pkg-config ccache libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
 libsdl2-image-dev nlohmann-json3-dev fonts-dejavu-core"
-TEST="googletest libgtest-dev libbenchmark-dev"
+TEST="googletest libgtest-dev libbenchmark-dev libpixman-1-dev"
 case "${1:-test}" in
   play) PKGS="$PLAY" ;;
   test) PKGS="$PLAY $TEST" ;;

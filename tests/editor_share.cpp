@@ -123,7 +123,6 @@ TEST(SharedLevelDrop, TheWindowHandsOverADroppedFileOnce) {
   std::string err;
   auto p = make_sdl_platform(o, err);
   ASSERT_TRUE(p) << err;
-  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   const char* path = "/tmp/some level.tmj";
   SDL_Event e{};
   e.type = SDL_DROPFILE;

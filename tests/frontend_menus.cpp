@@ -123,7 +123,12 @@ TEST(MenuFocus, ThePointerMovesTheFocus) {
   t.tap(K_UP);
   t.run(1);
   EXPECT_EQ(focused_kind(t), "level_two_button");
-  t.tap(K_UP);  // nothing above but the back button, up and to the left
+  t.tap(K_UP);  // the back button lies too far to the side: the focus stays
+  t.run(1);
+  EXPECT_EQ(focused_kind(t), "level_two_button");
+  t.tap(K_LEFT);
+  t.run(1);
+  t.tap(K_UP);
   t.run(1);
   EXPECT_EQ(focused_kind(t), "level_select_back");
 }

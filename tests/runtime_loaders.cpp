@@ -52,7 +52,7 @@ TEST(RuntimeLoaders, InputScriptsRefuseOverflowAndQuoteOnlyPrintableText) {
       {"5 press up\n+9223372036854775807 tap up\n", "line 2: frame '+9223372036854775807' is too large"},
       {"+9223372036854775807 tap up\n+1 tap up\n", "line 2: frame '+1' is too large"},
       {"5 tap up\n3 tap up\n", "goes back in time"},
-      {std::string("1 tap a\0b\x1b[2J\n", 17), "unknown key 'a\\x00b\\x1b[2J'"},
+      {std::string("1 tap a\0b\x1b[2J\n", sizeof "1 tap a\0b\x1b[2J\n" - 1), "unknown key 'a\\x00b\\x1b[2J'"},
       {"1 press " + std::string(5000, 'k') + "\n", "..."},
   };
   for (const auto& c : cases) {

@@ -186,6 +186,7 @@ void export_level(World& w, EditorShare& s) {
   auto text = file_exists(path) ? read_file(path, kMaxSharedBytes) : std::nullopt;
   std::string err;
   auto def = text ? parse_tiled_scene(*text, kSharedLevelName, err) : std::nullopt;
+  if (text && !def) keep_aside(path);  // damaged: never exported, never read again
   if (!def || !same_layout(def->layout, s.level)) {
     show_notice(w, "Reach the goal in a play-test of this level first: the export carries that run");
     return;
@@ -454,7 +455,10 @@ void open_imported_level(World& w) {
   auto text = read_file(path, kMaxSharedBytes);
   std::string err;
   auto def = text ? parse_tiled_scene(*text, kSharedLevelName, err) : std::nullopt;
-  if (!def) return;
+  if (!def) {
+    keep_aside(path);  // damaged: set aside, and the slot is free again
+    return;
+  }
   for (const Placed& p : def->layout)
     if (const char* m = marker_of(p.kind)) w.create(m, p.x, p.y);
 }

@@ -1,5 +1,6 @@
 #include <cmath>
 #include "runtime/input.h"
+#include "runtime/ini.h"
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -234,6 +235,10 @@ std::optional<InputScript> parse_input_script(std::string_view text, std::string
       if (q1 == std::string::npos || q2 == q1) return fail("'type' takes a quoted text");
       e.type = ScriptEvent::Type_;
       e.text = line.substr(q1 + 1, q2 - q1 - 1);
+    } else if (act == "pointer-screen") {
+      if (!need(4) || !parse_double(words[2], e.x) || !parse_double(words[3], e.y))
+        return fail("'" + act + "' takes two numbers");
+      e.type = ScriptEvent::PointerScreen;
     } else if (act == "pointer" || act == "pointer-gui" || act == "click") {
       if (!need(4) || !parse_double(words[2], e.x) || !parse_double(words[3], e.y))
         return fail("'" + act + "' takes two numbers");
@@ -301,9 +306,11 @@ std::string format_script_event(const ScriptEvent& e) {
     case ScriptEvent::Release: o << "release " << key_name(e.key); break;
     case ScriptEvent::Tap: o << "tap " << key_name(e.key); break;
     case ScriptEvent::Type_: o << "type \"" << e.text << '"'; break;
-    case ScriptEvent::Pointer: o << "pointer " << e.x << ' ' << e.y; break;
-    case ScriptEvent::PointerGui: o << "pointer-gui " << e.x << ' ' << e.y; break;
-    case ScriptEvent::Click: o << "click " << e.x << ' ' << e.y; break;
+    // Numbers in shortest round-trip form: they read back as the same doubles.
+    case ScriptEvent::Pointer: o << "pointer " << format_number(e.x) << ' ' << format_number(e.y); break;
+    case ScriptEvent::PointerGui: o << "pointer-gui " << format_number(e.x) << ' ' << format_number(e.y); break;
+    case ScriptEvent::PointerScreen: o << "pointer-screen " << format_number(e.x) << ' ' << format_number(e.y); break;
+    case ScriptEvent::Click: o << "click " << format_number(e.x) << ' ' << format_number(e.y); break;
     case ScriptEvent::Button: o << "button " << (e.button == MB_RIGHT ? "right" : "left") << ' ' << (e.down ? "down" : "up"); break;
     case ScriptEvent::Pad: {
       static const char* kDirs[] = {"left", "right", "up", "down"};

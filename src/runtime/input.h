@@ -110,7 +110,9 @@ struct InputState {
 
 // One event of an input script, at an absolute frame of the run.
 struct ScriptEvent {
-  enum Type { Press, Release, Tap, Type_, Pointer, PointerGui, Button, Click, Pad };
+  // PointerScreen: the pointer as fractions of the screen (0 to 1 across and
+  // down), the form the world keeps it in, so a recording replays exactly.
+  enum Type { Press, Release, Tap, Type_, Pointer, PointerGui, Button, Click, Pad, PointerScreen };
   int64_t frame = 0;
   Type type = Press;
   Key key = K_NONE;

@@ -102,7 +102,9 @@ struct FocusState {
   }
 
   // The nearest button whose middle lies in the direction (dx, dy) from the
-  // focus: distance along the way plus twice the distance across it.
+  // focus, within a wide cone (no more than twice as far across the way as
+  // along it): distance along the way plus twice the distance across it.
+  // Nothing that way: the focus stays.
   const Candidate* step(const Candidate& from, double dx, double dy) const {
     const Candidate* best = nullptr;
     double best_cost = 0;
@@ -112,6 +114,7 @@ struct FocusState {
       const double along = ox * dx + oy * dy;
       if (along <= 1) continue;
       const double across = std::fabs(ox * dy - oy * dx);
+      if (across > 2 * along) continue;
       const double cost = along + 2 * across;
       if (!best || cost < best_cost) best = &c, best_cost = cost;
     }
