@@ -21,15 +21,24 @@ const KeyName kNamed[] = {
 };
 }  // namespace
 
+// Any letter case names the same key: "Enter", "ENTER" and "enter" alike.
 Key key_from_name(std::string_view name) {
-  if (name.size() == 1) {
-    char c = name[0];
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.size() == 1) {
+    char c = lower[0];
     if (c >= 'a' && c <= 'z') return static_cast<Key>(c);
     if (c >= '0' && c <= '9') return static_cast<Key>(c);
   }
   for (const auto& k : kNamed)
-    if (name == k.name) return k.key;
+    if (lower == k.name) return k.key;
   return K_NONE;
+}
+
+std::string key_names() {
+  std::string out = "a to z, 0 to 9";
+  for (const auto& k : kNamed) out += std::string(", ") + k.name;
+  return out;
 }
 
 std::string key_name(Key k) {
@@ -227,7 +236,7 @@ std::optional<InputScript> parse_input_script(std::string_view text, std::string
     if (act == "press" || act == "release" || act == "tap") {
       if (!need(3)) return fail("'" + act + "' takes one key");
       e.key = key_from_name(words[2]);
-      if (e.key == K_NONE) return fail("unknown key '" + words[2] + "'");
+      if (e.key == K_NONE) return fail("unknown key '" + words[2] + "' (keys: " + key_names() + ")");
       e.type = act == "press" ? ScriptEvent::Press : act == "release" ? ScriptEvent::Release : ScriptEvent::Tap;
     } else if (act == "type") {
       size_t q1 = line.find('"');

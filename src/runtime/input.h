@@ -28,7 +28,8 @@ enum Key : int {
 };
 
 // "a", "enter", "f5" ... as used by input scripts. Returns K_NONE if unknown.
-Key key_from_name(std::string_view name);
+Key key_from_name(std::string_view name);  // any letter case; K_NONE if none
+std::string key_names();                   // every key name, for messages
 std::string key_name(Key k);
 
 enum MouseButton : int { MB_LEFT = 0, MB_RIGHT = 1, MB_COUNT = 2 };
