@@ -3,6 +3,7 @@
 // 60 fps budget; and its whole-game snapshot: save, load and size.
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include "runtime/files.h"
@@ -143,6 +144,23 @@ LevelRun& half_way() {
   return *run;
 }
 
+// Serialising and writing the file, without the flush to the disk (fsync),
+// which the game's save adds (below) and costs about as much again.
+void BM_HeaviestLevelSnapshotSerialiseAndWrite(benchmark::State& state) {
+  LevelRun& r = half_way();
+  if (!r.ok) return state.SkipWithError("level_eight did not load");
+  const std::string path = r.w.save_path("bench-nosync.bin");
+  for (auto _ : state) {
+    const std::string bytes = r.w.snapshot_bytes();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) state.SkipWithError("write failed");
+    if (f) std::fclose(f);
+  }
+}
+BENCHMARK(BM_HeaviestLevelSnapshotSerialiseAndWrite)->Unit(benchmark::kMillisecond);
+
+// The game's save: serialised, written to a temporary file, flushed to the
+// disk (fsync), renamed over the old one and the folder flushed.
 void BM_HeaviestLevelSnapshotSave(benchmark::State& state) {
   LevelRun& r = half_way();
   if (!r.ok) return state.SkipWithError("level_eight did not load");
@@ -158,8 +176,12 @@ void BM_HeaviestLevelSnapshotLoad(benchmark::State& state) {
   if (!r.ok) return state.SkipWithError("level_eight did not load");
   r.w.save_snapshot("bench.bin");
   const std::string bytes = read_file(r.w.save_path("bench.bin")).value_or("");
-  for (auto _ : state)
+  for (auto _ : state) {
     if (!r.w.restore_snapshot_bytes(bytes)) state.SkipWithError("load failed");
+    state.PauseTiming();
+    for (int i = 0; i < 3; ++i) r.w.step();  // the entities the load replaced are freed, as in play
+    state.ResumeTiming();
+  }
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_HeaviestLevelSnapshotLoad)->Unit(benchmark::kMillisecond);
