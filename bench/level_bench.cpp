@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include "runtime/files.h"
@@ -132,6 +133,38 @@ void BM_HeaviestLevelDrawnFrames(benchmark::State& state) {
   state.counters["worst_first_frame_ms"] = first_worst;
 }
 BENCHMARK(BM_HeaviestLevelDrawnFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The level creator while editing: it saves the whole game every 9 frames
+// (to LC.QUORV, flushed to the disk). A level of 400 walls, 20 spikes and a
+// start, 450 frames; the worst frame's wall time against the 16.7 ms budget.
+void BM_LevelCreatorAutosaveFrames(benchmark::State& state) {
+  double worst = 0, saves = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto run = std::make_unique<LevelRun>();
+    if (!run->ok) return state.SkipWithError("the game did not load");
+    World& w = run->w;
+    w.set_script({});
+    w.goto_scene("rm_level_creator_one");
+    for (int i = 0; i < 5; ++i) w.step();
+    w.create("put_player", 64, 192);
+    for (int i = 0; i < 400; ++i) w.create("put_wall", 32.0 * (i % 100), 320 + 32.0 * (i / 100));
+    for (int i = 0; i < 20; ++i) w.create("put_spike", 96 + 128.0 * i, 288);
+    state.ResumeTiming();
+    for (int f = 0; f < 450; ++f) {
+      const auto t0 = std::chrono::steady_clock::now();
+      w.step();
+      worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    saves += static_cast<double>(w.save_file_exists("LC.QUORV"));
+    state.PauseTiming();
+    run.reset();
+    state.ResumeTiming();
+  }
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["saved"] = saves / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LevelCreatorAutosaveFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The level half-way through its replay: everything revealed so far, the
 // boss's shots in the air.
