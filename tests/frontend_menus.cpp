@@ -123,7 +123,12 @@ TEST(MenuFocus, ThePointerMovesTheFocus) {
   t.tap(K_UP);
   t.run(1);
   EXPECT_EQ(focused_kind(t), "level_two_button");
-  t.tap(K_UP);  // nothing above but the back button, up and to the left
+  t.tap(K_UP);  // the back button lies too far to the side: the focus stays
+  t.run(1);
+  EXPECT_EQ(focused_kind(t), "level_two_button");
+  t.tap(K_LEFT);
+  t.run(1);
+  t.tap(K_UP);
   t.run(1);
   EXPECT_EQ(focused_kind(t), "level_select_back");
 }
@@ -183,6 +188,24 @@ TEST(MenuFocus, CustomisationByPad) {
   EXPECT_NE(G().c1, c1);
   t.script("0 pad start down\n1 pad start up");
   EXPECT_TRUE(reaches(t, "room_loading", 5));
+}
+
+// Rating by pad: V from a level opens it, the south button rates (as Y
+// does), the east button goes back to the level (as Escape does).
+TEST(MenuFocus, RatingByPad) {
+  TestWorld t;
+  t.start("level_one");
+  t.run(5);
+  t.tap(K_V);
+  ASSERT_TRUE(reaches(t, "rate", 3));
+  t.run(5);
+  EXPECT_EQ(focused_kind(t), "rate_back");
+  t.script("0 pad a down\n1 pad a up");
+  t.run(2);
+  EXPECT_DOUBLE_EQ(G().voto, 1);
+  EXPECT_NE(t.save.read("score.ini").find("highscore=1"), std::string::npos);
+  t.script("0 pad b down\n1 pad b up");
+  EXPECT_TRUE(reaches(t, "level_one", 3));
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST(PlayerPause, EscapeThenZResumesAtTheFrameOfTheSave) {
   t.tap(K_ESCAPE);
   t.run(1);
   ASSERT_EQ(t.w.scene_name(), "rm_paused");
-  EXPECT_TRUE(t.w.save_file_exists("ada_byte.bin"));  // the profile name made safe
+  EXPECT_TRUE(t.w.save_file_exists(profile_file_stem("ada byte") + ".bin"));  // the profile name made safe
   EXPECT_EQ(t.count("player"), 0);
   t.run(30);
   t.tap(K_ESCAPE);  // Escape in the pause scene does nothing
