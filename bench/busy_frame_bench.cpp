@@ -28,6 +28,7 @@ void BM_BusyFrame(benchmark::State& state) {
   set_current_world(w.get());
   w->platform = p.get();
   busy::build(*w);
+  w->step();  // the first frame paints the sprites
   for (auto _ : state) w->step();
   state.counters["particles"] = static_cast<double>(w->particles.total_particles());
 

@@ -2,8 +2,11 @@
 // boss firing all the way) played by its replay, frame cost against the
 // 60 fps budget; and its whole-game snapshot: save, load and size.
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include "runtime/files.h"
+#include "runtime/sdl/sdl_platform.h"
 #include "runtime/world.h"
 #include "state/game.h"
 #include "state/game_state.h"
@@ -68,6 +71,66 @@ void BM_HeaviestLevelFrame(benchmark::State& state) {
   state.counters["times_real_time"] = benchmark::Counter(played, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HeaviestLevelFrame)->ArgName("draw_lists")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+double thread_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The same replay drawn every frame by the headless platform (our software
+// rasteriser at 640 x 480), timing each frame: the first frame of a scene
+// may paint what it shows, every later one should stay within 4 ms.
+void BM_HeaviestLevelDrawnFrames(benchmark::State& state) {
+  double worst = 0, first_worst = 0, over = 0, frames = 0;
+  std::vector<double> times;
+  for (auto _ : state) {
+    state.PauseTiming();
+    SdlOptions o;
+    o.headless = true;
+    o.window_width = 640;
+    o.window_height = 480;
+    o.headless_draws_every_frame = true;
+    std::string err;
+    auto p = make_sdl_platform(o, err);
+    if (!p) return state.SkipWithError(err.c_str());
+    auto run = std::make_unique<LevelRun>();
+    if (!run->ok) return state.SkipWithError("level_eight or its replay did not load");
+    run->w.platform = p.get();
+    state.ResumeTiming();
+    std::string scene;
+    while (run->w.scene_name() != "rm_credits" && run->w.frame_count < 4000) {
+      // The thread's own time: on a shared machine a frame the OS preempts
+      // would otherwise count as slow.
+      const double t0 = thread_ms();
+      run->w.step();
+      const double ms = thread_ms() - t0;
+      // A frame that starts a scene (or runs its first) is that scene's first.
+      const bool first = run->w.scene_frame <= 1 || run->w.scene_name() != scene;
+      scene = run->w.scene_name();
+      if (first) {
+        first_worst = std::max(first_worst, ms);
+        continue;
+      }
+      worst = std::max(worst, ms);
+      over += ms > 4;
+      times.push_back(ms);
+    }
+    frames += static_cast<double>(run->w.frame_count);
+    state.PauseTiming();
+    run.reset();
+    p.reset();
+    set_current_world(nullptr);
+    state.ResumeTiming();
+  }
+  std::sort(times.begin(), times.end());
+  state.counters["frames"] = frames / static_cast<double>(state.iterations());
+  state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
+  state.counters["worst_later_frame_ms"] = worst;
+  state.counters["later_frames_over_4ms"] = over / static_cast<double>(state.iterations());
+  state.counters["worst_first_frame_ms"] = first_worst;
+}
+BENCHMARK(BM_HeaviestLevelDrawnFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The level half-way through its replay: everything revealed so far, the
 // boss's shots in the air.

@@ -30,7 +30,8 @@ const char* kUsage =
     "  --screenshot FILE   PNG of the last frame\n"
     "  --dump FILE         JSON of the world after the last frame\n"
     "  --trace FILE        JSON lines of events while running\n"
-    "  --replay FILE       play a recorded run (records/ in the save area); F: faster\n"
+    "  --replay FILE       play a recorded run (records/ in the save area) or a shared level's\n"
+    "                      proof; F: faster\n"
     "  --import FILE       take a shared level into a free editor slot once its proof holds\n"
     "  --export FILE       write the level last won in the editor, with its proof, to FILE\n"
     "  --help, --version\n";
@@ -170,6 +171,11 @@ int main(int argc, char** argv) {
     auto text = zt::read_file(o.replay, 8u << 20);
     std::string rerr;
     if (text) replay = zt::parse_run(*text, rerr);
+    if (!replay && text) {
+      // A shared level plays its proof, the level loaded beside the game's scenes.
+      replay = zt::shared_level_proof(*text);
+      if (replay) o.scene_file = o.replay;
+    }
     if (!replay) {
       std::cerr << "zantrel: " << o.replay << ": " << (text ? rerr : "cannot be read") << "\n";
       return 2;
@@ -243,7 +249,7 @@ int main(int argc, char** argv) {
     const bool shown = !o.headless && !(fast && n % 4 != 0);
     world.build_draw_lists = shown || (!o.screenshot.empty() && n + 1 == o.frames);
     world.step();
-    drawn = world.build_draw_lists;
+    drawn = world.last_frame_shown();
     if (world.quit_requested) break;
     // A shared level dropped on the window is checked and kept like --import.
     for (const std::string& file : platform->take_dropped_files())

@@ -62,6 +62,12 @@ TEST_F(SharedLevels, ALevelBuiltAndWonInTheEditorIsExportedImportedOnACleanSaveA
   ASSERT_EQ(std::system(cmd.c_str()), 0) << fresh.read("out.txt");
   EXPECT_NE(fresh.read("trace.jsonl").find("\"kind\":\"player_win\""), std::string::npos);
   EXPECT_EQ(import_shared_level(fresh.str(), fresh.file("level.tmj")).ok, false) << "the same level twice";
+
+  // The replay viewer plays the proof it carries to the same goal.
+  const std::string view = std::string(ZANTREL_BIN) + " --headless --replay " + r.stored + " --trace " +
+                           fresh.file("replay.jsonl") + " > " + fresh.file("out.txt") + " 2>&1";
+  ASSERT_EQ(std::system(view.c_str()), 0) << fresh.read("out.txt");
+  EXPECT_NE(fresh.read("replay.jsonl").find("\"kind\":\"player_win\""), std::string::npos);
 }
 
 TEST_F(SharedLevels, FilesWhoseProofDoesNotHoldAreRefusedAndNoSlotIsTouched) {
@@ -117,7 +123,6 @@ TEST(SharedLevelDrop, TheWindowHandsOverADroppedFileOnce) {
   std::string err;
   auto p = make_sdl_platform(o, err);
   ASSERT_TRUE(p) << err;
-  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   const char* path = "/tmp/some level.tmj";
   SDL_Event e{};
   e.type = SDL_DROPFILE;

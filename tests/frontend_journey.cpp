@@ -23,7 +23,7 @@ TEST(FrontendJourney, ReplayReachesTheLoadingScreenWithItsChoicesStored) {
 
   std::vector<std::string> writes;
   for (const auto& e : t.events("ini"))
-    if (e["section"] != "Coins") writes.push_back(e["section"].get<std::string>() + "/" + e["key"].get<std::string>());
+    if (e["file"] == "Save.ini" && e["section"] != "Coins") writes.push_back(e["section"].get<std::string>() + "/" + e["key"].get<std::string>());
   EXPECT_EQ(writes, (std::vector<std::string>{"BG/color", "BG/color", "Player/Name", "Color/Choosen"}));
 
   const IniFile ini = IniFile::parse(t.save.read("Save.ini"));

@@ -70,5 +70,27 @@ TEST(FrontendLoading, ArrowFiresOnEveryEnterButOneAtATimeFromThePad) {
   EXPECT_DOUBLE_EQ(b->x, 684) << "it keeps its place in the view";
 }
 
+// On the loading screen the pad fires again once its arrow has flown out of
+// the scene: one arrow in flight at a time, as often as the pad asks.
+TEST(FrontendLoading, ThePadFiresAgainOnceItsArrowHasLeft) {
+  TestWorld t;
+  t.start("room_loading");
+  ASSERT_EQ(t.count("arrow_one"), 1);
+  t.run(10);
+  int fired = 0;
+  for (int shot = 0; shot < 3; ++shot) {
+    SCOPED_TRACE(shot);
+    t.script("0 pad button 3 down\n+1 pad button 3 up");
+    t.run(2);
+    EXPECT_EQ(t.count("arrow_choose"), 1);
+    ++fired;
+    ASSERT_TRUE(t.run_until([&] { return t.count("arrow_choose") == 0; }, 120)) << "gone once out of the scene";
+  }
+  int created = 0;
+  for (const auto& e : t.events("create")) created += e["kind"] == "arrow_choose";
+  EXPECT_EQ(created, fired);
+  EXPECT_EQ(t.w.scene_name(), "room_loading");
+}
+
 }  // namespace
 }  // namespace zt

@@ -2,6 +2,7 @@
 // stick move, Enter, Space and the south button press and Escape or the east
 // button back out with; Continue on the title for a returning player.
 #include <gtest/gtest.h>
+#include "../tools/level_check.h"
 #include "state/menu_focus.h"
 #include "test_support.h"
 
@@ -122,7 +123,12 @@ TEST(MenuFocus, ThePointerMovesTheFocus) {
   t.tap(K_UP);
   t.run(1);
   EXPECT_EQ(focused_kind(t), "level_two_button");
-  t.tap(K_UP);  // nothing above but the back button, up and to the left
+  t.tap(K_UP);  // the back button lies too far to the side: the focus stays
+  t.run(1);
+  EXPECT_EQ(focused_kind(t), "level_two_button");
+  t.tap(K_LEFT);
+  t.run(1);
+  t.tap(K_UP);
   t.run(1);
   EXPECT_EQ(focused_kind(t), "level_select_back");
 }
@@ -152,6 +158,36 @@ TEST(MenuFocus, PauseByPad) {
       EXPECT_TRUE(reaches(t, "room_title_screen", 3)) << way;
     }
   }
+}
+
+// The win screen by keys: level one's replay to its goal, then Enter on
+// the first focus (NEXT) unlocks level two and opens the level select.
+TEST(MenuFocus, TheWinScreenByKeys) {
+  std::string err;
+  auto script = levels::load_script(test::test_dir() + "/replays/levels_level_one.txt", err);
+  ASSERT_TRUE(script) << err;
+  TestWorld t;
+  t.w.set_script(std::move(*script));
+  t.start("level_one");
+  ASSERT_TRUE(t.run_until([&] { return focused_kind(t) == "next"; }, 3000));
+  t.run(30);
+  t.tap(K_ENTER);
+  EXPECT_TRUE(reaches(t, "room_level_choose", 5));
+  EXPECT_NE(t.save.read("Save.ini").find("Level Two:=Zt2-Amber-Gate"), std::string::npos);
+}
+
+// Customisation by pad: the south button presses the focused colour button,
+// Start moves on as Enter does.
+TEST(MenuFocus, CustomisationByPad) {
+  TestWorld t;
+  t.start("rm_choose_color");
+  ASSERT_TRUE(t.run_until([&] { return focused_kind(t) == "c1_button"; }, 100));
+  const double c1 = G().c1;
+  t.script("0 pad a down\n1 pad a up");
+  t.run(2);
+  EXPECT_NE(G().c1, c1);
+  t.script("0 pad start down\n1 pad start up");
+  EXPECT_TRUE(reaches(t, "room_loading", 5));
 }
 
 }  // namespace

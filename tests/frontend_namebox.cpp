@@ -54,6 +54,32 @@ TEST(FrontendNamebox, SubmitPaths) {
   }
 }
 
+// A name typed in the very frame of its submit is cut to 7 characters too,
+// on every path of both name boxes.
+TEST(FrontendNamebox, ANameTypedAndSubmittedInOneFrameIsCutToSeven) {
+  struct Row { const char* scene; const char* submit; const char* section; const char* key; const char* profile; };
+  const Row rows[] = {
+      {"room_namebox", "0 tap enter", "Player", "Name", "Abcdefgbyte"},
+      {"room_namebox", "0 click 10 10", "Player", "Name", "Abcdefgbyte"},
+      {"room_namebox", "0 pad button 3 down\n+1 pad button 3 up", "Player", "Name", "Abcdefg"},
+      {"room_level_name", "0 tap enter", "LC1", "name", ""},
+      {"room_level_name", "0 pad button 3 down\n+1 pad button 3 up", "LC1", "name", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.scene) + " by " + r.submit);
+    TestWorld t;
+    G().LC = 1;
+    G().player_name = "";
+    t.start(r.scene);
+    t.w.typed_text.clear();
+    t.run(2);
+    t.script(std::string("0 type \"Abcdefghij\"\n") + r.submit);
+    t.run(2);
+    EXPECT_EQ(IniFile::parse(t.save.read("Save.ini")).read_text(r.section, r.key, "<none>"), "Abcdefg");
+    EXPECT_EQ(G().player_name, r.profile);
+  }
+}
+
 TEST(FrontendNamebox, PadSubmitOnEmptyBufferRestartsFromTheStoredName) {
   TestWorld t;
   store_name(t, "Kip");

@@ -3,6 +3,7 @@
 // development level driven through the game's own command line.
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -51,7 +52,7 @@ TEST(PlayerPause, EscapeThenZResumesAtTheFrameOfTheSave) {
   t.tap(K_ESCAPE);
   t.run(1);
   ASSERT_EQ(t.w.scene_name(), "rm_paused");
-  EXPECT_TRUE(t.w.save_file_exists("ada_byte.bin"));  // the profile name made safe
+  EXPECT_TRUE(t.w.save_file_exists(profile_file_stem("ada byte") + ".bin"));  // the profile name made safe
   EXPECT_EQ(t.count("player"), 0);
   t.run(30);
   t.tap(K_ESCAPE);  // Escape in the pause scene does nothing
@@ -194,6 +195,57 @@ TEST(PlayerLevelKeys, BackgroundFollowsTheChosenColourFromTheFirstFrame) {
   G().BG = 128;
   t.run(1);
   EXPECT_EQ(t.w.background, 128);
+}
+
+// The colour of each frame the machine is given to show, and the scene it
+// belongs to.
+struct FrameLog : Platform {
+  std::vector<std::pair<std::string, Colour>> frames;
+  void render(const FrameInfo& f) override { frames.emplace_back(f.world->scene_name(), f.background); }
+};
+
+// The first frame shown of a level already has the chosen background,
+// whichever way the level was entered: R, N, the level select, the start-up
+// scene going straight there.
+TEST(PlayerLevelKeys, TheFirstFrameShownOfALevelHasTheChosenBackground) {
+  struct Route { const char* what; const char* from; const char* to; std::string input; };
+  const Route routes[] = {
+      {"R restarts", "level_one", "level_one", "0 tap r"},
+      {"N goes on", "level_one", "level_two", "0 tap n"},
+      {"a level button", "room_level_choose", "level_one", ""},
+      {"the story's end", "room_story_one", "level_one",
+       "48 tap enter\n98 tap enter\n108 tap enter\n118 tap enter\n128 tap enter\n138 tap enter\n148 tap enter\n"
+       "158 tap enter\n168 tap enter\n178 tap enter"},
+  };
+  for (const Route& r : routes) {
+    SCOPED_TRACE(r.what);
+    TestWorld t;
+    FrameLog log;
+    Platform* const own = t.w.platform;
+    t.w.platform = &log;
+    G().BG = 128;
+    t.w.goto_scene(r.from);
+    t.run(2);
+    if (std::string(r.from).rfind("level_", 0) == 0) {
+      ASSERT_TRUE(t.run_until([&] { return t.count("player") == 1; }, 300));
+    }
+    if (std::string(r.from) == "room_level_choose") {
+      Entity* b = t.first("level_one_button");
+      ASSERT_NE(b, nullptr);
+      const Entity::Box box = b->box();
+      t.script("0 click " + std::to_string((box.l + box.r) / 2) + " " + std::to_string((box.t + box.b) / 2));
+    } else if (!r.input.empty()) {
+      t.script(r.input);
+    }
+    log.frames.clear();
+    t.run(2);
+    ASSERT_TRUE(t.run_until([&] { return t.w.scene_name() == r.to && t.w.scene_frame > 3; }, 600));
+    auto first = std::find_if(log.frames.begin(), log.frames.end(), [&](const auto& f) { return f.first == r.to; });
+    if (std::string(r.from) == r.to) first = log.frames.begin();  // a restart: every frame shown counts
+    ASSERT_NE(first, log.frames.end());
+    for (auto f = first; f != log.frames.end(); ++f) EXPECT_EQ(f->second, 128) << f->first;
+    t.w.platform = own;
+  }
 }
 
 // ---- The replay of the development level, through the command line ----------------

@@ -7,6 +7,7 @@
 #include "progression/runs.h"
 #include "runtime/files.h"
 #include "runtime/ini.h"
+#include "state/controls.h"
 #include "test_support.h"
 
 namespace zt {
@@ -103,6 +104,14 @@ TEST(RunRecords, BestTimesAreKeptAcrossRestartsAndADamagedFileIsSetAside) {
   EXPECT_EQ(times["level_two"].frames, 900);
   EXPECT_DOUBLE_EQ(times["level_two"].frame_rate, 60);
 
+  // A best run that does not read as a record is set aside, and the next win
+  // is kept in its place.
+  const std::string best = level_records_dir(save.str(), "level_one") + "/best.run";
+  write_file_atomic(best, "# zantrel run 1\n# scene level_one\nnonsense\n");
+  ASSERT_EQ(std::system(win.c_str()), 0);
+  EXPECT_EQ(read_file(best + ".damaged").value_or(""), "# zantrel run 1\n# scene level_one\nnonsense\n");
+  EXPECT_TRUE(load_run_file(best));
+
   const std::string path = records_dir(save.str()) + "/times.ini";
   write_file_atomic(path, "[level_one]\nframes=12\nthis is no ini line\n");
   EXPECT_TRUE(load_best_times(save.str()).empty());
@@ -136,6 +145,33 @@ TEST(RunRecords, TheGhostIsDrawnAndChangesNothingInPlay) {
   run(true, "ghost");
   EXPECT_EQ(read_json(save.file("alone.json")), read_json(save.file("ghost.json")));
   EXPECT_NE(save.read("alone.png"), save.read("ghost.png")) << "the ghost is drawn";
+}
+
+// A run played with the jump rebound replays with that binding, in its own
+// world: the controls of the game that replays it stay as they are.
+TEST(RunRecords, ARunReplaysWithTheControlsItWasPlayedWith) {
+  test::TempDir save;
+  save.write("controls.ini", "[keys]\njump=k\n");
+  std::string err, script;
+  const auto replay = parse_input_script(read_file(level_one_replay()).value_or(""), err);
+  ASSERT_TRUE(replay) << err;
+  for (ScriptEvent e : replay->events) {
+    if (e.key == K_UP) e.key = K_K;
+    script += format_script_event(e) + "\n";
+  }
+  save.write("k.txt", script);
+  ASSERT_EQ(std::system(game(save, "--seed 7 --scene level_one --frames 1200 --input " + save.file("k.txt")).c_str()), 0)
+      << save.read("out.txt");
+  auto best = load_run_file(level_records_dir(save.str(), "level_one") + "/best.run", &err);
+  ASSERT_TRUE(best) << err << " (the run with K for jump reached the goal)";
+  const Controls before = C();
+  RunReplay again(*best);
+  ASSERT_TRUE(again.run_to_goal());
+  EXPECT_EQ(again.reached_at(), best->goal);
+  for (int i = 0; i < kActions; ++i) EXPECT_EQ(C().bind[static_cast<size_t>(i)].key, before.bind[static_cast<size_t>(i)].key);
+  best->controls.clear();  // with the default jump key, K does nothing
+  RunReplay plain(*best);
+  EXPECT_FALSE(plain.run_to_goal());
 }
 
 // Records that are not what the game writes are refused with a reason.

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cctype>
 #include <filesystem>
+#include <set>
 #include "runtime/files.h"
 #include "test_support.h"
 
@@ -110,6 +112,26 @@ TEST(RuntimeFiles, ReadsRefuseWhatIsNotAPlainFileOrTooLarge) {
       EXPECT_NE(why.find(c.says), std::string::npos) << c.path << ": " << why;
     }
   }
+}
+
+TEST(RuntimeFiles, ProfileFileNamesAreOneToOneAndSafe) {
+  const std::string long_a = std::string(64, 'a') + "1", long_b = std::string(64, 'a') + "2";
+  const std::vector<std::string> names = {"a.b", "a/b", "a_b", "a b", ".", "", "_", "..", "\xc3\xa9",
+                                          "\xc3\xa8", "\xe6\x97\xa5", "\xe6\x9c\xac", long_a, long_b,
+                                          "CON", "_CON", "con", "COM5", "lpt9", "nul.txt", "ada byte", "adabyte"};
+  std::set<std::string> stems;
+  for (const std::string& n : names) {
+    const std::string stem = profile_file_stem(n);
+    EXPECT_TRUE(stems.insert(stem).second) << "'" << n << "' shares " << stem;
+    EXPECT_TRUE(is_plain_file_name(stem + ".bin")) << stem;
+    EXPECT_FALSE(is_reserved_device_name(stem)) << stem;
+    EXPECT_LE(stem.size(), 64u + 17u) << stem;
+    for (char c : stem) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '~') << stem;
+  }
+  // A name that was already safe keeps the very file it always had.
+  for (const char* n : {"ada", "ada_byte", "Player-1", "a_b"}) EXPECT_EQ(profile_file_stem(n), n);
+  for (const char* r : {"COM5", "com9", "LPT4", "LPT0", "Aux", "NUL.bin"}) EXPECT_TRUE(is_reserved_device_name(r)) << r;
+  for (const char* r : {"COM", "COM10", "CONSOLE", "LPTX"}) EXPECT_FALSE(is_reserved_device_name(r)) << r;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Every file of the fuzzing corpus (our seeds and each fault the fuzzers
 // found) goes through its loader in the normal test run too.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <cstdlib>
 #include <filesystem>
 #include "runtime/files.h"
 #include "runtime/ini.h"
@@ -52,7 +54,7 @@ TEST(RuntimeLoaders, InputScriptsRefuseOverflowAndQuoteOnlyPrintableText) {
       {"5 press up\n+9223372036854775807 tap up\n", "line 2: frame '+9223372036854775807' is too large"},
       {"+9223372036854775807 tap up\n+1 tap up\n", "line 2: frame '+1' is too large"},
       {"5 tap up\n3 tap up\n", "goes back in time"},
-      {std::string("1 tap a\0b\x1b[2J\n", 17), "unknown key 'a\\x00b\\x1b[2J'"},
+      {std::string("1 tap a\0b\x1b[2J\n", sizeof "1 tap a\0b\x1b[2J\n" - 1), "unknown key 'a\\x00b\\x1b[2J'"},
       {"1 press " + std::string(5000, 'k') + "\n", "..."},
   };
   for (const auto& c : cases) {
@@ -62,6 +64,35 @@ TEST(RuntimeLoaders, InputScriptsRefuseOverflowAndQuoteOnlyPrintableText) {
     for (char ch : err) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << "a raw byte in: " << err;
     EXPECT_LT(err.size(), 200u);
   }
+}
+
+// Key names take any letter case; an unknown one is refused with the list of
+// the names there are, by the parser and by the game's command line.
+TEST(RuntimeLoaders, KeyNamesTakeAnyCaseAndAnUnknownOneListsTheKnown) {
+  struct Case { const char* name; Key key; };
+  const Case cases[] = {{"Enter", K_ENTER}, {"ENTER", K_ENTER}, {"enter", K_ENTER}, {"F5", K_F5},
+                        {"Space", K_SPACE}, {"A", K_A}, {"BackSpace", K_BACKSPACE}, {"7", K_7}};
+  for (const Case& c : cases) {
+    std::string err;
+    auto s = parse_input_script(std::string("3 tap ") + c.name + "\n", err);
+    ASSERT_TRUE(s) << c.name << ": " << err;
+    ASSERT_EQ(s->events.size(), 1u);
+    EXPECT_EQ(s->events[0].key, c.key) << c.name;
+  }
+  std::string err;
+  EXPECT_FALSE(parse_input_script("3 tap Entr\n", err));
+  for (const char* known : {"'Entr'", "a to z", "0 to 9", "enter", "escape", "backspace", "f12"})
+    EXPECT_NE(err.find(known), std::string::npos) << known << " in: " << err;
+
+  test::TempDir dir;
+  dir.write("good.txt", "1 press Enter\n2 release ENTER\n");
+  dir.write("bad.txt", "1 press Entr\n");
+  const std::string run = std::string(ZANTREL_BIN) + " --headless --frames 3 --save-dir " + dir.str() + " --input ";
+  EXPECT_EQ(std::system((run + dir.file("good.txt") + " > " + dir.file("out.txt") + " 2>&1").c_str()), 0)
+      << dir.read("out.txt");
+  const int rc = std::system((run + dir.file("bad.txt") + " > " + dir.file("out.txt") + " 2>&1").c_str());
+  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 2) << dir.read("out.txt");
+  EXPECT_NE(dir.read("out.txt").find("backspace"), std::string::npos) << dir.read("out.txt");
 }
 
 TEST(RuntimeLoaders, ManyTapsInOneFrameAllReleaseInTheNext) {

@@ -1,5 +1,6 @@
 // The runtime's frame, scenes, touches and snapshots, with small test kinds.
 #include <gtest/gtest.h>
+#include <array>
 #include <random>
 #include "runtime/world.h"
 #include "runtime/world_internal.h"
@@ -51,8 +52,34 @@ class t_leaver : public Entity {
   void visit_fields(FieldVisitor& v) override { v.field("after", after); }
 };
 
+// Arms a timer (its own or another entity's) from one of its own timers'
+// handlers, or from its frame handler, and notes when each timer fires.
+class t_chain : public Entity {
+ public:
+  int arm_from = -1;       // the timer whose handler arms; -2: the frame handler, once
+  t_chain* target = this;  // whose timer is armed
+  int target_timer = 0;
+  int64_t armed_at = -1;                  // the first arming, once
+  std::array<int64_t, kTimers> fired{};   // each timer's first firing after it
+  void arm() {
+    target->timer[static_cast<size_t>(target_timer)] = 3;
+    if (target->armed_at < 0) target->armed_at = world->frame_count;
+  }
+  void on_timer(int n) override {
+    if (armed_at >= 0 && fired[static_cast<size_t>(n)] == 0) fired[static_cast<size_t>(n)] = world->frame_count;
+    if (n == arm_from) arm();
+  }
+  void on_frame() override {
+    if (arm_from == -2) {
+      arm();
+      arm_from = -1;
+    }
+  }
+};
+
 void register_test_kinds() {
   if (Kinds::get().find("t_probe")) return;
+  Kinds::get().add<t_chain>({.name = "t_chain"});
   add_sprite({.name = "spr_t32", .width = 32, .height = 32, .bbox_right = 32, .bbox_bottom = 32});
   add_sound({.name = "snd_t_short", .number = 901, .seconds = 0.1});
   Kinds::get().add<t_probe>({.name = "t_probe", .sprite = "spr_t32", .touches = {"t_block"}});
@@ -81,6 +108,36 @@ TEST_F(RuntimeWorld, PhasesRunInOrderAndTimersFireOnReachingZero) {
   tw->run(2);
   std::vector<std::string> want = {"input", "frame", "end", "timer0", "input", "frame", "end"};
   EXPECT_EQ(log, want);
+}
+
+// A timer set to 3 fires 3 frames later whichever handler set it: a lower-
+// or higher-numbered timer of the same entity, a timer of an entity earlier
+// or later in creation order, or a frame handler.
+TEST_F(RuntimeWorld, ATimerArmedByAnyHandlerFiresOnTime) {
+  struct Case { const char* what; int arm_from, first_timer, target_timer; bool other, other_first; };
+  const Case cases[] = {
+      {"timer 0 arms timer 5", 0, 0, 5, false, false},
+      {"timer 5 arms timer 0", 5, 5, 0, false, false},
+      {"timer 3 arms timer 3 again", 3, 3, 3, false, false},
+      {"arms a later entity's timer", 0, 0, 0, true, false},
+      {"arms an earlier entity's timer", 0, 0, 0, true, true},
+      {"the frame handler arms", -2, -1, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tw->start("t_room");
+    t_chain* earlier = c.other && c.other_first ? static_cast<t_chain*>(tw->w.create("t_chain", 0, 0)) : nullptr;
+    auto* armer = static_cast<t_chain*>(tw->w.create("t_chain", 0, 0));
+    t_chain* later = c.other && !c.other_first ? static_cast<t_chain*>(tw->w.create("t_chain", 0, 0)) : nullptr;
+    t_chain* target = earlier ? earlier : later ? later : armer;
+    armer->arm_from = c.arm_from;
+    armer->target = target;
+    armer->target_timer = c.target_timer;
+    if (c.first_timer >= 0) armer->timer[static_cast<size_t>(c.first_timer)] = 2;
+    tw->run(10);
+    ASSERT_GE(target->armed_at, 0);
+    EXPECT_EQ(target->fired[static_cast<size_t>(c.target_timer)] - target->armed_at, 3);
+  }
 }
 
 TEST_F(RuntimeWorld, SolidPartnerPutsMoverBackBeforeTouch) {

@@ -48,12 +48,11 @@ TEST_F(ServicesRate, CaptionShowsThenBlinksOffBrieflyAndOnLong) {
     tw->run(1);
     seen += caption() == 1 ? '1' : '0';
   }
-  // Timer 0 (48) fires in the 48th frame. Timer 1 is armed from timer 0's
-  // handler while the timers are still counting down, so it counts once in
-  // that same frame and fires 8 frames later; timer 0 re-armed from timer 1
-  // counts from the next frame: 64 frames shown.
-  const std::string want = std::string(47, '1') + std::string(8, '0') + std::string(64, '1') +
-                           std::string(8, '0') + std::string(3, '1');
+  // Timer 0 (48) fires in the 48th frame and arms timer 1 (9), which fires
+  // 9 frames later; it arms timer 0 again (64): 64 frames shown. A timer armed
+  // from another timer's handler counts from the next frame like any other.
+  const std::string want = std::string(47, '1') + std::string(9, '0') + std::string(64, '1') +
+                           std::string(9, '0') + std::string(1, '1');
   EXPECT_EQ(seen, want);
 }
 

@@ -1,5 +1,6 @@
 // Typewriter text, the dialogue controller's Enter protocol, the continue
 // marker, the talking flag and summons.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include "story/characters.h"
@@ -100,6 +101,11 @@ TEST_F(StoryHelpDialogue, OneEnterPerLineAndTheMarkerIsGoneForOneFrame) {
     EXPECT_TRUE(t.w.exists("text_next"));
     EXPECT_EQ(G().talking, 1);
   }
+  // Only the newest line prints: no text over text.
+  t.run(1);
+  int printing = 0;
+  for (const DrawCmd& cmd : t.w.scene_draw_list().cmds) printing += cmd.type == DrawCmd::Text && !cmd.text.empty();
+  EXPECT_EQ(printing, 1);
   // Later lines stand at the view's corner, 32 to the right.
   auto boxes = t.w.all<text_box>();
   EXPECT_DOUBLE_EQ(boxes.back()->x, 32);
@@ -118,7 +124,7 @@ TEST_F(StoryHelpDialogue, OneEnterPerLineAndTheMarkerIsGoneForOneFrame) {
   int printed = 0;
   for (const DrawCmd& cmd : t.w.scene_draw_list().cmds)
     printed += cmd.type == DrawCmd::Text && !cmd.text.empty();
-  EXPECT_EQ(printed, 1);  // only the newest line prints: no text over text
+  EXPECT_EQ(printed, 0);  // the help is over: its lines stay but none prints
 }
 
 TEST_F(StoryHelpDialogue, TheControllerHoldsTalkingWhileItLives) {
@@ -189,6 +195,52 @@ TEST(StorySummon, TwoSummonsAtOnceMakeTwoDialogues) {
   EXPECT_EQ(G().talking, 0);  // the first to go clears the flag...
   t.run(1);
   EXPECT_EQ(G().talking, 1);  // ...and the other sets it back in its next frame
+}
+
+// How many texts this frame draws that are dialogue lines (a text_box's).
+int lines_drawn(test::TestWorld& t) {
+  t.w.draw_frame();
+  int n = 0;
+  for (const DrawCmd& c : t.w.scene_draw_list().cmds) {
+    if (c.type != DrawCmd::Text || c.text.empty()) continue;
+    const auto boxes = t.w.all<text_box>();
+    n += std::any_of(boxes.begin(), boxes.end(), [&](text_box* b) { return c.text == b->tw.print; });
+  }
+  return n;
+}
+
+// Once a dialogue is over its lines stay in the scene but are no longer
+// drawn: after level_one's help dialogue and a respawn at the level's start
+// no line hangs in the air. A dialogue still running keeps its line.
+TEST(StoryDialogueEnd, FinishedDialogueLinesAreNoLongerDrawn) {
+  test::TestWorld t;
+  t.w.goto_scene("level_one");
+  ASSERT_TRUE(t.run_until([&] { return t.w.exists("story_text_two"); }, 1500));
+  t.run(20);
+  EXPECT_EQ(lines_drawn(t), 1) << "the line being read";
+  for (int i = 0; i < 40 && t.w.exists("story_text_two"); ++i) {
+    enter(t);
+    t.run(2);
+  }
+  ASSERT_FALSE(t.w.exists("story_text_two"));
+  ASSERT_FALSE(t.w.all<text_box>().empty()) << "the boxes stay in the scene";
+  EXPECT_EQ(lines_drawn(t), 0);
+  // The byte dies and comes back at the start, where the help was read.
+  ASSERT_TRUE(t.run_until([&] { return t.count("player") == 1; }, 100));
+  t.first("player")->destroy();
+  ASSERT_TRUE(t.run_until([&] { return t.count("player") == 1; }, 600));
+  t.run(5);
+  EXPECT_EQ(lines_drawn(t), 0);
+
+  // Two dialogues at once: the one still running keeps its line.
+  test::TestWorld u;
+  u.add_fixture("story_two_summons.tmj");
+  u.start("story_two_summons");
+  ASSERT_TRUE(u.run_until([&] { return u.w.all<story_text_two>().size() == 2; }, 100));
+  u.run(20);
+  u.w.all<story_text_two>()[0]->destroy();
+  u.run(1);
+  EXPECT_EQ(lines_drawn(u), 1);
 }
 
 }  // namespace

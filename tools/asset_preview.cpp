@@ -14,12 +14,29 @@
 #include "state/subsystems.h"
 
 int main(int argc, char** argv) {
-  bool sprites_only = argc == 3 && std::string(argv[2]) == "--sprites-only";
-  if (argc != 2 && !sprites_only) {
-    std::fprintf(stderr, "usage: asset_preview DIR [--sprites-only]\n");
+  const char* usage = "usage: asset_preview DIR [--sprites-only]\n"
+                      "Writes DIR/sprites.png, a sheet of every sprite, and DIR/<sound>.wav for every sound.\n";
+  bool sprites_only = false;
+  std::string dir;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help") {
+      std::printf("%s", usage);
+      return 0;
+    }
+    if (a == "--sprites-only") {
+      sprites_only = true;
+    } else if (a.rfind("-", 0) == 0 || !dir.empty()) {
+      std::fprintf(stderr, "asset_preview: unknown argument %s\n%s", a.c_str(), usage);
+      return 2;
+    } else {
+      dir = a;
+    }
+  }
+  if (dir.empty()) {
+    std::fprintf(stderr, "%s", usage);
     return 2;
   }
-  std::string dir = argv[1];
   if (!zt::ensure_dir(dir)) {
     std::fprintf(stderr, "asset_preview: cannot create %s\n", dir.c_str());
     return 1;

@@ -46,6 +46,13 @@ int search(const std::string& level, const std::string& out, int64_t budget) {
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: level_check [--replays DIR] [LEVEL ...]      check each level and play its replay\n"
+    "       level_check [--replays DIR] --journey OUT    write the start-up-to-level_one replay\n"
+    "       level_check --search LEVEL OUT [BUDGET]      find a death-free replay and write it\n"
+    "       level_check FILE.tmj ...                     check a shared level and replay its proof\n"
+    "       level_check --difficulty [LEVEL ...]         measure each level from its replay\n";
+
 int difficulty(const std::string& replays, std::vector<std::string> names) {
   if (names.empty()) names = levels::level_names();
   std::printf("%-12s %7s %7s %7s %6s %10s %8s   windows@column\n", "level", "frames", "inputs", "deaths", "jumps",
@@ -107,8 +114,12 @@ int main(int argc, char** argv) {
     if (a == "--replays" && i + 1 < argc) {
       replays = argv[++i];
     } else if (a == "--help") {
-      std::puts("level_check [--replays DIR] [LEVEL ...] | level_check --search LEVEL OUT | level_check FILE.tmj ...");
+      std::printf("%s", kUsage);
       return 0;
+    } else if (a.rfind("-", 0) == 0) {
+      // An option it does not know, or one without its values.
+      std::fprintf(stderr, "level_check: unknown option or missing value: %s\n%s", a.c_str(), kUsage);
+      return 2;
     } else {
       names.push_back(a);
     }

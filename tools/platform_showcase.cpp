@@ -19,6 +19,12 @@ int main(int argc, char** argv) {
   std::string shot;
   for (int i = 1; i < argc; ++i) {
     bool has_value = i + 1 < argc;
+    if (!std::strcmp(argv[i], "--help")) {
+      std::printf("usage: platform_showcase [--screenshot FILE] [--frames N] [--angle DEG] [--still]\n"
+                  "                         [--no-particles] [--no-draw]\n"
+                  "Runs the busy benchmark frame headless and reports its cost.\n");
+      return 0;
+    }
     if (!std::strcmp(argv[i], "--angle") && has_value) busy::options().view_angle = std::atof(argv[++i]);
     else if (!std::strcmp(argv[i], "--frames") && has_value) frames = std::max(1, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--screenshot") && has_value) shot = argv[++i];

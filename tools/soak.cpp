@@ -43,15 +43,24 @@ int main(int argc, char** argv) {
   long long frames = 1000000, every = 2500, draw = 0;
   uint64_t seed = 1;
   std::string save_dir = (std::filesystem::temp_directory_path() / "zantrel-soak").string();
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::string a = argv[i];
-    if (a == "--frames") frames = std::atoll(argv[i + 1]);
-    else if (a == "--seed") seed = std::strtoull(argv[i + 1], nullptr, 10);
-    else if (a == "--save-dir") save_dir = argv[i + 1];
-    else if (a == "--every") every = std::atoll(argv[i + 1]);
-    else if (a == "--draw") draw = std::atoll(argv[i + 1]);
+  const char* usage =
+      "usage: soak [--frames N] [--seed N] [--save-dir DIR] [--every N] [--draw 0|1]\n"
+      "Runs seeded random input through every scene and reports peak entities, particles\n"
+      "and memory; fails if they keep growing.\n";
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help") {
+      std::cout << usage;
+      return 0;
+    }
+    const bool has_value = i + 1 < argc;
+    if (a == "--frames" && has_value) frames = std::atoll(argv[++i]);
+    else if (a == "--seed" && has_value) seed = std::strtoull(argv[++i], nullptr, 10);
+    else if (a == "--save-dir" && has_value) save_dir = argv[++i];
+    else if (a == "--every" && has_value) every = std::atoll(argv[++i]);
+    else if (a == "--draw" && has_value) draw = std::atoll(argv[++i]);
     else {
-      std::cerr << "soak: unknown option " << a << "\n";
+      std::cerr << "soak: unknown option or missing value: " << a << "\n" << usage;
       return 2;
     }
   }

@@ -30,10 +30,13 @@ double crossings_hz(const std::vector<float>& b) {
 
 int main(int argc, char** argv) {
   if (argc > 1) {
-    std::printf("usage: sound_levels\n"
-                "Prints every sound effect and music track with its length, RMS and peak (dBFS),\n"
-                "brightness (Hz) and, for tracks, tempo and the step across the loop's seam.\n");
-    return std::string(argv[1]) == "--help" ? 0 : 2;
+    const bool help = std::string(argv[1]) == "--help";
+    if (!help) std::fprintf(stderr, "sound_levels: unknown argument %s\n", argv[1]);
+    std::fprintf(help ? stdout : stderr,
+                 "usage: sound_levels\n"
+                 "Prints every sound effect and music track with its length, RMS and peak (dBFS),\n"
+                 "brightness (Hz) and, for tracks, tempo and the step across the loop's seam.\n");
+    return help ? 0 : 2;
   }
   zt::register_all_kinds();
   const auto& sounds = zt::all_sounds();

@@ -122,6 +122,7 @@ void begin_test(World& w, EditorShare& s) {
   s.rec = RunRecord{};
   s.rec.scene = kSharedLevelName;
   s.rec.rng = s.rng;
+  s.rec.controls = bound_controls();
   s.test_level = s.level;
   s.test_view = s.view;
   s.last_u = s.last_v = -1;
@@ -185,6 +186,7 @@ void export_level(World& w, EditorShare& s) {
   auto text = file_exists(path) ? read_file(path, kMaxSharedBytes) : std::nullopt;
   std::string err;
   auto def = text ? parse_tiled_scene(*text, kSharedLevelName, err) : std::nullopt;
+  if (text && !def) keep_aside(path);  // damaged: never exported, never read again
   if (!def || !same_layout(def->layout, s.level)) {
     show_notice(w, "Reach the goal in a play-test of this level first: the export carries that run");
     return;
@@ -297,6 +299,12 @@ SharedCheck check_shared_level_text(const std::string& text) {
               "), " + std::to_string(c.deaths) + (c.deaths == 1 ? " death" : " deaths");
   c.def = std::move(def);
   return c;
+}
+
+std::optional<RunRecord> shared_level_proof(const std::string& text) {
+  auto proof = proof_of(text);
+  std::string err;
+  return proof ? parse_run(*proof, err) : std::nullopt;
 }
 
 SharedCheck check_shared_level_file(const std::string& path) {
@@ -447,7 +455,10 @@ void open_imported_level(World& w) {
   auto text = read_file(path, kMaxSharedBytes);
   std::string err;
   auto def = text ? parse_tiled_scene(*text, kSharedLevelName, err) : std::nullopt;
-  if (!def) return;
+  if (!def) {
+    keep_aside(path);  // damaged: set aside, and the slot is free again
+    return;
+  }
   for (const Placed& p : def->layout)
     if (const char* m = marker_of(p.kind)) w.create(m, p.x, p.y);
 }

@@ -43,6 +43,9 @@ struct ImportResult {
   std::string stored;  // where it went
 };
 
+// The proof a shared level carries, as a record (not checked against the level).
+std::optional<RunRecord> shared_level_proof(const std::string& text);
+
 // Checks `path` and, when it holds, copies it into the first free slot.
 ImportResult import_shared_level(const std::string& save_dir, const std::string& path);
 

@@ -141,6 +141,8 @@ void namebox_LC1::on_input() {
 
 void namebox_LC1::submit() {
   World& w = W();
+  // Text typed in the frame of the submit has not been cut yet.
+  if (utf8_length(w.typed_text) > name_max) w.typed_text = utf8_prefix(w.typed_text, name_max);
   std::string* slot = slot_name(G().LC);
   if (!slot) return;
   IniHandle save(w, "Save.ini");

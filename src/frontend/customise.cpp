@@ -272,7 +272,8 @@ void color_keys::on_input() {
   World& w = *world;
   if (w.key_pressed(K_A)) random_trail_look();
   if (w.key_pressed(K_SHIFT)) reset_trail_look();
-  if (w.key_pressed(K_ENTER)) w.next_scene();
+  // Enter, or Start on a pad (its south button presses the focused button).
+  if (w.key_pressed(K_ENTER) || w.pad_pressed(PB_START)) w.next_scene();
 }
 
 void color_keys::on_overlay() {

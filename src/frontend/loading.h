@@ -43,9 +43,12 @@ class arrow_one : public Entity {
   void visit_fields(FieldVisitor& v) override { v.field("xxx", xxx); }
 };
 
+// Flies right until it is out of the scene, and goes then: the pad fires
+// one arrow in flight at a time, not one for the whole visit.
 class arrow_choose : public Entity {
  public:
   void on_create() override { vel_x = 12; }
+  void on_leave_scene() override { destroy(); }
 };
 
 }  // namespace zt

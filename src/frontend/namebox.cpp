@@ -125,6 +125,8 @@ void namebox::on_animation_end() {
 void namebox::submit(const char* default_name) {
   World& w = *world;
   GameState& g = G();
+  // Text typed in the frame of the submit has not been cut yet.
+  w.typed_text = cut_typed_name(w.typed_text, name_max);
   IniHandle ini(w, "Save.ini");
   if (typed_name_is_blank(w.typed_text)) {
     w.typed_text = default_name;
@@ -147,6 +149,7 @@ void namebox::submit(const char* default_name) {
 
 void namebox::submit_pad() {
   World& w = *world;
+  w.typed_text = cut_typed_name(w.typed_text, name_max);
   IniHandle ini(w, "Save.ini");
   if (w.typed_text.empty()) {
     // Start again from the stored name (spaces count as a name on this path).

@@ -10,7 +10,7 @@
 
 namespace zt {
 
-std::string pause_snapshot_file() { return safe_file_stem(G().player_name) + ".bin"; }
+std::string pause_snapshot_file() { return profile_file_stem(G().player_name) + ".bin"; }
 
 // ---- go -------------------------------------------------------------------------
 

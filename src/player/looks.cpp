@@ -27,6 +27,9 @@ void draw_whole_tiles(Entity& e, int sprite, bool vary) {
   const int ny = tileable ? std::max(1, static_cast<int>(std::lround(fy))) : 1;
   auto frame_at = [&](double x, double y) {
     if (!vary || d->frames <= 1) return e.frame;
+    // Far-off or broken positions (a hostile snapshot) keep the entity's frame
+    // rather than overflow the cell arithmetic.
+    if (!(std::fabs(x) < 1e12 && std::fabs(y) < 1e12)) return e.frame;
     const long gx = std::lround(x / 32), gy = std::lround(y / 32);
     return static_cast<double>(((gx * 7 + gy * 13) % d->frames + d->frames) % d->frames);
   };

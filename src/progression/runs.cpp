@@ -11,6 +11,7 @@
 #include "runtime/files.h"
 #include "runtime/ini.h"
 #include "runtime/world.h"
+#include "state/controls.h"
 #include "state/game.h"
 
 namespace zt {
@@ -91,6 +92,7 @@ std::string format_run(const RunRecord& r) {
   s += "# frame_rate " + format_number(r.frame_rate) + "\n";
   s += "# gui " + format_number(r.gui_width) + " " + format_number(r.gui_height) + "\n";
   for (const auto& [name, v] : r.state) s += "# state " + name + " " + format_number(v) + "\n";
+  for (const auto& [key, pad] : r.controls) s += "# bind " + std::to_string(key) + " " + std::to_string(pad) + "\n";
   s += "# frames " + std::to_string(r.frames) + "\n";
   if (r.won()) s += "# goal " + std::to_string(r.goal) + "\n";
   s += "# deaths " + std::to_string(r.deaths) + "\n";
@@ -142,6 +144,10 @@ std::optional<RunRecord> parse_run(std::string_view text, std::string& error) {
       if (!a || !b || !(*a >= 0 && *a <= 100000 && *b >= 0 && *b <= 100000)) return fail("bad overlay size");
       r.gui_width = *a;
       r.gui_height = *b;
+    } else if (w[0] == "bind" && w.size() == 3) {
+      auto key = parse_count(w[1], 0, K_COUNT - 1), pad = parse_count(w[2], 0, kPadButtons - 1);
+      if (!key || !pad || r.controls.size() >= static_cast<size_t>(kActions)) return fail("bad binding");
+      r.controls.emplace_back(static_cast<int>(*key), static_cast<int>(*pad));
     } else if (w[0] == "state" && w.size() == 3) {
       auto v = parse_number(w[2]);
       if (!v || !std::isfinite(*v)) return fail("bad state value");
@@ -168,6 +174,7 @@ std::optional<RunRecord> parse_run(std::string_view text, std::string& error) {
   if (!have_seed) return fail("no seed");
   if (!have_frames) return fail("no frame count");
   if (r.goal > r.frames) return fail("goal after the end of the record");
+  if (!r.controls.empty() && r.controls.size() != static_cast<size_t>(kActions)) return fail("bad binding");
   auto script = parse_input_script(text, error);
   if (!script) return std::nullopt;
   for (const ScriptEvent& e : script->events)
@@ -237,6 +244,23 @@ void set_game_state_numbers(GameState& g, const std::vector<std::pair<std::strin
   NumberSetter s(numbers);
   g.visit_fields(s);
 }
+
+namespace {
+
+std::vector<std::pair<int, int>> controls_of(const Controls& c) {
+  std::vector<std::pair<int, int>> out;
+  for (const Binding& b : c.bind) out.emplace_back(static_cast<int>(b.key), b.pad);
+  return out;
+}
+
+void set_controls(Controls& c, const std::vector<std::pair<int, int>>& bound) {
+  if (bound.size() != c.bind.size()) return;
+  for (size_t i = 0; i < bound.size(); ++i) c.bind[i] = Binding{static_cast<Key>(bound[i].first), bound[i].second};
+}
+
+}  // namespace
+
+std::vector<std::pair<int, int>> bound_controls() { return controls_of(C()); }
 
 // ---- The save area's records ---------------------------------------------------------
 
@@ -371,22 +395,28 @@ ScratchSaveArea::~ScratchSaveArea() {
 struct RunReplay::Impl {
   ScratchSaveArea save;
   GameState g;     // the replay's GameState while it is not swapped in
+  Controls c;      // and its level controls
   World* outer;    // the world current before the replay was made
   std::unique_ptr<World> w;
   RunRecord rec;
 
-  // GameState and the current world of the replay, for the length of a call.
+  // GameState, the controls and the current world of the replay, for the
+  // length of a call: all three are game-wide.
   struct Inside {
     Impl& i;
     GameState saved;
+    Controls saved_c;
     World* prev;
-    explicit Inside(Impl& impl) : i(impl), saved(G()), prev(current_world()) {
+    explicit Inside(Impl& impl) : i(impl), saved(G()), saved_c(C()), prev(current_world()) {
       G() = i.g;
+      C() = i.c;
       set_current_world(i.w.get());
     }
     ~Inside() {
       i.g = G();
+      i.c = C();
       G() = saved;
+      C() = saved_c;
       set_current_world(prev);
     }
   };
@@ -398,7 +428,9 @@ RunReplay::RunReplay(const RunRecord& r, const SceneDef* extra) : impl_(std::mak
   end_ = r.frames + kReplayTail;
   i.outer = current_world();
   GameState saved = G();
+  Controls saved_c = C();
   G() = GameState{};
+  C() = Controls{};
   i.w = std::make_unique<World>();  // becomes the current world
   World& w = *i.w;
   GameSetup s;
@@ -416,6 +448,7 @@ RunReplay::RunReplay(const RunRecord& r, const SceneDef* extra) : impl_(std::mak
     w.start(0);
     // As the level was entered: GameState, the generator and the frame rate.
     set_game_state_numbers(G(), r.state);
+    set_controls(C(), r.controls);
     w.rng.state[0] = r.rng[0];
     w.rng.state[1] = r.rng[1];
     w.frame_rate = r.frame_rate;
@@ -426,7 +459,9 @@ RunReplay::RunReplay(const RunRecord& r, const SceneDef* extra) : impl_(std::mak
     w.set_script(std::move(script));
   }
   i.g = G();
+  i.c = C();
   G() = saved;
+  C() = saved_c;
   set_current_world(i.outer);
 }
 
@@ -545,6 +580,7 @@ struct Recorder {
     rec.gui_width = w.gui_width;
     rec.gui_height = w.gui_height;
     rec.state = game_state_numbers(G());
+    rec.controls = controls_of(C());
     counter = pauses = 0;
     suspended = goal_seen = best_written = new_best = false;
     replayable = true;
@@ -829,6 +865,7 @@ void finish_run_records(World& w) {
 int64_t start_replay_view(World& w, const RunRecord& r) {
   w.pump_platform_input = false;
   set_game_state_numbers(G(), r.state);
+  set_controls(C(), r.controls);
   w.rng.state[0] = r.rng[0];
   w.rng.state[1] = r.rng[1];
   w.frame_rate = r.frame_rate;

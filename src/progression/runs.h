@@ -32,6 +32,9 @@ struct RunRecord {
   double frame_rate = 50;
   double gui_width = 0, gui_height = 0;  // the overlay's size (0: the default)
   std::vector<std::pair<std::string, double>> state;  // GameState's numbers at entry
+  // The level controls as bound when it was played (key, pad button per
+  // action); empty: the defaults.
+  std::vector<std::pair<int, int>> controls;
   int64_t frames = 0;        // frames the record covers (its script's frames are 0 .. frames-1)
   int64_t goal = -1;         // frames of play to the goal (pauses left out), -1 when not won
   int deaths = 0;
@@ -54,6 +57,9 @@ std::string seconds_text(int64_t frames, double frame_rate);
 // GameState's numbers, by name; and setting them back (unknown names are left).
 std::vector<std::pair<std::string, double>> game_state_numbers(GameState& g);
 void set_game_state_numbers(GameState& g, const std::vector<std::pair<std::string, double>>& numbers);
+
+// The level controls as bound now, in the record's form.
+std::vector<std::pair<int, int>> bound_controls();
 
 // ---- The save area's records ------------------------------------------------------
 

@@ -59,6 +59,7 @@ class alignas(64) Entity {
 
   // Timers count frames; -1 is off.
   std::array<int, kTimers> timer{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  uint16_t timers_due = 0;  // within the timer phase: the timers that reached zero
 
   // Path following.
   std::string path;  // empty: none

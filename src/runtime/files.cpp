@@ -23,14 +23,33 @@ std::string safe_file_stem(std::string_view text) {
     out.push_back(ok ? static_cast<char>(c) : '_');
   }
   if (out.empty()) out = "_";
-  // Names some systems reserve for devices.
-  static const char* reserved[] = {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4",
-                                   "LPT1", "LPT2", "LPT3"};
-  std::string upper;
-  for (char c : out) upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-  for (const char* r : reserved)
-    if (upper == r) return "_" + out;
+  if (is_reserved_device_name(out)) return "_" + out;
   return out;
+}
+
+bool is_reserved_device_name(std::string_view stem) {
+  // Device names some systems reserve, in any case, with or without an extension.
+  std::string upper;
+  for (char c : stem.substr(0, stem.find('.')))
+    upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
+  return upper.size() == 4 && (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
+         upper[3] >= '0' && upper[3] <= '9';
+}
+
+std::string profile_file_stem(std::string_view name) {
+  const std::string stem = safe_file_stem(name);
+  if (stem == name) return stem;  // already safe: the name itself, as it always was
+  // Otherwise the safe form plus a hash of the exact name, after a '~' that
+  // no safe stem holds: two different names never share a file.
+  uint64_t h = 1469598103934665603ull;  // FNV-1a, 64 bits
+  for (unsigned char c : name) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return stem + "~" + hex;
 }
 
 bool is_plain_file_name(std::string_view name) {

@@ -1,5 +1,6 @@
 #include <cmath>
 #include "runtime/input.h"
+#include "runtime/ini.h"
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -20,15 +21,24 @@ const KeyName kNamed[] = {
 };
 }  // namespace
 
+// Any letter case names the same key: "Enter", "ENTER" and "enter" alike.
 Key key_from_name(std::string_view name) {
-  if (name.size() == 1) {
-    char c = name[0];
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.size() == 1) {
+    char c = lower[0];
     if (c >= 'a' && c <= 'z') return static_cast<Key>(c);
     if (c >= '0' && c <= '9') return static_cast<Key>(c);
   }
   for (const auto& k : kNamed)
-    if (name == k.name) return k.key;
+    if (lower == k.name) return k.key;
   return K_NONE;
+}
+
+std::string key_names() {
+  std::string out = "a to z, 0 to 9";
+  for (const auto& k : kNamed) out += std::string(", ") + k.name;
+  return out;
 }
 
 std::string key_name(Key k) {
@@ -226,7 +236,7 @@ std::optional<InputScript> parse_input_script(std::string_view text, std::string
     if (act == "press" || act == "release" || act == "tap") {
       if (!need(3)) return fail("'" + act + "' takes one key");
       e.key = key_from_name(words[2]);
-      if (e.key == K_NONE) return fail("unknown key '" + words[2] + "'");
+      if (e.key == K_NONE) return fail("unknown key '" + words[2] + "' (keys: " + key_names() + ")");
       e.type = act == "press" ? ScriptEvent::Press : act == "release" ? ScriptEvent::Release : ScriptEvent::Tap;
     } else if (act == "type") {
       size_t q1 = line.find('"');
@@ -234,6 +244,10 @@ std::optional<InputScript> parse_input_script(std::string_view text, std::string
       if (q1 == std::string::npos || q2 == q1) return fail("'type' takes a quoted text");
       e.type = ScriptEvent::Type_;
       e.text = line.substr(q1 + 1, q2 - q1 - 1);
+    } else if (act == "pointer-screen") {
+      if (!need(4) || !parse_double(words[2], e.x) || !parse_double(words[3], e.y))
+        return fail("'" + act + "' takes two numbers");
+      e.type = ScriptEvent::PointerScreen;
     } else if (act == "pointer" || act == "pointer-gui" || act == "click") {
       if (!need(4) || !parse_double(words[2], e.x) || !parse_double(words[3], e.y))
         return fail("'" + act + "' takes two numbers");
@@ -301,9 +315,11 @@ std::string format_script_event(const ScriptEvent& e) {
     case ScriptEvent::Release: o << "release " << key_name(e.key); break;
     case ScriptEvent::Tap: o << "tap " << key_name(e.key); break;
     case ScriptEvent::Type_: o << "type \"" << e.text << '"'; break;
-    case ScriptEvent::Pointer: o << "pointer " << e.x << ' ' << e.y; break;
-    case ScriptEvent::PointerGui: o << "pointer-gui " << e.x << ' ' << e.y; break;
-    case ScriptEvent::Click: o << "click " << e.x << ' ' << e.y; break;
+    // Numbers in shortest round-trip form: they read back as the same doubles.
+    case ScriptEvent::Pointer: o << "pointer " << format_number(e.x) << ' ' << format_number(e.y); break;
+    case ScriptEvent::PointerGui: o << "pointer-gui " << format_number(e.x) << ' ' << format_number(e.y); break;
+    case ScriptEvent::PointerScreen: o << "pointer-screen " << format_number(e.x) << ' ' << format_number(e.y); break;
+    case ScriptEvent::Click: o << "click " << format_number(e.x) << ' ' << format_number(e.y); break;
     case ScriptEvent::Button: o << "button " << (e.button == MB_RIGHT ? "right" : "left") << ' ' << (e.down ? "down" : "up"); break;
     case ScriptEvent::Pad: {
       static const char* kDirs[] = {"left", "right", "up", "down"};

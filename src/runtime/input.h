@@ -28,7 +28,8 @@ enum Key : int {
 };
 
 // "a", "enter", "f5" ... as used by input scripts. Returns K_NONE if unknown.
-Key key_from_name(std::string_view name);
+Key key_from_name(std::string_view name);  // any letter case; K_NONE if none
+std::string key_names();                   // every key name, for messages
 std::string key_name(Key k);
 
 enum MouseButton : int { MB_LEFT = 0, MB_RIGHT = 1, MB_COUNT = 2 };
@@ -110,7 +111,9 @@ struct InputState {
 
 // One event of an input script, at an absolute frame of the run.
 struct ScriptEvent {
-  enum Type { Press, Release, Tap, Type_, Pointer, PointerGui, Button, Click, Pad };
+  // PointerScreen: the pointer as fractions of the screen (0 to 1 across and
+  // down), the form the world keeps it in, so a recording replays exactly.
+  enum Type { Press, Release, Tap, Type_, Pointer, PointerGui, Button, Click, Pad, PointerScreen };
   int64_t frame = 0;
   Type type = Press;
   Key key = K_NONE;

@@ -193,18 +193,23 @@ void Particles::step() {
     if (!s.in_use) continue;
     auto& ps = s.particles;
     size_t out = 0;
-    for (size_t i = 0; i < ps.size(); ++i) {
-      Particle p = ps[i];
+    const size_t n = ps.size();
+    for (size_t i = 0; i < n; ++i) {
+      Particle& p = ps[i];
       if (++p.age >= p.life) continue;
       const ParticleType& t = types_[static_cast<size_t>(p.type)];
-      p.speed += t.speed_incr;
-      p.dir += t.dir_incr;
-      p.size = std::max(0.0, p.size + t.size_incr);
-      if (!p.step_ready || p.step_speed != p.speed || p.step_dir != p.dir) {
-        p.step_x = lengthdir_x(p.speed, p.dir);
-        p.step_y = lengthdir_y(p.speed, p.dir);
-        p.step_speed = p.speed, p.step_dir = p.dir, p.step_ready = true;
+      // A particle whose speed and direction stay (the usual: no increments)
+      // keeps last frame's move; its first step always takes the full path.
+      if (!p.step_ready || t.speed_incr != 0 || t.dir_incr != 0) {
+        p.speed += t.speed_incr;
+        p.dir += t.dir_incr;
+        if (!p.step_ready || p.step_speed != p.speed || p.step_dir != p.dir) {
+          p.step_x = lengthdir_x(p.speed, p.dir);
+          p.step_y = lengthdir_y(p.speed, p.dir);
+          p.step_speed = p.speed, p.step_dir = p.dir, p.step_ready = true;
+        }
       }
+      p.size = std::max(0.0, p.size + t.size_incr);
       p.x += p.step_x;
       p.y += p.step_y;
       if (t.gravity != 0) {
@@ -215,7 +220,8 @@ void Particles::step() {
       }
       p.wiggle_phase += 0.25;
       if (p.wiggle_phase >= 1) p.wiggle_phase -= 1;
-      ps[out++] = p;
+      if (out != i) ps[out] = p;  // only once one has died: the rest move down
+      ++out;
     }
     ps.resize(out);
     if (s.released && ps.empty()) s = ParticleSystem{};

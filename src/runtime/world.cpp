@@ -389,15 +389,32 @@ void World::step() {
     return true;
   };
 
+  // Timers: every running timer counts down first, then those that reached
+  // zero fire, in creation order. A timer armed by a handler in this phase
+  // (another timer's, of this entity or any other) first counts in the next
+  // frame, so a timer set to N fires N frames later whoever set it. A due
+  // timer reads 0 until it fires (a snapshot taken by an earlier handler
+  // keeps it due), and one armed again or switched off meanwhile does not fire.
+  for (Entity* e : order_) {
+    if (!e->alive || !e->active) continue;
+    for (int i = 0; i < kTimers; ++i) {
+      int& t = e->timer[static_cast<size_t>(i)];
+      if (t > 0) --t;
+      if (t == 0) e->timers_due |= static_cast<uint16_t>(1u << i);
+    }
+  }
   bool go = phase([](Entity& e) {
-    for (int i = 0; i < kTimers && e.alive; ++i) {
-      if (e.timer[static_cast<size_t>(i)] <= 0) continue;
-      if (--e.timer[static_cast<size_t>(i)] == 0) {
-        e.timer[static_cast<size_t>(i)] = -1;
-        e.on_timer(i);
-      }
+    for (int i = 0; i < kTimers && e.alive && e.timers_due; ++i) {
+      const auto bit = static_cast<uint16_t>(1u << i);
+      if (!(e.timers_due & bit)) continue;
+      e.timers_due = static_cast<uint16_t>(e.timers_due & ~bit);
+      int& t = e.timer[static_cast<size_t>(i)];
+      if (t != 0) continue;
+      t = -1;
+      e.on_timer(i);
     }
   });
+  for (Entity* e : order_) e->timers_due = 0;  // a scene change may have cut the phase short
   go = go && phase([](Entity& e) { e.on_input(); });
   go = go && phase([](Entity& e) { e.on_frame(); });
   go = go && phase([this](Entity& e) { motion(e); });
@@ -431,10 +448,15 @@ void World::step() {
       e.on_animation_end();
     }
   });
-  (void)go;
   particles.step();
 
-  if (build_draw_lists) render_frame();
+  // A frame cut short by a scene change is drawn (draw handlers keep their
+  // rhythm) but not shown: the new scene has run none of its own frame yet,
+  // so its level controller has not painted the chosen background. The
+  // first picture of a scene is its first whole frame.
+  last_frame_shown_ = go && build_draw_lists;
+  if (build_draw_lists && go) render_frame();
+  else if (build_draw_lists) draw_frame();
   else draw_pass(false);
   ++frame_count;
   if (!scene_changed_this_frame_) ++scene_frame;

@@ -226,6 +226,9 @@ class World {
   bool build_draw_lists = true;
   // Builds the draw lists and hands the frame to the platform.
   void render_frame();
+  // The last step's frame went to the platform (false when it was not drawn,
+  // or was cut short by a scene change).
+  bool last_frame_shown() const { return last_frame_shown_; }
 
   // ---- Particles ---------------------------------------------------------
   Particles particles;
@@ -375,6 +378,7 @@ class World {
   std::vector<char> vk_down_;  // which virtual keys the pointer holds down
   std::vector<std::vector<Entity*>> by_kind_;  // alive entities per kind, creation order
   bool scene_changed_this_frame_ = false;
+  bool last_frame_shown_ = false;
   std::vector<Entity*> phase_list_;  // the entities a phase walks
   bool quiet_create_ = false;  // restoring a snapshot: no create events
   double rec_ptr_u_ = -1, rec_ptr_v_ = -1;  // last recorded pointer

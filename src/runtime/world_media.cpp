@@ -257,6 +257,10 @@ void World::apply_script_events() {
       case ScriptEvent::Type_: input.typed += e.text; break;
       case ScriptEvent::Pointer: set_pointer_scene(e.x, e.y); break;
       case ScriptEvent::PointerGui: set_pointer_gui(e.x, e.y); break;
+      case ScriptEvent::PointerScreen:
+        input.ptr_u = e.x;
+        input.ptr_v = e.y;
+        break;
       case ScriptEvent::Button:
         if (e.down) input.mouse_down(e.button);
         else input.mouse_up(e.button);
@@ -306,10 +310,17 @@ void World::input_events(std::vector<ScriptEvent>& out, double& last_u, double& 
     recording->push_back(std::move(e));
   };
   if (input.ptr_u != last_u || input.ptr_v != last_v) {
+    // As an overlay point when that divides back to the very same fractions
+    // (the readable form), else as the fractions themselves.
     ScriptEvent e;
     e.type = ScriptEvent::PointerGui;
     e.x = pointer_gui_x();
     e.y = pointer_gui_y();
+    if (e.x / gui_w() != input.ptr_u || e.y / gui_h() != input.ptr_v) {
+      e.type = ScriptEvent::PointerScreen;
+      e.x = input.ptr_u;
+      e.y = input.ptr_v;
+    }
     add(e);
     last_u = input.ptr_u;
     last_v = input.ptr_v;

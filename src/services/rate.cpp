@@ -43,7 +43,8 @@ void votami::on_timer(int n) {
 
 void votami::on_input() {
   // The caption's blink does not matter: Y always rates, and again each time.
-  if (world->key_pressed(K_Y)) rate_game();
+  // The pad's south button rates as Y does.
+  if (world->key_pressed(K_Y) || world->pad_pressed(PB_SOUTH)) rate_game();
 }
 
 void votami::on_overlay() {

@@ -51,11 +51,12 @@ constexpr Focusable kFocusable[] = {
 // While one of these is in the scene, it answers the key itself, so the
 // focus leaves that key alone: a press never counts twice.
 constexpr const char* kOwnsEnter[] = {"titlle_how_play", "namebox", "namebox_LC1", "arrow_one", "color_keys"};
-constexpr const char* kOwnsSpace[] = {"press_title", "namebox", "namebox_LC1"};
+constexpr const char* kOwnsSpace[] = {"press_title", "namebox", "namebox_LC1", "titlle_how_play"};
 // The pause scene keeps Escape inert, as it always was: a second Escape
 // never resumes by accident (Z, the resume button and the pad's east button do).
-constexpr const char* kOwnsEscape[] = {"rate_back", "paused"};
-constexpr const char* kOwnsSouth[] = {"namebox", "namebox_LC1", "arrow_one", "votami"};
+constexpr const char* kOwnsEscape[] = {"rate_back", "paused", "titlle_how_play"};
+constexpr const char* kOwnsEast[] = {"titlle_how_play"};
+constexpr const char* kOwnsSouth[] = {"namebox", "namebox_LC1", "arrow_one", "votami", "titlle_how_play"};
 
 template <size_t N>
 bool any_exists(const World& w, const char* const (&kinds)[N]) {
@@ -102,7 +103,9 @@ struct FocusState {
   }
 
   // The nearest button whose middle lies in the direction (dx, dy) from the
-  // focus: distance along the way plus twice the distance across it.
+  // focus, within a wide cone (no more than twice as far across the way as
+  // along it): distance along the way plus twice the distance across it.
+  // Nothing that way: the focus stays.
   const Candidate* step(const Candidate& from, double dx, double dy) const {
     const Candidate* best = nullptr;
     double best_cost = 0;
@@ -112,6 +115,7 @@ struct FocusState {
       const double along = ox * dx + oy * dy;
       if (along <= 1) continue;
       const double across = std::fabs(ox * dy - oy * dx);
+      if (across > 2 * along) continue;
       const double cost = along + 2 * across;
       if (!best || cost < best_cost) best = &c, best_cost = cost;
     }
@@ -180,7 +184,8 @@ struct FocusState {
     const bool press = (in.pressed[K_ENTER] && !any_exists(w, kOwnsEnter)) ||
                        (in.pressed[K_SPACE] && !any_exists(w, kOwnsSpace)) ||
                        (in.pad_pressed[PB_SOUTH] && !any_exists(w, kOwnsSouth));
-    const bool back = (in.pressed[K_ESCAPE] && !any_exists(w, kOwnsEscape)) || in.pad_pressed[PB_EAST];
+    const bool back = (in.pressed[K_ESCAPE] && !any_exists(w, kOwnsEscape)) ||
+                      (in.pad_pressed[PB_EAST] && !any_exists(w, kOwnsEast));
     if (press) {
       click(w, *cur);
     } else if (back) {

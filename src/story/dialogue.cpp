@@ -39,7 +39,7 @@ void dialogue_controller::on_create() {
   const std::vector<DialogueLine> lines = script();
   if (lines.empty()) return;
   color = lines[0].color;
-  show_text(lines[0].text, lines[0].speed, x + kLineOffset, y);
+  say(lines[0]);
 }
 
 void dialogue_controller::on_input() {
@@ -61,7 +61,7 @@ void dialogue_controller::on_input() {
     color = next.color;
     // Earlier lines stay in the scene but stop printing under the new one.
     for (text_box* box : W().all<text_box>()) box->covered = 1;
-    show_text(next.text, next.speed, x + kLineOffset, y);
+    say(next);
   } else {
     ending();
   }
@@ -109,9 +109,16 @@ void dialogue_controller::on_draw() {
                   w.view.y + w.view.height - 40);
 }
 
+void dialogue_controller::say(const DialogueLine& line) {
+  if (text_box* box = show_text(line.text, line.speed, x + kLineOffset, y)) box->owner = static_cast<double>(id);
+}
+
 void dialogue_controller::on_destroy() {
   W().destroy_all("text_next");
   G().talking = 0;
+  // The dialogue is over: its lines stay in the scene but are not drawn.
+  for (text_box* box : W().all<text_box>())
+    if (box->owner == static_cast<double>(id)) box->covered = 1;
 }
 
 // A scene left in the middle of a dialogue (quit, restart, next scene, pause)

@@ -45,6 +45,8 @@ class dialogue_controller : public Entity {
   virtual void ending() = 0;
   // Panel, marker, keeping talking at 1 and following the view.
   virtual bool follows_view() const { return true; }
+  // Hands a line to a new text_box of this dialogue.
+  void say(const DialogueLine& line);
 };
 
 // The intro narration: no panel, no marker, stays put; ends on the first

@@ -5,6 +5,9 @@
 #include "state/subsystems.h"
 #include "story/characters.h"
 #include "story/dialogue.h"
+#include "story/skip.h"
+#include "runtime/world.h"
+#include "state/game.h"
 #include "story/text.h"
 
 namespace zt {
@@ -38,6 +41,10 @@ constexpr double kLineDepth = -1010;
 void register_story_kinds() {
   Kinds& k = Kinds::get();
   if (k.find("text_box")) return;
+
+  // A story scene seen before may be skipped by a long hold.
+  k.add<story_skip>(kind("story_skip"));
+  for (const char* scene : {"room_intro", "room_story_one"}) add_scene_code(scene, offer_story_skip);
 
   sprite("spr_text", 640, 128, 0, 0, 2);
   // The continue cue: the word ENTER left of a bobbing chevron, which

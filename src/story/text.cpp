@@ -85,15 +85,16 @@ void text_box::on_draw() {
   typewriter_step(tw);
 }
 
-void show_text(const std::string& line, double speed, double x, double y) {
+text_box* show_text(const std::string& line, double speed, double x, double y) {
   auto* box = W().create<text_box>(x, y);
-  if (!box) return;
+  if (!box) return nullptr;
   box->tw.padding = 16;
   box->tw.maxlength = W().view.width;
   box->tw.set_text(line);
   box->tw.spd = speed;
   box->tw.font = font_line.name;
   box->tw.font_size = font_line.size;
+  return box;
 }
 
 void title_text(Typewriter& panel, const std::string& line, double speed) {

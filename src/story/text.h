@@ -53,23 +53,27 @@ std::string utf8_prefix(const std::string& s, int n);
 int utf8_length(const std::string& s);
 
 // One line of dialogue typed out by itself, always in red. Boxes live until
-// their scene ends. Once a later line of the dialogue covers it, a box keeps
-// typing but no longer draws its text, so lines never print over each other.
+// their scene ends. Once a later line of the dialogue covers it, or the
+// dialogue is over, a box keeps typing but no longer draws its text, so
+// lines never print over each other nor stay in the world without their
+// panel.
 class text_box : public Entity {
  public:
   Typewriter tw;
   int covered = 0;
+  double owner = 0;  // id of the dialogue controller whose line it is (0: none)
   void on_create() override;
   void on_draw() override;
   void visit_fields(FieldVisitor& v) override {
     tw.visit(v);
     v.field("covered", covered);
+    v.field("owner", owner);
   }
 };
 
 // Creates a text_box at (x, y) that types `line` at `speed` characters per
-// frame, wrapped at the view's width.
-void show_text(const std::string& line, double speed, double x, double y);
+// frame, wrapped at the view's width; returns it (null if none was made).
+text_box* show_text(const std::string& line, double speed, double x, double y);
 
 // Makes `panel` a text panel for `line` at `speed`: padding 16, wrap at the
 // view's width, the panel font. It touches nothing else: the caller sets

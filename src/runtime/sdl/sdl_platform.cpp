@@ -8,8 +8,10 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include "runtime/assets.h"
@@ -190,6 +192,9 @@ class SdlPlatform final : public Platform {
   };
 
   SpriteTex& sprite_tex(int index);
+  void prepare_scene(const World& w);
+  std::string painted_scene_;
+  bool catalogue_painted_ = false;
   TextTex* text_tex(const std::string& font, const std::string& line);
   SDL_Texture* ensure_target(SDL_Texture*& t, int& tw, int& th, int w, int h);
   void draw_list(const DrawList& list, const Xf& xf, const World* world);
@@ -536,13 +541,20 @@ bool SdlPlatform::open_url(const std::string& url) {
   return SDL_OpenURL(url.c_str()) == 0;
 }
 
+// Waits for the next frame with the OS (a sleep of microsecond precision),
+// waking a little early and spinning only for the last fraction of a
+// millisecond, so a window at its frame rate leaves the core idle.
 void SdlPlatform::pace(double fps) {
   if (opt_.headless) return;
-  double now = static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
-  double w = pacer_.wait(now, fps);
-  if (w > 0.002) SDL_Delay(static_cast<Uint32>((w - 0.001) * 1000));
-  double until = now + w;
-  while (static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency()) < until) {
+  auto seconds = [] {
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+  };
+  constexpr double kSpin = 0.0004;  // what the OS's wake-up may be late by
+  const double now = seconds();
+  const double until = now + pacer_.wait(now, fps);
+  for (double left = until - now; left > kSpin; left = until - seconds())
+    std::this_thread::sleep_for(std::chrono::duration<double>(left - kSpin));
+  while (seconds() < until) {
   }
 }
 
@@ -744,8 +756,25 @@ SDL_Texture* SdlPlatform::ensure_target(SDL_Texture*& t, int& tw, int& th, int w
 
 // ---- Drawing -----------------------------------------------------------------------
 
+// Paints, when a scene begins, the sprite of every entity in it, so that its
+// later frames do not stop to paint one the first time it comes into view.
+// A headless run that draws every frame (a benchmark, a soak) paints the
+// whole catalogue once at its first frame: it also covers what is drawn by
+// name or made later.
+void SdlPlatform::prepare_scene(const World& w) {
+  for (const Entity* e : w.entities())
+    if (e->alive && e->sprite >= 0) sprite_tex(e->sprite);
+  if (!opt_.headless || !opt_.headless_draws_every_frame || catalogue_painted_) return;
+  catalogue_painted_ = true;
+  for (size_t i = 0; i < all_sprites().size(); ++i) sprite_tex(static_cast<int>(i));
+}
+
 void SdlPlatform::render_now(const FrameInfo& f) {
   ++frame_no_;
+  if (f.world && (f.world->scene_frame == 0 || f.world->scene_name() != painted_scene_)) {
+    painted_scene_ = f.world->scene_name();
+    prepare_scene(*f.world);
+  }
   trails_over_ = bright_background(f.background);
   const View& v = f.view;
   double vw = v.width > 0 ? v.width : 640, vh = v.height > 0 ? v.height : 480;

@@ -443,11 +443,21 @@ void fill_rect(Target& t, double x0, double y0, double x1, double y1, Tint c) {
   int xs = edge(x0, t.cx0, t.cx1), xe = edge(x1, t.cx0, t.cx1);
   int ys = edge(y0, t.cy0, t.cy1), ye = edge(y1, t.cy0, t.cy1);
   uint32_t s = premultiply(c.a, c.r, c.g, c.b);
+#if defined(__SSE2__)
+  const Quad q{Mods(Tint{})};
+  const __m128i p = _mm_set1_epi32(static_cast<int>(s));
+#endif
   for (int y = ys; y < ye; ++y) {
     uint32_t* d = t.px + static_cast<ptrdiff_t>(y) * t.pitch;
-    if (c.a == 255) std::fill(d + xs, d + xe, s | 0xFF000000u);
-    else
-      for (int x = xs; x < xe; ++x) put<Blend::Alpha>(d[x], s);
+    if (c.a == 255) {
+      std::fill(d + xs, d + xe, s | 0xFF000000u);
+      continue;
+    }
+    int x = xs;
+#if defined(__SSE2__)
+    for (; x + 4 <= xe; x += 4) q.put<Blend::Alpha, false>(d + x, p);  // the same sums as `put`, four at once
+#endif
+    for (; x < xe; ++x) put<Blend::Alpha>(d[x], s);
   }
 }
 

@@ -1,0 +1,47 @@
+#include "story/skip.h"
+#include <algorithm>
+#include <cmath>
+#include "runtime/world.h"
+
+namespace zt {
+
+int story_skip::hold_frames() const { return std::max(1, static_cast<int>(std::lround(world->frame_rate * 1.5))); }
+
+void story_skip::on_frame() {
+  World& w = *world;
+  if (w.key_held(K_ENTER) || w.pad_held(PB_SOUTH)) {
+    if (++held == hold_frames()) w.next_scene();
+  } else {
+    held = 0;
+  }
+}
+
+void story_skip::on_overlay() {
+  World& w = *world;
+  const DrawState before = w.draw;
+  const double gw = w.gui_w(), gh = w.gui_h();
+  const double x = gw - 16, y = gh - 20;
+  w.set_font("fnt_text");
+  w.set_halign(HAlign::Right);
+  w.set_valign(VAlign::Middle);
+  w.set_alpha(held > 0 ? 1 : 0.7);
+  w.set_colour(12632256);
+  w.draw_text(x, y, "Hold Enter or A to skip");
+  if (held > 0) {
+    // The bar fills as the hold goes on.
+    const double full = 180, part = full * std::min(1.0, static_cast<double>(held) / hold_frames());
+    w.set_colour(0xFFE040);
+    w.draw_rect(x - full, y + 12, x - full + part, y + 16);
+  }
+  w.draw = before;
+}
+
+void offer_story_skip(World& w) {
+  IniHandle story(w, kStoryFile);
+  const std::string scene = w.scene_name();
+  if (story.read_number("seen", scene, 0) == 1) w.create<story_skip>(0, 0);
+  else story.write_number("seen", scene, 1);
+  story.close();
+}
+
+}  // namespace zt

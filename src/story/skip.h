@@ -1,0 +1,26 @@
+// Skipping a story scene already seen: holding Enter or the pad's south
+// button for a second and a half moves on as the scene's end would. A tap
+// still only advances the dialogue, so nobody skips by accident. Which
+// scenes were seen is kept in story.ini in the save area.
+#pragma once
+#include "runtime/entity.h"
+
+namespace zt {
+
+inline constexpr const char* kStoryFile = "story.ini";
+
+class story_skip : public Entity {
+ public:
+  int held = 0;  // frames the skip input has been held
+  void on_frame() override;
+  void on_overlay() override;
+  void visit_fields(FieldVisitor& v) override { v.field("held", held); }
+  // Frames to hold at the scene's frame rate.
+  int hold_frames() const;
+};
+
+// Scene code for a story scene: offers the skip when the scene was seen
+// before, and notes it as seen.
+void offer_story_skip(World& w);
+
+}  // namespace zt
