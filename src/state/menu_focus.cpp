@@ -42,8 +42,6 @@ constexpr Focusable kFocusable[] = {
     {"rate_back", true},
     // Level-creator slots.
     {"LC1_create"}, {"LC1_name"}, {"LC1_d"}, {"LC_back", true},
-    // Notification settings.
-    {"oPushNotificationTrigger"}, {"oPushNotificationCancel"}, {"oPushNotificationGet"},
     // The title's back arrows come last: a panel's first focus is one of its buttons.
     {"arrow_back", true}, {"arrow_back_2", true}, {"arrow_back_3", true},
 };
