@@ -190,5 +190,23 @@ TEST(MenuFocus, CustomisationByPad) {
   EXPECT_TRUE(reaches(t, "room_loading", 5));
 }
 
+// Rating by pad: V from a level opens it, the south button rates (as Y
+// does), the east button goes back to the level (as Escape does).
+TEST(MenuFocus, RatingByPad) {
+  TestWorld t;
+  t.start("level_one");
+  t.run(5);
+  t.tap(K_V);
+  ASSERT_TRUE(reaches(t, "rate", 3));
+  t.run(5);
+  EXPECT_EQ(focused_kind(t), "rate_back");
+  t.script("0 pad a down\n1 pad a up");
+  t.run(2);
+  EXPECT_DOUBLE_EQ(G().voto, 1);
+  EXPECT_NE(t.save.read("score.ini").find("highscore=1"), std::string::npos);
+  t.script("0 pad b down\n1 pad b up");
+  EXPECT_TRUE(reaches(t, "level_one", 3));
+}
+
 }  // namespace
 }  // namespace zt

@@ -82,6 +82,8 @@ void no_save::on_input() {
   World& w = *world;
   bool any = false;
   for (int k = 1; k < K_COUNT && !any; ++k) any = w.input.held[static_cast<size_t>(k)];
+  // Any pad button counts as a key.
+  for (int b = 1; b < kPadButtons && !any; ++b) any = w.pad_held(b);
   if (!any) return;
   w.sound_stop_all();
   w.goto_scene("room_title_screen");

@@ -123,7 +123,8 @@ void titlle_how_play::on_draw() {
 
 // Enter brings the grid back wherever the camera is.
 void titlle_how_play::on_input() {
-  if (!world->key_pressed(K_ENTER)) return;
+  // Enter, or the pad's south or east button.
+  if (!world->key_pressed(K_ENTER) && !world->pad_pressed(PB_SOUTH) && !world->pad_pressed(PB_EAST)) return;
   create_options_grid();
   destroy();
 }

@@ -42,8 +42,6 @@ constexpr Focusable kFocusable[] = {
     {"rate_back", true},
     // Level-creator slots.
     {"LC1_create"}, {"LC1_name"}, {"LC1_d"}, {"LC_back", true},
-    // Notification settings.
-    {"oPushNotificationTrigger"}, {"oPushNotificationCancel"}, {"oPushNotificationGet"},
     // The title's back arrows come last: a panel's first focus is one of its buttons.
     {"arrow_back", true}, {"arrow_back_2", true}, {"arrow_back_3", true},
 };
@@ -51,11 +49,12 @@ constexpr Focusable kFocusable[] = {
 // While one of these is in the scene, it answers the key itself, so the
 // focus leaves that key alone: a press never counts twice.
 constexpr const char* kOwnsEnter[] = {"titlle_how_play", "namebox", "namebox_LC1", "arrow_one", "color_keys"};
-constexpr const char* kOwnsSpace[] = {"press_title", "namebox", "namebox_LC1"};
+constexpr const char* kOwnsSpace[] = {"press_title", "namebox", "namebox_LC1", "titlle_how_play"};
 // The pause scene keeps Escape inert, as it always was: a second Escape
 // never resumes by accident (Z, the resume button and the pad's east button do).
-constexpr const char* kOwnsEscape[] = {"rate_back", "paused"};
-constexpr const char* kOwnsSouth[] = {"namebox", "namebox_LC1", "arrow_one", "votami"};
+constexpr const char* kOwnsEscape[] = {"rate_back", "paused", "titlle_how_play"};
+constexpr const char* kOwnsEast[] = {"titlle_how_play"};
+constexpr const char* kOwnsSouth[] = {"namebox", "namebox_LC1", "arrow_one", "votami", "titlle_how_play"};
 
 template <size_t N>
 bool any_exists(const World& w, const char* const (&kinds)[N]) {
@@ -183,7 +182,8 @@ struct FocusState {
     const bool press = (in.pressed[K_ENTER] && !any_exists(w, kOwnsEnter)) ||
                        (in.pressed[K_SPACE] && !any_exists(w, kOwnsSpace)) ||
                        (in.pad_pressed[PB_SOUTH] && !any_exists(w, kOwnsSouth));
-    const bool back = (in.pressed[K_ESCAPE] && !any_exists(w, kOwnsEscape)) || in.pad_pressed[PB_EAST];
+    const bool back = (in.pressed[K_ESCAPE] && !any_exists(w, kOwnsEscape)) ||
+                      (in.pad_pressed[PB_EAST] && !any_exists(w, kOwnsEast));
     if (press) {
       click(w, *cur);
     } else if (back) {

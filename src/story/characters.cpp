@@ -179,7 +179,9 @@ void text_scary_2::on_create() {
 void text_scary_2::on_draw() { typewriter_draw(tw, x, y, c_red); }
 
 void scary_exit::on_input() {
-  if (W().key_pressed(K_ESCAPE) || W().key_pressed(K_ENTER)) W().goto_scene("room_title_screen");
+  // Escape or Enter, or on a pad its south or east button.
+  if (W().key_pressed(K_ESCAPE) || W().key_pressed(K_ENTER) || W().pad_pressed(PB_SOUTH) || W().pad_pressed(PB_EAST))
+    W().goto_scene("room_title_screen");
 }
 
 void scary_exit::on_overlay() {
