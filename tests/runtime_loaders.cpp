@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include "runtime/files.h"
 #include "runtime/ini.h"
@@ -112,6 +113,51 @@ TEST(RuntimeLoaders, ManyTapsInOneFrameAllReleaseInTheNext) {
   EXPECT_TRUE(t.w.key_held(K_DOWN));
   t.w.step();
   EXPECT_FALSE(t.w.key_held(K_DOWN));
+}
+
+// The snapshot file's trailing checksum made right for its payload, so a
+// file the fuzzer found (it runs with the checksum off) reaches the parser.
+std::string with_checksum(std::string bytes) {
+  if (bytes.size() < 24) return bytes;
+  uint64_t len = 0;
+  std::memcpy(&len, bytes.data() + 8, 8);
+  if (len != bytes.size() - 24) return bytes;
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 16; i < 16 + len; ++i) {
+    h ^= static_cast<unsigned char>(bytes[i]);
+    h *= 1099511628211ull;
+  }
+  std::memcpy(bytes.data() + 16 + len, &h, 8);
+  return bytes;
+}
+
+TEST(RuntimeLoaders, GameCorpusLoadsIntoTheRealKindsPlaysAndDraws) {
+  for (const auto& [name, bytes] : corpus("game")) {
+    test::TestWorld t;
+    t.start("room_start");
+    const std::string body = bytes.substr(1);
+    if (bytes[0] == 'S') {
+      std::string err;
+      if (!t.w.restore_snapshot_bytes(with_checksum(body), &err)) {
+        EXPECT_FALSE(err.empty()) << name;
+        continue;
+      }
+    } else {
+      std::string err;
+      auto def = parse_tiled_scene(body, "fuzz_scene", err);
+      if (!def) continue;
+      def->name = "fuzz_scene";
+      t.w.add_scene(std::move(*def));
+      t.start("fuzz_scene");
+    }
+    t.script("1 press right\n3 click 320 240\n5 tap up\n6 release right\n7 tap enter\n8 tap a\n");
+    for (int i = 0; i < 12; ++i) {
+      t.w.step();
+      t.w.draw_frame();
+    }
+    std::string err;
+    EXPECT_TRUE(t.w.restore_snapshot_bytes(t.w.snapshot_bytes(), &err)) << name << ": " << err;
+  }
 }
 
 TEST(RuntimeLoaders, CorruptSnapshotsAreRefusedWithoutChangingTheWorld) {

@@ -10,7 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string err;
   auto s = zt::parse_input_script(text, err);
   if (!s) {
-    if (err.empty() || err.find('\n') != std::string::npos) std::abort();
+    // One line of printable text, whatever bytes the script held.
+    if (err.empty()) std::abort();
+    for (char c : err)
+      if (c < 0x20 || c == 0x7f) std::abort();
     return 0;
   }
   std::string out;
@@ -20,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < s->events.size(); ++i) {
     const auto &x = s->events[i], &y = again->events[i];
     if (x.frame != y.frame || x.type != y.type || x.key != y.key || x.text != y.text || x.button != y.button ||
-        x.down != y.down)
+        x.down != y.down || x.x != y.x || x.y != y.y || x.pad != y.pad)
       std::abort();
   }
   return 0;

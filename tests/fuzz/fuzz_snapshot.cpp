@@ -70,6 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!w.restore_snapshot_bytes(bytes)) {
     if (w.snapshot_bytes() != before) std::abort();
   } else {
+    // What was loaded is in range: saved again and loaded, it saves the same bytes.
+    std::string once = w.snapshot_bytes(), why;
+    if (!w.restore_snapshot_bytes(once, &why) || w.snapshot_bytes() != once) {
+      std::fprintf(stderr, "a loaded snapshot does not save and load back the same: %s\n", why.c_str());
+      std::abort();
+    }
     for (int i = 0; i < 3; ++i) w.step();
     std::string again = w.snapshot_bytes();
     std::string err;
