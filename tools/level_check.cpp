@@ -55,7 +55,7 @@ const char* const kUsage =
 
 int difficulty(const std::string& replays, std::vector<std::string> names) {
   if (names.empty()) names = levels::level_names();
-  std::printf("%-12s %7s %7s %7s %6s %10s %8s   windows\n", "level", "frames", "inputs", "deaths", "jumps",
+  std::printf("%-12s %7s %7s %7s %6s %10s %8s   windows@column\n", "level", "frames", "inputs", "deaths", "jumps",
               "narrowest", "median");
   int bad = 0;
   for (const std::string& level : names) {
@@ -72,8 +72,12 @@ int difficulty(const std::string& replays, std::vector<std::string> names) {
       ++bad;
       continue;
     }
+    // Each window with the grid column where its jump begins (window@column).
     std::string ws;
-    for (int x : d.windows) ws += " " + std::to_string(x);
+    for (size_t j = 0; j < d.windows.size(); ++j) {
+      ws += " " + std::to_string(d.windows[j]);
+      if (j < d.jump_x.size() && d.jump_x[j] >= 0) ws += "@" + std::to_string(static_cast<int>(d.jump_x[j] / 32));
+    }
     std::printf("%-12s %7lld %7d %7d %6d %10d %8.1f  %s\n", level.c_str(), static_cast<long long>(d.frames), d.inputs,
                 d.deaths, d.jumps, d.narrowest, d.median, ws.c_str());
     std::fflush(stdout);

@@ -248,6 +248,10 @@ struct SearchOptions {
   int64_t stall = 600;         // frames without a new furthest point: a dead end
   int back = 30;               // how many choices before a failure a fix may start
   bool verbose = false;        // progress on standard error
+  // A byte this far below where it first stood has fallen into a pit: the
+  // search counts it as lost (flying back out of a pit, or being sent back
+  // by a pit's portal, is a path no player would be asked to take). 0: off.
+  double pit_depth = 80;
 };
 
 struct SearchResult {
@@ -267,6 +271,11 @@ class ReplaySearch {
   // The byte has died since the level started: the level's death count, which
   // also sees a death whose ghost lands in the same frame (on a checkpoint).
   static bool died(const World& w) { return w.exists("player_die") || G().deaths > 0; }
+  bool in_pit(const World& w) const {
+    if (opt_.pit_depth <= 0 || std::isnan(start_y_)) return false;
+    const Entity* p = w.first("player");
+    return p && p->y > start_y_ + opt_.pit_depth;
+  }
 
   SearchResult run() {
     if (!game_.ok()) return res_;
@@ -275,6 +284,7 @@ class ReplaySearch {
     game_.start(level_);
     // Let the start marker land: no choice matters before the byte runs.
     for (int f = 0; f < 600 && !w.exists("player"); ++f) step(None);
+    if (const Entity* p = w.first("player")) start_y_ = p->y;
     best_at_ = w.frame_count;
     snaps_.push_back(take());
     Outcome o = forward(0);
@@ -409,7 +419,7 @@ class ReplaySearch {
       for (int f = 0; f < opt_.interval; ++f) {
         step(at(static_cast<size_t>(i)));
         if (goal_reached(w, level_)) return {true, i, best_x_};
-        if (died(w) || w.scene_name() != level_) return {false, i, best_x_};
+        if (died(w) || w.scene_name() != level_ || in_pit(w)) return {false, i, best_x_};
         if (w.frame_count - best_at_ > opt_.stall)
           return {false, static_cast<int>((best_at_ - begin) / opt_.interval), best_x_};
         if (w.frame_count - begin > opt_.max_frames || res_.simulated > opt_.budget) return {false, i, best_x_};
@@ -461,6 +471,7 @@ class ReplaySearch {
   std::vector<Snap> snaps_;
   bool enter_down_ = false;
   double best_x_ = 0;  // furthest x so far on this path
+  double start_y_ = std::nan("");  // where the byte first stood
   int64_t best_at_ = 0;
 };
 
@@ -487,6 +498,7 @@ struct Difficulty {
   int narrowest = 0;         // smallest jump window, in frames
   double median = 0;         // median jump window
   std::vector<int> windows;  // each jump's, in order
+  std::vector<double> jump_x;  // where the byte stood as each jump began
 };
 
 inline bool is_jump_key(Key k) { return k == K_UP || k == K_W; }
@@ -542,29 +554,22 @@ inline Difficulty measure_difficulty(const std::string& level, const InputScript
       ++next_mark;
     }
     w.step();
-    for (size_t j = 0; j < jumps.size(); ++j)
+    for (size_t j = 0; j < jumps.size(); ++j) {
       if (w.frame_count == check_at[j] + 1)
         if (Entity* p = w.first("player")) x_at[j] = p->x;
+      if (w.frame_count == ev[jumps[j].press].frame + 1) {
+        Entity* p = w.first("player");
+        d.jump_x.push_back(p ? p->x : -1);
+      }
+    }
   }
   if (next_mark < jumps.size()) {
     d.note = "a jump before the level's first frames";
     return d;
   }
-  // One try: jump j moved by `shift` frames and held `hold` frames.
-  auto clears = [&](size_t j, int shift, int64_t hold) {
-    const Jump& jp = jumps[j];
-    const int64_t p = ev[jp.press].frame + shift;
-    int64_t r = jp.release < ev.size() ? p + hold : -1;
-    // The key cannot be pressed while still held from the jump before; a
-    // hold moved into the next jump ends just before it.
-    if (j > 0 && jumps[j - 1].release < ev.size() && p <= ev[jumps[j - 1].release].frame) return false;
-    if (j + 1 < jumps.size() && r >= ev[jumps[j + 1].press].frame) r = ev[jumps[j + 1].press].frame - 1;
-    if (r >= 0 && r <= p) return false;
-    InputScript moved = script;
-    moved.events[jp.press].frame = p;
-    if (jp.release < ev.size()) moved.events[jp.release].frame = r;
-    std::stable_sort(moved.events.begin(), moved.events.end(),
-                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+  // Plays `moved` from the mark before jump j to the point where jump j must
+  // have done its work: true when the byte is alive and as far along there.
+  auto try_script = [&](size_t j, const InputScript& moved) {
     const Mark& m = marks[j];
     w.restore_snapshot_bytes(m.bytes);
     w.frame_count = m.frame;
@@ -581,11 +586,42 @@ inline Difficulty measure_difficulty(const std::string& level, const InputScript
     Entity* pl = w.first("player");
     return pl && (x_at[j] < 0 || pl->x >= x_at[j] - 24);
   };
+  auto sorted = [](InputScript s) {
+    std::stable_sort(s.events.begin(), s.events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    return s;
+  };
+  // One try: jump j moved by `shift` frames and held `hold` frames; hold 0
+  // leaves the jump out.
+  auto clears = [&](size_t j, int shift, int64_t hold) {
+    const Jump& jp = jumps[j];
+    InputScript moved = script;
+    if (hold == 0) {
+      moved.events[jp.press].frame = -1;  // before the run: never applied
+      if (jp.release < ev.size()) moved.events[jp.release].frame = -1;
+      return try_script(j, sorted(std::move(moved)));
+    }
+    const int64_t p = ev[jp.press].frame + shift;
+    int64_t r = jp.release < ev.size() ? p + hold : -1;
+    // The key cannot be pressed while still held from the jump before; a
+    // hold moved into the next jump ends just before it.
+    if (j > 0 && jumps[j - 1].release < ev.size() && p <= ev[jumps[j - 1].release].frame) return false;
+    if (j + 1 < jumps.size() && r >= ev[jumps[j + 1].press].frame) r = ev[jumps[j + 1].press].frame - 1;
+    if (r >= 0 && r <= p) return false;
+    moved.events[jp.press].frame = p;
+    if (jp.release < ev.size()) moved.events[jp.release].frame = r;
+    return try_script(j, sorted(std::move(moved)));
+  };
   // The window of a jump is its widest over a few holds (the replay's own
-  // and short to long ones): a replay found by search may hold a key
-  // longer than the obstacle needs, and it is the obstacle that is measured.
+  // and short to long ones): a replay found by search may hold a key longer
+  // than the obstacle needs, and it is the obstacle that is measured. A
+  // press the byte gets through without asks nothing: the whole range.
   for (size_t j = 0; j < jumps.size(); ++j) {
     const Jump& jp = jumps[j];
+    if (clears(j, 0, 0)) {
+      d.windows.push_back(2 * limit + 1);
+      continue;
+    }
     const int64_t own = jp.release < ev.size() ? ev[jp.release].frame - ev[jp.press].frame : 8;
     std::vector<int64_t> holds = {own};
     for (int64_t h : {4, 8, 16, 32})
