@@ -38,7 +38,7 @@ bool clears_with_click(const char* kind, int click) {
   // The patroller stands on its origin; the standing spikes on their centre.
   shown(t, kind, 400, std::string(kind) == "spike_move" ? kFloorTop : kFloorTop - 16);
   G().verso = 0;
-  player* p = t.spawn(100);
+  t.spawn(100);
   t.run(2);
   t.run(click);
   t.script("0 button left down\n1 button left up");

@@ -48,10 +48,14 @@ TEST(PadPlay, PadButtonsAndStickDriveTheRunner) {
     const double x0 = p->x;
     if (*c.lines) t.script(c.lines);
     t.run(10);
-    if (c.dx >= 0) EXPECT_DOUBLE_EQ(p->x - x0, c.dx) << c.lines;
+    if (c.dx >= 0) {
+      EXPECT_DOUBLE_EQ(p->x - x0, c.dx) << c.lines;
+    }
     EXPECT_EQ(p->y < kOnFloor - 20, c.airborne) << c.lines;
     EXPECT_EQ(p->time_travel == 1, c.rewinding) << c.lines;
-    if (c.rewinding) EXPECT_LT(p->x, x0) << c.lines;
+    if (c.rewinding) {
+      EXPECT_LT(p->x, x0) << c.lines;
+    }
   }
 }
 

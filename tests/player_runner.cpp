@@ -246,7 +246,7 @@ TEST(PlayerControl, EscapeButtonShowsUnlessADialogueBoxDoes) {
 }
 
 TEST(PlayerControl, EscapeButtonIsRoundAndWhollyOnScreenForEveryViewShapeAndHidesOnTheWinScreen) {
-  for (const auto [vw, vh] : {std::pair{640.0, 480.0}, std::pair{800.0, 450.0}, std::pair{480.0, 640.0},
+  for (const auto& [vw, vh] : {std::pair{640.0, 480.0}, std::pair{800.0, 450.0}, std::pair{480.0, 640.0},
                               std::pair{1280.0, 480.0}}) {
     RunnerWorld t;
     t.floor();

@@ -59,7 +59,9 @@ TEST(StateInstall, LongOptionsTakeTheirValueAfterAnEqualsSign) {
     Outcome x = sh(game + " " + c.args);
     EXPECT_EQ(x.status, c.status) << c.args << "\n" << x.out;
     EXPECT_NE(x.out.find(c.says), std::string::npos) << c.args << "\n" << x.out;
-    if (c.status == 2) EXPECT_EQ(lines(x.out), 1) << c.args << "\n" << x.out;
+    if (c.status == 2) {
+      EXPECT_EQ(lines(x.out), 1) << c.args << "\n" << x.out;
+    }
   }
 }
 

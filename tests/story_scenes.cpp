@@ -64,7 +64,9 @@ TEST(StoryLook, SettingsFiguresAndTheEnterCue) {
     const auto v = drawn_sprites(t);
     for (const char* s : r.sprites) EXPECT_TRUE(drawn(v, s)) << r.scene << ": " << s;
     // The setting lies behind everything: it is drawn first.
-    if (drawn(v, "spr_setting_throne")) EXPECT_EQ(v.front(), "spr_setting_throne");
+    if (drawn(v, "spr_setting_throne")) {
+      EXPECT_EQ(v.front(), "spr_setting_throne");
+    }
   }
   // The characters' figures are larger than their masks, which stay small.
   for (const char* k : {"king", "lory", "core", "jack", "malrus"}) {
