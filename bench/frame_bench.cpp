@@ -99,6 +99,29 @@ void BM_Snapshot(benchmark::State& state) {
 }
 BENCHMARK(BM_Snapshot)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// Loading a snapshot of n moving entities: the cost per entity should not
+// grow with n.
+void BM_SnapshotLoad(benchmark::State& state) {
+  World w;
+  w.pump_platform_input = false;
+  const int n = static_cast<int>(state.range(0));
+  fill(w, n);
+  w.step();
+  const std::string bytes = w.snapshot_bytes();
+  for (auto _ : state) {
+    if (!w.restore_snapshot_bytes(bytes)) state.SkipWithError("load failed");
+    state.PauseTiming();
+    w.step();  // the entities the load replaced are freed
+    w.step();
+    w.step();
+    state.ResumeTiming();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+  state.counters["per_entity"] = benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SnapshotLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace zt
 

@@ -3,6 +3,8 @@
 // 60 fps budget; and its whole-game snapshot: save, load and size.
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <cstdio>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include "runtime/files.h"
@@ -132,6 +134,38 @@ void BM_HeaviestLevelDrawnFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_HeaviestLevelDrawnFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The level creator while editing: it saves the whole game every 9 frames
+// (to LC.QUORV, flushed to the disk). A level of 400 walls, 20 spikes and a
+// start, 450 frames; the worst frame's wall time against the 16.7 ms budget.
+void BM_LevelCreatorAutosaveFrames(benchmark::State& state) {
+  double worst = 0, saves = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto run = std::make_unique<LevelRun>();
+    if (!run->ok) return state.SkipWithError("the game did not load");
+    World& w = run->w;
+    w.set_script({});
+    w.goto_scene("rm_level_creator_one");
+    for (int i = 0; i < 5; ++i) w.step();
+    w.create("put_player", 64, 192);
+    for (int i = 0; i < 400; ++i) w.create("put_wall", 32.0 * (i % 100), 320 + 32.0 * (i / 100));
+    for (int i = 0; i < 20; ++i) w.create("put_spike", 96 + 128.0 * i, 288);
+    state.ResumeTiming();
+    for (int f = 0; f < 450; ++f) {
+      const auto t0 = std::chrono::steady_clock::now();
+      w.step();
+      worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    saves += static_cast<double>(w.save_file_exists("LC.QUORV"));
+    state.PauseTiming();
+    run.reset();
+    state.ResumeTiming();
+  }
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["saved"] = saves / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LevelCreatorAutosaveFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The level half-way through its replay: everything revealed so far, the
 // boss's shots in the air.
 LevelRun& half_way() {
@@ -143,6 +177,23 @@ LevelRun& half_way() {
   return *run;
 }
 
+// Serialising and writing the file, without the flush to the disk (fsync),
+// which the game's save adds (below) and costs about as much again.
+void BM_HeaviestLevelSnapshotSerialiseAndWrite(benchmark::State& state) {
+  LevelRun& r = half_way();
+  if (!r.ok) return state.SkipWithError("level_eight did not load");
+  const std::string path = r.w.save_path("bench-nosync.bin");
+  for (auto _ : state) {
+    const std::string bytes = r.w.snapshot_bytes();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) state.SkipWithError("write failed");
+    if (f) std::fclose(f);
+  }
+}
+BENCHMARK(BM_HeaviestLevelSnapshotSerialiseAndWrite)->Unit(benchmark::kMillisecond);
+
+// The game's save: serialised, written to a temporary file, flushed to the
+// disk (fsync), renamed over the old one and the folder flushed.
 void BM_HeaviestLevelSnapshotSave(benchmark::State& state) {
   LevelRun& r = half_way();
   if (!r.ok) return state.SkipWithError("level_eight did not load");
@@ -158,8 +209,12 @@ void BM_HeaviestLevelSnapshotLoad(benchmark::State& state) {
   if (!r.ok) return state.SkipWithError("level_eight did not load");
   r.w.save_snapshot("bench.bin");
   const std::string bytes = read_file(r.w.save_path("bench.bin")).value_or("");
-  for (auto _ : state)
+  for (auto _ : state) {
     if (!r.w.restore_snapshot_bytes(bytes)) state.SkipWithError("load failed");
+    state.PauseTiming();
+    for (int i = 0; i < 3; ++i) r.w.step();  // the entities the load replaced are freed, as in play
+    state.ResumeTiming();
+  }
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_HeaviestLevelSnapshotLoad)->Unit(benchmark::kMillisecond);

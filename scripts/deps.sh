@@ -1,15 +1,31 @@
 #!/bin/sh
-# Installs the Debian 12 packages Zantrel needs to build, play and test,
-# as root or through sudo. Does nothing when they are all present.
+# Installs the Debian 12 packages Zantrel needs, as root or through sudo.
+# Does nothing when they are all present.
+#   sh scripts/deps.sh play   what building and playing the game needs
+#   sh scripts/deps.sh test   that, and the test and benchmark libraries
 set -eu
-PKGS="build-essential cmake pkg-config ccache libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
-libsdl2-image-dev nlohmann-json3-dev googletest libgtest-dev libbenchmark-dev libpixman-1-dev fonts-dejavu-core"
+PLAY="build-essential cmake pkg-config ccache libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
+libsdl2-image-dev nlohmann-json3-dev fonts-dejavu-core"
+TEST="googletest libgtest-dev libbenchmark-dev libpixman-1-dev"
+case "${1:-test}" in
+  play) PKGS="$PLAY" ;;
+  test) PKGS="$PLAY $TEST" ;;
+  *) echo "usage: sh scripts/deps.sh play|test" >&2; exit 2 ;;
+esac
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
+if [ "$(id -u)" -eq 0 ]; then
+  AS_ROOT=""
+elif command -v sudo >/dev/null 2>&1; then
+  AS_ROOT="sudo"
+else
+  echo "Missing packages and no sudo: as root, run  apt-get install -y$missing  then run this again." >&2
+  exit 1
+fi
 echo "Installing:$missing"
-if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing
+# env carries the non-interactive front end through sudo, which drops it.
+$AS_ROOT env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+$AS_ROOT env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing

@@ -3,7 +3,7 @@
 # to the game (see ./build/zantrel --help).
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/deps.sh
+sh scripts/deps.sh play
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANTREL_TESTS=OFF -DZANTREL_BENCH=OFF
 cmake --build build -j"$(nproc)" --target zantrel
 exec ./build/zantrel "$@"

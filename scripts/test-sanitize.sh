@@ -3,7 +3,7 @@
 # and runs it; any report fails the run. Expects scripts/deps.sh to have run.
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/deps.sh
+sh scripts/deps.sh test
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZANTREL_SANITIZE=ON -DZANTREL_BENCH=OFF
 cmake --build build-sanitize -j"$(nproc)"
 cd build-sanitize

@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include "art/icon.h"
 #include "runtime/dump.h"
 #include "runtime/files.h"
 #include "editor/share.h"
@@ -19,7 +20,10 @@ namespace {
 
 const char* kUsage =
     "usage: zantrel [options]\n"
+    "  (--option VALUE or --option=VALUE; -h is --help, -v is --version; -- ends the options;\n"
+    "  game data is looked for beside the program, in ../share/zantrel, or in $ZANTREL_ASSETS)\n"
     "  --headless          no window and no sound device; frames run as fast as possible\n"
+    "  --verbose           say which video, render and audio drivers are in use, and where the game data is\n"
     "  --frames N          stop after N frames\n"
     "  --scene NAME        after the start-up scene, go to scene NAME instead of the next one\n"
     "  --scene-file FILE   load one extra scene layout from FILE and go there as --scene would\n"
@@ -37,7 +41,7 @@ const char* kUsage =
     "  --help, --version\n";
 
 struct Options {
-  bool headless = false;
+  bool headless = false, verbose = false;
   long long frames = -1;
   std::string scene, scene_file, save_dir, input, record, screenshot, dump, trace;
   std::string replay, import, export_to;
@@ -58,24 +62,51 @@ bool parse_count(const std::string& s, long long& out) {
   return true;
 }
 
-// Returns -1 to go on, else the exit code.
+// Returns -1 to go on, else the exit code. Long options take their value as
+// the next argument or after '=' (--frames=10); "--" ends the options (the
+// game takes no other arguments).
 int parse_args(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (a == "--") {
+      if (i + 1 < argc) return usage_error(std::string("unexpected argument ") + argv[i + 1]);
+      break;
+    }
+    std::string inline_value;
+    bool has_inline = false;
+    if (a.rfind("--", 0) == 0) {
+      if (size_t eq = a.find('='); eq != std::string::npos) {
+        inline_value = a.substr(eq + 1);
+        a.resize(eq);
+        has_inline = true;
+      }
+    }
     auto value = [&](std::string& out) {
+      if (has_inline) {
+        has_inline = false;
+        out = inline_value;
+        return !out.empty();
+      }
       if (i + 1 >= argc) return false;
       out = argv[++i];
       return true;
     };
+    auto flag = [&]() { return !has_inline; };
     std::string v;
-    if (a == "--help") {
+    if (a == "--help" || a == "-h") {
+      if (!flag()) return usage_error(a + " takes no value");
       std::cout << kUsage;
       return 0;
-    } else if (a == "--version") {
+    } else if (a == "--version" || a == "-v") {
+      if (!flag()) return usage_error(a + " takes no value");
       std::cout << "zantrel " << ZANTREL_VERSION << "\n";
       return 0;
     } else if (a == "--headless") {
+      if (!flag()) return usage_error("--headless takes no value");
       o.headless = true;
+    } else if (a == "--verbose") {
+      if (!flag()) return usage_error("--verbose takes no value");
+      o.verbose = true;
     } else if (a == "--frames") {
       if (!value(v) || !parse_count(v, o.frames)) return usage_error("--frames needs a whole number of frames");
     } else if (a == "--seed") {
@@ -105,6 +136,8 @@ int parse_args(int argc, char** argv, Options& o) {
       if (!value(o.import)) return usage_error("--import needs a file");
     } else if (a == "--replay") {
       if (!value(o.replay)) return usage_error("--replay needs a file");
+    } else if (a.empty() || a[0] != '-') {
+      return usage_error("unexpected argument " + a);
     } else {
       return usage_error("unknown option " + a);
     }
@@ -183,8 +216,19 @@ int main(int argc, char** argv) {
     if (o.save_dir.empty()) o.save_dir = replay_save.emplace().path();
   }
 
+  // Without its scene layouts the game would show a black window: refuse
+  // with the folder looked in.
+  std::string data_err;
+  const std::string data_dir = zt::asset_dir();
+  if (!zt::check_asset_dir(data_dir, data_err)) {
+    std::cerr << "zantrel: " << data_err << "\n";
+    return 1;
+  }
+  if (o.verbose) std::cerr << "zantrel: game data in " << data_dir << "\n";
+
   zt::World world;
   zt::GameSetup setup;
+  setup.asset_dir = data_dir;
   setup.save_dir = o.save_dir.empty() ? default_save_dir() : o.save_dir;
   setup.extra_scene_file = o.scene_file;
   if (!zt::ensure_dir(setup.save_dir))
@@ -203,8 +247,14 @@ int main(int argc, char** argv) {
 
   zt::SdlOptions popts;
   popts.headless = o.headless;
-  popts.override_dir = zt::asset_dir() + "/overrides";
+  popts.override_dir = data_dir + "/overrides";
   popts.pad_mappings_file = setup.save_dir + "/gamecontrollerdb.txt";
+  popts.verbose = o.verbose;
+  if (!o.headless) {
+    zt::Canvas icon = zt::art::paint_icon(64);
+    popts.icon = std::move(icon.px);
+    popts.icon_size = 64;
+  }
   auto platform = zt::make_sdl_platform(popts, err);
   if (!platform) {
     std::cerr << "zantrel: " << err << "\n";

@@ -171,6 +171,28 @@ TEST(PlayerPause, ResumeButtonLoadsTheSnapshotAndQuitGoesToTheTitle) {
   EXPECT_EQ(t.count("go"), 0);
 }
 
+// The pause snapshot is the profile name followed by ".bin": with no name yet
+// (a level opened straight from the command line) that is ".bin" itself; a
+// name from the name box keeps its "byte".
+TEST(PlayerPause, SnapshotFileIsTheProfileNameAndBin) {
+  const std::pair<const char*, const char*> cases[] = {{"", ".bin"}, {"Zqbyte", "Zqbyte.bin"}, {"Zq", "Zq.bin"}};
+  for (const auto& [name, file] : cases) {
+    Level t;
+    G().player_name = name;
+    ASSERT_TRUE(t.run_until([&] { return t.count("player") == 1; }, 200)) << name;
+    t.tap(K_ESCAPE);
+    t.run(1);
+    ASSERT_EQ(t.w.scene_name(), "rm_paused") << name;
+    std::vector<std::string> saved;
+    for (const auto& e : t.events("snapshot")) saved.push_back(e["action"].get<std::string>() + " " + e["file"].get<std::string>());
+    EXPECT_EQ(saved, std::vector<std::string>{std::string("save ") + file}) << name;
+    EXPECT_TRUE(t.w.save_file_exists(file)) << name;
+    t.tap(K_Z);
+    t.run(1);
+    EXPECT_EQ(t.w.scene_name(), "player_respawn") << name;
+  }
+}
+
 TEST(PlayerPause, ResumeWithoutASnapshotStaysInThePauseScene) {
   TestWorld t;
   t.start("rm_paused");

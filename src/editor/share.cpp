@@ -67,7 +67,11 @@ std::vector<Placed> level_of_markers(const World& w) {
   std::vector<Placed> out;
   for (const Entity* e : w.entities()) {
     if (!e->alive || !e->active) continue;
-    if (const char* k = level_kind_of(e->kind_name())) out.push_back(Placed{k, e->x, e->y, {}});
+    // Placed where the editor's own play-test puts it: its picture over the marker's.
+    if (const char* k = level_kind_of(e->kind_name())) {
+      const auto [x, y] = editor::level_position(*e, k);
+      out.push_back(Placed{k, x, y, {}});
+    }
   }
   out.push_back(Placed{kController, 0, 0, {}});
   return out;

@@ -38,6 +38,10 @@ bool is_reserved_device_name(std::string_view stem) {
 }
 
 std::string profile_file_stem(std::string_view name) {
+  // No profile name yet (a level started straight from the command line):
+  // the pause snapshot is just ".bin", the name followed by its extension.
+  // No other name gives an empty stem, since a safe stem is never empty.
+  if (name.empty()) return "";
   const std::string stem = safe_file_stem(name);
   if (stem == name) return stem;  // already safe: the name itself, as it always was
   // Otherwise the safe form plus a hash of the exact name, after a '~' that

@@ -15,7 +15,8 @@ std::string safe_file_stem(std::string_view text);
 // CON, PRN, AUX, NUL, COM0..COM9, LPT0..LPT9 in any case, alone or before a '.'.
 bool is_reserved_device_name(std::string_view stem);
 
-// The file-name stem of a profile's own files: a name that is already a safe
+// The file-name stem of a profile's own files: the empty name gives the
+// empty stem; a name that is already a safe
 // stem stands as it is; any other name gets its safe stem, '~' and a 64-bit
 // hash of its exact text, so names that differ only in characters the safe
 // stem replaces (or beyond its 64 characters) keep files of their own.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <unordered_set>
 #include "runtime/bounds.h"
 #include "runtime/files.h"
 #include "runtime/world_internal.h"
@@ -15,7 +16,11 @@ namespace zt {
 namespace {
 
 constexpr char kMagic[4] = {'Z', 'N', 'T', 'S'};
-constexpr uint32_t kVersion = 1;
+// Version 1 stored every field of every entity by name; version 2 stores a
+// field layout once per kind and, per entity, only the fields that differ
+// from the kind's first entity. Both load; this game writes version 2.
+constexpr uint32_t kVersion = 2;
+constexpr uint32_t kOldestVersion = 1;
 constexpr size_t kMaxSnapshot = 256u << 20;
 
 uint64_t fnv1a(std::string_view s) {
@@ -45,6 +50,25 @@ class Writer {
   void str(std::string_view s) {
     u32(static_cast<uint32_t>(s.size()));
     out.append(s);
+  }
+  void var(uint64_t v) {
+    while (v >= 0x80) {
+      out.push_back(static_cast<char>(v | 0x80));
+      v >>= 7;
+    }
+    out.push_back(static_cast<char>(v));
+  }
+  // A whole number (positions on the grid, timers, flags) as a zigzag varint
+  // shifted left once, in one to eight bytes; any other as 1 and its 8 bytes.
+  void num(double v) {
+    if (!std::isfinite(v)) v = 0;
+    if (v == std::floor(v) && std::fabs(v) < 4503599627370496.0 && !(v == 0 && std::signbit(v))) {
+      const auto i = static_cast<int64_t>(v);
+      var(((static_cast<uint64_t>(i) << 1) ^ static_cast<uint64_t>(i >> 63)) << 1);
+    } else {
+      out.push_back(1);
+      raw(v);
+    }
   }
 };
 
@@ -85,6 +109,36 @@ class Reader {
     return ok ? n : 0;
   }
   bool done() const { return pos_ == d_.size(); }
+  uint64_t var() {
+    uint64_t v = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      const uint8_t b = u8();
+      if (!ok) return 0;
+      v |= static_cast<uint64_t>(b & 0x7F) << shift;
+      if (!(b & 0x80)) return v;
+    }
+    ok = false;
+    return 0;
+  }
+  // As Writer::num; the game never stores NaN or infinity, so a file that
+  // holds one is damaged.
+  double num() {
+    const uint64_t t = var();
+    if (t == 1) {
+      const double d = f64();
+      if (!std::isfinite(d)) ok = false;
+      return ok ? d : 0;
+    }
+    if (t & 1) ok = false;
+    const uint64_t z = t >> 1;
+    return static_cast<double>(static_cast<int64_t>((z >> 1) ^ (~(z & 1) + 1)));
+  }
+  // A count read as a varint, each item at least `min_size` bytes.
+  uint32_t var_count(size_t min_size) {
+    const uint64_t n = var();
+    if (ok && (n > UINT32_MAX || n * min_size > d_.size() - pos_)) ok = false;
+    return ok ? static_cast<uint32_t>(n) : 0;
+  }
 
  private:
   std::string_view d_;
@@ -192,6 +246,238 @@ class LoadFields : public FieldVisitor {
   const FieldMap& m_;
 };
 
+// ---- Entities in version 2 -------------------------------------------------
+// A table of the kinds present, each with its field layout (names and types,
+// the shared fields first) and the values of its first entity; then per
+// entity its kind, id, flags, a bitmap of the fields that differ from those
+// values and the differing values alone. An entity whose fields do not follow
+// its kind's layout is stored by name, as in version 1.
+
+struct Val {
+  uint8_t tag = 0;  // 0 number, 1 text, 2 list
+  double num = 0;
+  std::string text;
+  std::vector<double> list;
+};
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool same(const Val& a, const Val& b) {
+  if (a.tag != b.tag) return false;
+  if (a.tag == 0) return same_bits(a.num, b.num);
+  if (a.tag == 1) return a.text == b.text;
+  if (a.list.size() != b.list.size()) return false;
+  for (size_t i = 0; i < a.list.size(); ++i)
+    if (!same_bits(a.list[i], b.list[i])) return false;
+  return true;
+}
+
+double finite_or_zero(double d) { return std::isfinite(d) ? d : 0.0; }
+
+void write_val(Writer& w, const Val& v) {
+  if (v.tag == 0) {
+    w.num(v.num);
+  } else if (v.tag == 1) {
+    w.str(v.text);
+  } else {
+    w.var(v.list.size());
+    for (double d : v.list) w.num(d);
+  }
+}
+
+bool read_val(Reader& r, uint8_t tag, Val& v) {
+  v.tag = tag;
+  if (tag == 0) {
+    v.num = r.num();
+  } else if (tag == 1) {
+    v.text = r.str();
+  } else {
+    const uint32_t n = r.var_count(1);
+    v.list.resize(n);
+    for (uint32_t i = 0; i < n && r.ok; ++i) v.list[i] = r.num();
+  }
+  return r.ok;
+}
+
+// Every field of an entity in visiting order, into slots reused from entity
+// to entity (no allocation once warm).
+class Collect : public FieldVisitor {
+ public:
+  std::vector<Val> vals;
+  std::vector<const char*> names;
+  size_t n = 0;
+  void field(const char* name, double& v) override { next(name, 0).num = finite_or_zero(v); }
+  void field(const char* name, std::string& v) override { next(name, 1).text.assign(v); }
+  void field(const char* name, std::vector<double>& v) override {
+    Val& o = next(name, 2);
+    o.list.resize(v.size());
+    for (size_t i = 0; i < v.size(); ++i) o.list[i] = finite_or_zero(v[i]);
+  }
+  void entity(Entity& e, size_t& nshared) {
+    n = 0;
+    e.visit_shared(*this);
+    nshared = n;
+    e.visit_fields(*this);
+  }
+
+ private:
+  Val& next(const char* name, uint8_t tag) {
+    if (n == vals.size()) {
+      vals.emplace_back();
+      names.push_back(name);
+    }
+    names[n] = name;
+    Val& v = vals[n++];
+    v.tag = tag;
+    return v;
+  }
+};
+
+// A kind's layout and first values, as written and as read back.
+struct KindLayout {
+  const KindInfo* kind = nullptr;
+  size_t nshared = 0;
+  std::vector<std::string> names;
+  std::vector<uint8_t> tags;
+  std::vector<Val> base;
+  // Loading: for each field the game visits (shared, own; in order), the
+  // file's field of that name (-1 none), worked out at the kind's first entity.
+  std::vector<int> map[2];
+  std::vector<const char*> seen[2];  // the names as the game passed them (the same text each time)
+  bool mapped = false;
+};
+
+bool fits(const KindLayout& k, const Collect& c, size_t nshared) {
+  if (c.n != k.names.size() || nshared != k.nshared) return false;
+  for (size_t i = 0; i < c.n; ++i)
+    if (c.vals[i].tag != k.tags[i] || k.names[i] != c.names[i]) return false;
+  return true;
+}
+
+void write_entities(Writer& w, const std::vector<Entity*>& order) {
+  std::vector<KindLayout> kinds;
+  std::vector<int> slot_of;  // kind index -> slot in `kinds`
+  Collect c;
+  size_t nshared = 0;
+  for (Entity* e : order) {
+    if (!e->alive) continue;
+    const auto ki = static_cast<size_t>(e->kind->index);
+    if (ki >= slot_of.size()) slot_of.resize(ki + 1, -1);
+    if (slot_of[ki] >= 0) continue;
+    c.entity(*e, nshared);
+    KindLayout k;
+    k.kind = e->kind;
+    k.nshared = nshared;
+    for (size_t i = 0; i < c.n; ++i) {
+      k.names.emplace_back(c.names[i]);
+      k.tags.push_back(c.vals[i].tag);
+      k.base.push_back(c.vals[i]);
+    }
+    slot_of[ki] = static_cast<int>(kinds.size());
+    kinds.push_back(std::move(k));
+  }
+  w.var(kinds.size());
+  for (const KindLayout& k : kinds) {
+    w.str(k.kind->name);
+    w.var(k.nshared);
+    w.var(k.names.size());
+    for (size_t i = 0; i < k.names.size(); ++i) {
+      w.str(k.names[i]);
+      w.u8(k.tags[i]);
+      write_val(w, k.base[i]);
+    }
+  }
+  uint32_t alive = 0;
+  for (Entity* e : order) alive += e->alive;
+  w.var(alive);
+  int64_t prev_id = 0;
+  std::vector<uint8_t> bits;
+  for (Entity* e : order) {
+    if (!e->alive) continue;
+    const int slot = slot_of[static_cast<size_t>(e->kind->index)];
+    const KindLayout& k = kinds[static_cast<size_t>(slot)];
+    w.var(static_cast<uint64_t>(slot));
+    const auto d = static_cast<int64_t>(static_cast<uint64_t>(e->id) - static_cast<uint64_t>(prev_id));
+    w.var((static_cast<uint64_t>(d) << 1) ^ static_cast<uint64_t>(d >> 63));
+    prev_id = e->id;
+    c.entity(*e, nshared);
+    const bool by_name = !fits(k, c, nshared);
+    w.u8(static_cast<uint8_t>((e->active ? 1 : 0) | (by_name ? 2 : 0)));
+    if (by_name) {
+      write_fields(w, nullptr, e, true);
+      write_fields(w, nullptr, e, false);
+      continue;
+    }
+    bits.assign((c.n + 7) / 8, 0);
+    for (size_t i = 0; i < c.n; ++i)
+      if (!same(c.vals[i], k.base[i])) bits[i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+    w.out.append(reinterpret_cast<const char*>(bits.data()), bits.size());
+    for (size_t i = 0; i < c.n; ++i)
+      if (bits[i / 8] & (1u << (i % 8))) write_val(w, c.vals[i]);
+  }
+}
+
+// Fields of one entity from its kind's layout: the values that differ, else
+// the kind's first values; each held to the range its use needs.
+class LoadLayout : public FieldVisitor {
+ public:
+  LoadLayout(KindLayout& k, const Val* diffs, const uint32_t* diff_fields, size_t ndiffs)
+      : k_(k), diffs_(diffs), diff_fields_(diff_fields), ndiffs_(ndiffs) {}
+  void begin_part(bool own) {
+    i_ = 0;
+    own_ = own;
+  }
+  void field(const char* name, double& v) override { field(name, v, kAnyNumber); }
+  void field(const char* name, double& v, Range r) override {
+    if (const Val* x = find(name, 0)) v = kAnyNumber.clamp(r.clamp(x->num));
+  }
+  void field(const char* name, std::string& v) override {
+    if (const Val* x = find(name, 1)) v = x->text;
+  }
+  void field(const char* name, std::vector<double>& v) override {
+    const Val* x = find(name, 2);
+    if (!x) return;
+    v = x->list;
+    for (double& d : v) d = kAnyNumber.clamp(d);
+  }
+
+ private:
+  const Val* find(const char* name, uint8_t tag) {
+    const size_t visit = i_++;
+    std::vector<int>& m = k_.map[own_ ? 1 : 0];
+    std::vector<const char*>& seen = k_.seen[own_ ? 1 : 0];
+    int f = -1;
+    if (k_.mapped) {
+      // The same field as the kind's first entity visited here (the same
+      // name text), else looked up by name.
+      if (visit < m.size() && seen[visit] == name) f = m[visit];
+      else f = by_name(name);
+    } else {
+      f = by_name(name);
+      m.push_back(f);
+      seen.push_back(name);
+    }
+    if (f < 0 || k_.tags[static_cast<size_t>(f)] != tag) return nullptr;
+    // Differing fields come in layout order; most lookups move forward.
+    while (d_ < ndiffs_ && diff_fields_[d_] < static_cast<uint32_t>(f)) ++d_;
+    if (d_ < ndiffs_ && diff_fields_[d_] == static_cast<uint32_t>(f)) return &diffs_[d_];
+    for (size_t j = 0; j < ndiffs_; ++j)
+      if (diff_fields_[j] == static_cast<uint32_t>(f)) return &diffs_[j];
+    return &k_.base[static_cast<size_t>(f)];
+  }
+  int by_name(const char* name) const {
+    const size_t lo = own_ ? k_.nshared : 0, hi = own_ ? k_.names.size() : k_.nshared;
+    for (size_t j = lo; j < hi; ++j)
+      if (k_.names[j] == name) return static_cast<int>(j);
+    return -1;
+  }
+  KindLayout& k_;
+  const Val* diffs_;
+  const uint32_t* diff_fields_;
+  size_t ndiffs_, i_ = 0, d_ = 0;
+  bool own_ = false;
+};
+
 void write_type(Writer& w, const ParticleType& t) {
   w.u32(static_cast<uint32_t>(t.shape));
   for (double d : {t.size_min, t.size_max, t.size_incr, t.size_wiggle, t.scale_x, t.scale_y}) w.f64(d);
@@ -229,7 +515,9 @@ struct SavedEntity {
   const KindInfo* kind = nullptr;
   int64_t id = 0;
   bool active = true;
-  FieldMap shared, own;
+  FieldMap shared, own;  // by name (version 1, or an entity off its kind's layout)
+  int layout = -1;       // else: its kind's layout, and its differing values
+  uint32_t diff_begin = 0, diff_end = 0;
 };
 
 struct SavedSound {
@@ -247,6 +535,9 @@ struct Parsed {
   FieldMap state;
   std::map<std::string, Path> paths;
   std::vector<SavedEntity> entities;
+  std::vector<KindLayout> layouts;
+  std::vector<Val> diffs;
+  std::vector<uint32_t> diff_fields;
   std::vector<ParticleType> types;
   std::vector<ParticleSystem> systems;
   int effect_above = -1, effect_below = -1;
@@ -254,6 +545,82 @@ struct Parsed {
   std::vector<SavedSound> sounds;
   std::vector<VirtualKey> vkeys;
 };
+
+bool parse_entities(Reader& r, Parsed& p, std::string& error) {
+  const uint32_t nkinds = r.var_count(6);
+  for (uint32_t i = 0; i < nkinds && r.ok; ++i) {
+    KindLayout k;
+    std::string kind = r.str();
+    k.kind = Kinds::get().find(kind);
+    if (r.ok && !k.kind) {
+      error = "snapshot holds an unknown kind: " + kind;
+      return false;
+    }
+    k.nshared = r.var_count(0);
+    const uint32_t n = r.var_count(6);
+    if (k.nshared > n) r.ok = false;
+    for (uint32_t j = 0; j < n && r.ok; ++j) {
+      k.names.push_back(r.str());
+      k.tags.push_back(r.u8());
+      if (k.tags.back() > 2) r.ok = false;
+      k.base.emplace_back();
+      read_val(r, k.tags.back(), k.base.back());
+    }
+    p.layouts.push_back(std::move(k));
+  }
+  const uint32_t nent = r.var_count(3);
+  if (nent > kMaxEntities) {
+    error = "snapshot holds " + std::to_string(nent) + " entities, more than the " + std::to_string(kMaxEntities) +
+            " a scene may have";
+    return false;
+  }
+  p.entities.reserve(nent);
+  p.diffs.reserve(static_cast<size_t>(nent) * 2);
+  p.diff_fields.reserve(static_cast<size_t>(nent) * 2);
+  int64_t id = 0;
+  std::unordered_set<int64_t> ids;
+  ids.reserve(nent);
+  std::vector<uint8_t> bits;
+  for (uint32_t i = 0; i < nent && r.ok; ++i) {
+    SavedEntity e;
+    const uint64_t slot = r.var();
+    if (slot >= p.layouts.size()) {
+      r.ok = false;
+      break;
+    }
+    const uint64_t z = r.var();
+    // Unsigned sums: a damaged file may hold any difference.
+    id = static_cast<int64_t>(static_cast<uint64_t>(id) + ((z >> 1) ^ (~(z & 1) + 1)));
+    e.id = id;
+    const uint8_t flags = r.u8();
+    e.active = (flags & 1) != 0;
+    e.kind = p.layouts[slot].kind;
+    if (flags & ~3u) r.ok = false;
+    if (flags & 2) {
+      read_fields(r, e.shared);
+      read_fields(r, e.own);
+    } else {
+      const KindLayout& k = p.layouts[slot];
+      e.layout = static_cast<int>(slot);
+      const size_t nbytes = (k.names.size() + 7) / 8;
+      bits.resize(nbytes);
+      for (size_t b = 0; b < nbytes; ++b) bits[b] = r.u8();
+      e.diff_begin = static_cast<uint32_t>(p.diffs.size());
+      for (size_t f = 0; f < k.names.size() && r.ok; ++f) {
+        if (!(bits[f / 8] & (1u << (f % 8)))) continue;
+        p.diffs.emplace_back();
+        read_val(r, k.tags[f], p.diffs.back());
+        p.diff_fields.push_back(static_cast<uint32_t>(f));
+      }
+      // Bits past the last field are never set by the game.
+      if (k.names.size() % 8 && (bits[nbytes - 1] >> (k.names.size() % 8))) r.ok = false;
+      e.diff_end = static_cast<uint32_t>(p.diffs.size());
+    }
+    if (e.id <= 0 || e.id >= p.next_id || !ids.insert(e.id).second) r.ok = false;
+    p.entities.push_back(std::move(e));
+  }
+  return true;
+}
 
 bool parse(const World& w, std::string_view bytes, Parsed& p, std::string& error) {
   if (bytes.size() < 24 || std::memcmp(bytes.data(), kMagic, 4) != 0) {
@@ -263,7 +630,7 @@ bool parse(const World& w, std::string_view bytes, Parsed& p, std::string& error
   Reader head(bytes.substr(4, 12));
   uint32_t version = head.u32();
   uint64_t len = head.raw<uint64_t>();
-  if (version != kVersion) {
+  if (version < kOldestVersion || version > kVersion) {
     error = "snapshot version " + std::to_string(version) + " is not supported";
     return false;
   }
@@ -336,6 +703,9 @@ bool parse(const World& w, std::string_view bytes, Parsed& p, std::string& error
   if (p.next_id < 1 || p.next_id > kMaxCounter) r.ok = false;
   p.scene_frame = std::clamp<int64_t>(p.scene_frame, 0, kMaxCounter);
   std::set<int64_t> ids;
+  if (version >= 2) {
+    if (!parse_entities(r, p, error)) return false;
+  } else {
   uint32_t nent = r.count(17);
   if (nent > kMaxEntities) {
     error = "snapshot holds " + std::to_string(nent) + " entities, more than the " + std::to_string(kMaxEntities) +
@@ -356,6 +726,7 @@ bool parse(const World& w, std::string_view bytes, Parsed& p, std::string& error
     read_fields(r, e.own);
     if (e.id <= 0 || e.id >= p.next_id || !ids.insert(e.id).second) r.ok = false;
     p.entities.push_back(std::move(e));
+  }
   }
   uint32_t ntypes = r.count(100);
   if (ntypes > kMaxParticleTypes) {
@@ -457,17 +828,7 @@ std::string World::snapshot_bytes() {
     }
   }
   w.i64(next_id_);
-  uint32_t alive = 0;
-  for (Entity* e : order_) alive += e->alive;
-  w.u32(alive);
-  for (Entity* e : order_) {
-    if (!e->alive) continue;
-    w.str(e->kind_name());
-    w.i64(e->id);
-    w.u8(e->active);
-    write_fields(w, nullptr, e, true);
-    write_fields(w, nullptr, e, false);
-  }
+  write_entities(w, order_);
   w.u32(static_cast<uint32_t>(particles.types_.size()));
   for (const auto& t : particles.types_) write_type(w, t);
   w.u32(static_cast<uint32_t>(particles.systems_.size()));
@@ -545,12 +906,23 @@ bool World::restore_snapshot_bytes(const std::string& bytes, std::string* error)
   }
   paths_ = p.paths;
   quiet_create_ = true;
+  by_id_.reserve(p.entities.size());
   for (SavedEntity& s : p.entities) {
     Entity* e = create_of(s.kind, 0, 0, false);
     by_id_.erase(e->id);
     e->id = s.id;
     by_id_[e->id] = e;
     e->active = s.active;
+    if (s.layout >= 0) {
+      KindLayout& k = p.layouts[static_cast<size_t>(s.layout)];
+      LoadLayout l(k, p.diffs.data() + s.diff_begin, p.diff_fields.data() + s.diff_begin, s.diff_end - s.diff_begin);
+      l.begin_part(false);
+      e->visit_shared(l);
+      l.begin_part(true);
+      e->visit_fields(l);
+      k.mapped = true;
+      continue;
+    }
     LoadFields shared(s.shared), own(s.own);
     e->visit_shared(shared);
     e->visit_fields(own);
@@ -638,6 +1010,21 @@ std::optional<World::SnapshotContents> World::peek_snapshot(const std::string& f
       auto it = m.find(name);
       return it != m.end() && it->second.tag == 0 ? it->second.num : 0.0;
     };
+    if (s.layout >= 0) {
+      // A compact entity: its kind's first values, then what differs.
+      const KindLayout& k = p.layouts[static_cast<size_t>(s.layout)];
+      std::vector<const Val*> vals;
+      for (const Val& v : k.base) vals.push_back(&v);
+      for (uint32_t d = s.diff_begin; d < s.diff_end; ++d) vals[p.diff_fields[d]] = &p.diffs[d];
+      for (size_t f = 0; f < k.names.size(); ++f) {
+        if (vals[f]->tag != 0) continue;
+        if (f >= k.nshared) e.numbers[k.names[f]] = vals[f]->num;
+        else if (k.names[f] == "x") e.x = vals[f]->num;
+        else if (k.names[f] == "y") e.y = vals[f]->num;
+      }
+      out.entities.push_back(std::move(e));
+      continue;
+    }
     e.x = number(s.shared, "x");
     e.y = number(s.shared, "y");
     for (const auto& [name, v] : s.own)

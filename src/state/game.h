@@ -10,8 +10,14 @@ namespace zt {
 // without a file gets an empty placeholder layout.
 const std::vector<std::string>& scene_order();
 
-// The folder holding scene layouts and asset overrides.
+// The folder holding scene layouts and asset overrides: ZANTREL_ASSETS when
+// set, else the installed data folder beside the program
+// (bin/../share/zantrel), else the source tree's assets/.
 std::string asset_dir();
+
+// Whether `dir` holds the scene layouts and each one can be read; false with
+// a one-line error naming the folder.
+bool check_asset_dir(const std::string& dir, std::string& error);
 
 struct GameSetup {
   std::string save_dir = ".";

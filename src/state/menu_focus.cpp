@@ -205,10 +205,9 @@ struct FocusState {
 
   void draw(World& w) {
     if (focus == 0) return;
-    Entity* e = nullptr;
-    for (const Candidate& c : list)
-      if (c.e->id == focus && c.e->alive) e = c.e;
-    if (!e) return;
+    // Looked up afresh: the frame's handlers may have removed it.
+    Entity* e = w.find(focus);
+    if (!e || !e->alive || !e->visible) return;
     const Entity::Box b = e->box();
     const Colour saved = w.draw.colour;
     const double saved_alpha = w.draw.alpha;

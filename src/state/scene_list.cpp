@@ -1,7 +1,9 @@
 // The scene list and the scene creation code.
 #include "state/controls.h"
 #include "state/menu_focus.h"
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include "state/game.h"
 #include "runtime/files.h"
@@ -50,11 +52,53 @@ const std::vector<std::string>& scene_order() {
   return order;
 }
 
-std::string asset_dir() {
-  if (const char* env = std::getenv("ZANTREL_ASSETS")) return env;
+namespace {
+bool has_scenes(const std::filesystem::path& dir) {
   std::error_code ec;
-  if (std::filesystem::exists("assets/scenes", ec)) return "assets";
-  return ZANTREL_ASSET_DIR;
+  return std::filesystem::is_directory(dir / "scenes", ec);
+}
+}  // namespace
+
+std::string asset_dir() {
+  if (const char* env = std::getenv("ZANTREL_ASSETS"); env && *env) return env;
+  // Installed: the data folder beside the program's folder (bin/../share/zantrel),
+  // wherever the whole tree was put.
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::string installed;
+  if (!ec && !exe.empty()) {
+    std::filesystem::path d = (exe.parent_path() / ZANTREL_DATA_FROM_BIN).lexically_normal();
+    if (has_scenes(d)) return d.string();
+    installed = d.string();
+  }
+  // A program still in its build folder reads the source tree's assets.
+  if (has_scenes(ZANTREL_ASSET_DIR) || installed.empty()) return ZANTREL_ASSET_DIR;
+  return installed;
+}
+
+bool check_asset_dir(const std::string& dir, std::string& error) {
+  const std::filesystem::path scenes = std::filesystem::path(dir) / "scenes";
+  const std::string hint = "; set ZANTREL_ASSETS to the folder that holds scenes/";
+  if (!has_scenes(dir)) {
+    error = "no game data: the scene layouts' folder " + scenes.string() + " is missing" + hint;
+    return false;
+  }
+  int found = 0;
+  for (const std::string& name : scene_order()) {
+    const std::filesystem::path f = scenes / (name + ".tmj");
+    std::error_code ec;
+    if (!std::filesystem::exists(f, ec)) continue;
+    ++found;
+    if (!std::ifstream(f, std::ios::binary).is_open()) {
+      error = "cannot read the scene layout " + f.string() + hint;
+      return false;
+    }
+  }
+  if (found == 0) {
+    error = "no game data: no scene layouts in " + scenes.string() + hint;
+    return false;
+  }
+  return true;
 }
 
 namespace {

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cctype>
 #include <cstdio>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -28,6 +30,23 @@ namespace zt {
 namespace {
 
 constexpr int kShapeTex = 64;  // particle shapes are painted at 64 x 64 (size 1)
+
+std::string no_display_message(const std::string& why) {
+  return "no display to open a window on (" + why +
+         "); to run without one, use --headless (for example: zantrel --headless --frames 300)";
+}
+
+// The OpenGL renderer string (GL_RENDERER) behind an SDL renderer, empty when
+// it does not draw through OpenGL.
+std::string gl_renderer_name(SDL_Renderer* ren) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(ren, &info) != 0 || !info.name) return "";
+  if (std::string_view(info.name).rfind("opengl", 0) != 0 || !SDL_GL_GetCurrentContext()) return "";
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* s = get ? get(0x1F01 /* GL_RENDERER */) : nullptr;
+  return s ? reinterpret_cast<const char*>(s) : "";
+}
 
 SDL_Color sdl_colour(Colour c, double alpha) {
   double a = std::clamp(alpha, 0.0, 1.0);
@@ -174,6 +193,7 @@ class SdlPlatform final : public Platform {
   double text_height(const std::string& font) override { return fonts_.line_height(font); }
   bool headless() const override { return opt_.headless; }
   std::vector<std::string> take_dropped_files() override { return std::exchange(dropped_, {}); }
+  std::string describe_drivers() const;
 
  private:
   struct SpriteTex {
@@ -227,6 +247,8 @@ class SdlPlatform final : public Platform {
   // drawn by our own rasteriser into `cur_`: SDL's software renderer turns
   // and blends too slowly for a busy frame.
   bool soft_ = false;
+  std::string gpu_name_;  // the OpenGL renderer string of an accelerated renderer
+  std::string why_soft_;  // why a window draws with our own rasteriser
   soft::Target cur_;
   soft::Image scene_img_;                 // the view, drawn before it is turned onto the frame
   std::vector<std::string> dropped_;  // files dropped on the window, not yet taken
@@ -303,10 +325,33 @@ bool SdlPlatform::init(std::string& error) {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  if (!opt_.headless && !SDL_getenv("SDL_VIDEODRIVER")) {
+    // Try only the display the session names: an X display without Wayland
+    // (a dead DISPLAY then fails at once, with no Wayland probe printing its
+    // own complaint), or a bare console's KMS when no display is named.
+    const char* x = SDL_getenv("DISPLAY");
+    const char* wl = SDL_getenv("WAYLAND_DISPLAY");
+    if (!(wl && *wl)) SDL_SetHint(SDL_HINT_VIDEODRIVER, x && *x ? "x11" : "kmsdrm");
+  }
   Uint32 sub = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (opt_.headless ? 0 : SDL_INIT_GAMECONTROLLER);
   if (SDL_Init(sub) != 0) {
+    if (!opt_.headless) {
+      error = no_display_message(SDL_GetError());
+      return false;
+    }
     error = std::string("cannot start SDL: ") + SDL_GetError();
     return false;
+  }
+  if (!opt_.headless) {
+    // With no display SDL falls back on a driver that shows nothing; a game
+    // running invisibly is worse than a clear refusal. Asking for such a
+    // driver by name (SDL_VIDEODRIVER) is still allowed.
+    const char* drv = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (drv && is_invisible_video_driver(drv) && !(asked && SDL_strcasecmp(asked, drv) == 0)) {
+      error = no_display_message("SDL found only its " + std::string(drv) + " video driver");
+      return false;
+    }
   }
   IMG_Init(IMG_INIT_PNG);
   int w = std::max(16, opt_.window_width), h = std::max(16, opt_.window_height);
@@ -324,11 +369,37 @@ bool SdlPlatform::init(std::string& error) {
       error = std::string("cannot open a window: ") + SDL_GetError();
       return false;
     }
+    if (opt_.icon_size > 0 && opt_.icon.size() == static_cast<size_t>(opt_.icon_size) * opt_.icon_size) {
+      if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+              const_cast<uint32_t*>(opt_.icon.data()), opt_.icon_size, opt_.icon_size, 32, opt_.icon_size * 4,
+              SDL_PIXELFORMAT_ABGR8888)) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+      }
+    }
     Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (opt_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     ren_ = SDL_CreateRenderer(window_, -1, flags);
-    if (!ren_) {
+    if (ren_) {
+      gpu_name_ = gl_renderer_name(ren_);
+      // SDL_RENDER_DRIVER names a renderer on purpose: keep it.
+      if (is_gpu_emulation(gpu_name_) && !SDL_getenv("SDL_RENDER_DRIVER")) {
+        // Mesa emulating a GPU on the processor: our own rasteriser draws this
+        // game faster, and the window is shown straight through X or Wayland.
+        SDL_DestroyRenderer(ren_);
+        ren_ = nullptr;
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        ren_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        why_soft_ = "the GPU is " + gpu_name_ + ", an emulation in software";
+        if (!ren_) {
+          SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, nullptr);
+          ren_ = SDL_CreateRenderer(window_, -1, flags);
+          why_soft_.clear();
+        }
+      }
+    } else {
       // No GPU: our rasteriser draws the picture, SDL only shows it.
       std::fprintf(stderr, "zantrel: no accelerated renderer (%s); drawing in software\n", SDL_GetError());
+      why_soft_ = "no accelerated renderer";
       ren_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
     SDL_StartTextInput();
@@ -372,7 +443,27 @@ bool SdlPlatform::init(std::string& error) {
     if (pads_.empty())
       std::fprintf(stderr, "zantrel: no game controller connected; keyboard, mouse and touch work (controllers may be plugged in later)\n");
   }
+  if (opt_.verbose) std::fprintf(stderr, "zantrel: %s\n", describe_drivers().c_str());
   return true;
+}
+
+std::string SdlPlatform::describe_drivers() const {
+  const char* video = SDL_GetCurrentVideoDriver();
+  std::string line = std::string("video driver ") + (video ? video : "none");
+  if (opt_.headless) {
+    line += ", no window: drawing with our own rasteriser";
+  } else {
+    SDL_RendererInfo info;
+    const char* rname = ren_ && SDL_GetRendererInfo(ren_, &info) == 0 ? info.name : "none";
+    line += std::string(", render driver ") + rname;
+    if (soft_)
+      line += ": drawing with our own rasteriser (" + (why_soft_.empty() ? std::string("software renderer") : why_soft_) + ")";
+    else
+      line += ", accelerated" + (gpu_name_.empty() ? std::string() : " (" + gpu_name_ + ")");
+  }
+  const char* audio = mixer_ && mixer_->active() ? SDL_GetCurrentAudioDriver() : nullptr;
+  line += std::string(", audio driver ") + (audio ? audio : "none (silent)");
+  return line;
 }
 
 Rect4 SdlPlatform::window_viewport(double view_w, double view_h) const {
@@ -1325,6 +1416,18 @@ void SdlPlatform::draw_virtual_keys(const World* w, const Xf& xf) {
 }
 
 }  // namespace
+
+bool is_gpu_emulation(std::string_view gl_renderer) {
+  std::string low(gl_renderer);
+  for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* soft : {"llvmpipe", "softpipe", "software rasterizer", "swrast"})
+    if (low.find(soft) != std::string::npos) return true;
+  return false;
+}
+
+bool is_invisible_video_driver(std::string_view driver) {
+  return driver == "offscreen" || driver == "dummy";
+}
 
 std::unique_ptr<Platform> make_sdl_platform(const SdlOptions& opts, std::string& error) {
   auto p = std::make_unique<SdlPlatform>(opts);

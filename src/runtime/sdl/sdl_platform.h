@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "runtime/platform.h"
 
@@ -22,12 +23,23 @@ struct SdlOptions {
   // Headless runs draw a frame only when a screenshot asks for it; a
   // benchmark that means to time the drawing sets this.
   bool headless_draws_every_frame = false;
+  bool verbose = false;  // one line on standard error: the video, render and audio drivers in use
+  // The window's icon: icon_size x icon_size pixels, 0xAABBGGRR (a Canvas's form).
+  std::vector<uint32_t> icon;
+  int icon_size = 0;
 };
 
 // nullptr and a one-line `error` when SDL cannot start.
 std::unique_ptr<Platform> make_sdl_platform(const SdlOptions& opts, std::string& error);
 
 // ---- Pieces of the platform with no SDL state, shared with tools and tests ----
+
+// Whether an OpenGL renderer string names a GPU emulated on the processor
+// (Mesa's llvmpipe or softpipe): there our own rasteriser draws faster.
+bool is_gpu_emulation(std::string_view gl_renderer);
+// Whether SDL's video driver shows nothing on screen (its fallbacks when no
+// display answers).
+bool is_invisible_video_driver(std::string_view driver);
 
 // Where a view of aspect view_w:view_h lands inside an out_w x out_h window,
 // centred, as large as fits, with bars on the two other sides.

@@ -1,0 +1,138 @@
+// The program as a user meets it: option forms, clear refusals with no
+// display or no game data, and an installed tree that runs from anywhere.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include "runtime/sdl/sdl_platform.h"
+#include "test_support.h"
+
+namespace zt {
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out;
+};
+
+// Runs a shell command line, standard error joined to standard output.
+Outcome sh(const std::string& cmd) {
+  Outcome r{-1, ""};
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+long lines(const std::string& s) { return std::count(s.begin(), s.end(), '\n'); }
+
+TEST(StateInstall, LongOptionsTakeTheirValueAfterAnEqualsSign) {
+  test::TempDir d;
+  const std::string game = std::string(ZANTREL_BIN) + " --save-dir=" + d.str();
+  Outcome r = sh(game + " --headless --frames=3 --seed=7 --dump=" + d.file("d.json") + " --");
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto dump = nlohmann::json::parse(d.read("d.json"), nullptr, false);
+  EXPECT_EQ(dump.value("frame", -1), 3);
+
+  struct Case {
+    std::string args;
+    int status;
+    std::string says;
+  } cases[] = {
+      {"-h", 0, "--scene-file"},
+      {"-v", 0, "zantrel "},
+      {"--headless=yes", 2, "--headless takes no value"},
+      {"--frames=", 2, "--frames"},
+      {"--frames=x3", 2, "--frames"},
+      {"--scene=", 2, "--scene needs"},
+      {"-x", 2, "unknown option -x"},
+      {"stray", 2, "unexpected argument stray"},
+      {"--headless -- --frames=3", 2, "unexpected argument --frames=3"},
+  };
+  for (const auto& c : cases) {
+    Outcome x = sh(game + " " + c.args);
+    EXPECT_EQ(x.status, c.status) << c.args << "\n" << x.out;
+    EXPECT_NE(x.out.find(c.says), std::string::npos) << c.args << "\n" << x.out;
+    if (c.status == 2) EXPECT_EQ(lines(x.out), 1) << c.args << "\n" << x.out;
+  }
+}
+
+TEST(StateInstall, VerboseSaysWhichDriversAndDataAreInUse) {
+  test::TempDir d;
+  Outcome r = sh(std::string(ZANTREL_BIN) + " --headless --verbose --frames 2 --save-dir " + d.str());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("video driver dummy"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("our own rasteriser"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("audio driver"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("game data in "), std::string::npos) << r.out;
+}
+
+TEST(StateInstall, NoDisplayOrNoGameDataEndsWithStatusOneAndOneLine) {
+  test::TempDir d;
+  std::filesystem::create_directories(d.path / "empty" / "scenes");
+  const std::string game = std::string(ZANTREL_BIN) + " --save-dir " + d.str();
+  struct Case {
+    std::string env, args, says;
+  } cases[] = {
+      // A window with nothing to show it on: not an invisible game.
+      {"env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY", "--frames 100000", "--headless"},
+      {"env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:9876", "--frames 100000", "--headless"},
+      {"ZANTREL_ASSETS=" + d.file("nowhere"), "--headless --frames 10", d.file("nowhere") + "/scenes"},
+      {"ZANTREL_ASSETS=" + d.file("empty"), "--headless --frames 10", d.file("empty") + "/scenes"},
+  };
+  for (const auto& c : cases) {
+    Outcome r = sh(c.env + " timeout 20 " + game + " " + c.args);
+    EXPECT_EQ(r.status, 1) << c.env << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.env << "\n" << r.out;
+    EXPECT_EQ(lines(r.out), 1) << c.env << "\n" << r.out;
+  }
+}
+
+TEST(StateInstall, AnInstalledTreeRunsFromAnotherFolder) {
+  test::TempDir d;
+  const std::string prefix = d.file("opt/zantrel");
+  Outcome inst = sh(std::string(ZANTREL_CMAKE) + " --install " + ZANTREL_BUILD_DIR + " --prefix " + prefix);
+  ASSERT_EQ(inst.status, 0) << inst.out;
+  for (const char* f : {"bin/zantrel", "share/zantrel/scenes/level_one.tmj", "share/zantrel/scenes/room_title_screen.tmj",
+                        "share/applications/zantrel.desktop", "share/metainfo/zantrel.metainfo.xml",
+                        "share/icons/hicolor/48x48/apps/zantrel.png", "share/icons/hicolor/256x256/apps/zantrel.png",
+                        "share/doc/zantrel/LICENSE"})
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(prefix) / f)) << f;
+  // Moved after installing, and started from a folder of its own: the data
+  // is found beside the program, not in the source tree or the working folder.
+  std::filesystem::rename(prefix, d.file("moved"));
+  std::filesystem::create_directories(d.path / "elsewhere");
+  Outcome r = sh("cd " + d.file("elsewhere") + " && env -u ZANTREL_ASSETS " + d.file("moved") +
+             "/bin/zantrel --headless --verbose --frames 300 --scene level_one --save-dir " + d.file("save") +
+             " --dump " + d.file("d.json"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("game data in " + d.file("moved") + "/share/zantrel"), std::string::npos) << r.out;
+  auto dump = nlohmann::json::parse(d.read("d.json"), nullptr, false);
+  EXPECT_EQ(dump.value("scene", ""), "level_one");
+  EXPECT_GT(dump.value("entities", nlohmann::json::array()).size(), 100u);
+}
+
+TEST(StateInstall, OnlyAGpuEmulatedInSoftwareHandsDrawingToOurRasteriser) {
+  struct Case {
+    const char* gl_renderer;
+    bool emulated;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Mesa X11 Software Rasterizer", true},
+      {"AMD Radeon RX 580 Series (radeonsi, polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-18-amd64)", false},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_gpu_emulation(c.gl_renderer), c.emulated) << c.gl_renderer;
+}
+
+}  // namespace
+}  // namespace zt
