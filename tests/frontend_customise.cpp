@@ -96,6 +96,19 @@ TEST(FrontendCustomise, ValuesOutsideTheTablesKeepCaptionsAndPressesDoNothing) {
   EXPECT_TRUE(t.events("ini").empty());
 }
 
+// Only A, Shift, Enter and the buttons change the trail: Space, with the
+// buttons shown, changes and stores nothing.
+TEST(FrontendCustomise, SpaceChangesNothing) {
+  TestWorld t;
+  t.start("rm_choose_color");
+  t.run(60);
+  t.tap(K_SPACE);
+  t.run(3);
+  EXPECT_DOUBLE_EQ(G().c1, 255);
+  EXPECT_TRUE(t.events("ini").empty());
+  EXPECT_EQ(t.w.scene_name(), "rm_choose_color");
+}
+
 TEST(FrontendCustomise, SizeStepsStopAtTheirLimitsOnlyOnTheGrid) {
   struct Row {
     const char* button;

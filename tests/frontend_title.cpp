@@ -74,6 +74,21 @@ TEST(FrontendTitle, PressPromptHasTwoWaysOutAndBothRemoveIt) {
   }
 }
 
+// A second Space, once the main panel's buttons have faded in, still does
+// nothing: no button is pressed and the camera keeps its path.
+TEST(FrontendTitle, SecondSpaceAtTheMainPanelPressesNothing) {
+  TestWorld t;
+  to_main_panel(t);
+  ASSERT_GE(t.first("title_play")->alpha, 1.0);
+  const std::string path = t.first("camera_title")->path;
+  t.tap(K_SPACE);
+  t.run(5);
+  EXPECT_EQ(sounds(t, "snd_title_selected"), 1);
+  EXPECT_EQ(t.first("camera_title")->path, path);
+  for (const char* k : {"title_play", "title_Options", "title_credits"}) EXPECT_EQ(t.count(k), 1) << k;
+  EXPECT_EQ(t.scene_changes().back(), "room_title_screen");
+}
+
 TEST(FrontendTitle, ButtonHoversOncePerEntryAndFadesInUncapped) {
   TestWorld t;
   t.add_empty_scene("fx_buttons");

@@ -69,5 +69,28 @@ TEST(TiledFormat, TheKindIsReadFromTypeOrFromClass) {
   EXPECT_EQ(def->layout[2].x, 50);
 }
 
+// tiled18_level_four.tmj is level_four opened in Debian's Tiled 1.8.2 and
+// saved back (tiled --export-map json): its own key order, no tileset image
+// fields, properties sorted. The game must read the same level from it.
+TEST(TiledFormat, ALevelSavedBackByTiled18PlacesTheSameEntities) {
+  std::string err;
+  auto ours = load_tiled_scene(ZANTREL_ASSET_DIR "/scenes/level_four.tmj", err);
+  ASSERT_TRUE(ours) << err;
+  auto saved = load_tiled_scene(ZANTREL_TEST_DIR "/fixtures/tiled18_level_four.tmj", err);
+  ASSERT_TRUE(saved) << err;
+  EXPECT_EQ(saved->name, ours->name);
+  EXPECT_EQ(saved->width, ours->width);
+  EXPECT_EQ(saved->height, ours->height);
+  EXPECT_EQ(saved->view0.y, ours->view0.y);
+  ASSERT_EQ(saved->layout.size(), ours->layout.size());
+  for (size_t i = 0; i < ours->layout.size(); ++i) {
+    const Placed &a = ours->layout[i], &b = saved->layout[i];
+    EXPECT_EQ(b.kind, a.kind) << i;
+    EXPECT_EQ(b.x, a.x) << i << " " << a.kind;
+    EXPECT_EQ(b.y, a.y) << i << " " << a.kind;
+    EXPECT_EQ(b.props, a.props) << i << " " << a.kind;
+  }
+}
+
 }  // namespace
 }  // namespace zt

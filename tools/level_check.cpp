@@ -50,7 +50,7 @@ const char* const kUsage =
     "usage: level_check [--replays DIR] [LEVEL ...]      check each level and play its replay\n"
     "       level_check [--replays DIR] --journey OUT    write the start-up-to-level_one replay\n"
     "       level_check --search LEVEL OUT [BUDGET]      find a death-free replay and write it\n"
-    "       level_check FILE.tmj ...                     check a shared level and replay its proof\n"
+    "       level_check FILE.tmj ...                     check any layout (and replay a shared level's proof)\n"
     "       level_check --difficulty [LEVEL ...]         measure each level from its replay\n";
 
 int difficulty(const std::string& replays, std::vector<std::string> names) {
@@ -134,9 +134,26 @@ int main(int argc, char** argv) {
   if (!files.empty() && names.empty()) {
     int refused = 0;
     for (const std::string& f : files) {
-      const SharedCheck c = check_shared_level_file(f);
-      std::printf("%s: %s %s\n", f.c_str(), c.ok ? "ok," : "REFUSED:", c.message.c_str());
-      refused += !c.ok;
+      // Any layout: it loads beside the game's scenes, every kind is known,
+      // and as a level it has its start, controller and goal.
+      levels::GameRun run(f);
+      const SceneDef* def = run.ok() ? run.w.scene_def(run.extra_scene) : nullptr;
+      std::vector<std::string> problems;
+      if (!run.ok()) problems.push_back(run.error);
+      else if (def) problems = levels::check_layout(run, def->name);
+      // A level shared from the editor carries the run that won it: replay that too.
+      const bool shared = read_file(f).value_or("").find("zantrel_proof") != std::string::npos;
+      std::string proof;
+      if (shared) {
+        const SharedCheck c = check_shared_level_file(f);
+        if (!c.ok) problems.push_back(c.message);
+        else proof = ", " + c.message;
+      }
+      std::printf("%s: %s\n", f.c_str(),
+                  problems.empty() ? ("ok, " + std::to_string(def ? def->layout.size() : 0) + " entities" + proof).c_str()
+                                   : "FAILED");
+      for (const std::string& p : problems) std::printf("    %s\n", p.c_str());
+      refused += !problems.empty();
     }
     return refused == 0 ? 0 : 1;
   }

@@ -62,6 +62,7 @@ struct GameRun {
   ScratchDir save;
   World w;
   std::string error;
+  std::string extra_scene;  // the name of the extra layout's scene
 
   // `extra_scene_file`: one more layout to load (zantrel --scene-file).
   explicit GameRun(const std::string& extra_scene_file = "") {
@@ -69,7 +70,7 @@ struct GameRun {
     GameSetup s;
     s.save_dir = save.path.string();
     s.extra_scene_file = extra_scene_file;
-    if (!setup_game(w, s, error)) return;
+    if (!setup_game(w, s, error, &extra_scene)) return;
     w.pump_platform_input = false;
     w.trace.keep_in_memory(true);
     w.rng.reseed(kReplaySeed);

@@ -49,7 +49,11 @@ constexpr Focusable kFocusable[] = {
 // While one of these is in the scene, it answers the key itself, so the
 // focus leaves that key alone: a press never counts twice.
 constexpr const char* kOwnsEnter[] = {"titlle_how_play", "namebox", "namebox_LC1", "arrow_one", "color_keys"};
-constexpr const char* kOwnsSpace[] = {"press_title", "namebox", "namebox_LC1", "titlle_how_play"};
+// Space in the title scene belongs to its start prompt alone: once the prompt
+// is gone a second Space does nothing there (Enter and the pad press the focus).
+// The customisation's keys are its own (A, Shift, Enter): Space changes nothing there.
+constexpr const char* kOwnsSpace[] = {"press_title", "camera_title", "namebox", "namebox_LC1", "titlle_how_play",
+                                      "color_keys"};
 // The pause scene keeps Escape inert, as it always was: a second Escape
 // never resumes by accident (Z, the resume button and the pad's east button do).
 constexpr const char* kOwnsEscape[] = {"rate_back", "paused", "titlle_how_play"};
