@@ -116,7 +116,7 @@ std::string without_jumps(const std::string& script) {
 std::vector<Shot> shots() {
   std::vector<Shot> v;
   const std::string aqua = "[BG]\ncolor=16776960\n";
-  v.push_back({"logo", "room_logo", "", 32});
+  v.push_back({"logo", "room_logo", "", 30});
   v.push_back({"maker's card", "room_presents", "", 130});
   v.push_back({"title: start", "room_title_screen", "", 90});
   v.push_back({"title: main panel", "room_title_screen", "20 tap space\n", 320});
