@@ -2,8 +2,10 @@
 // `type` (older files wrote `class`, still read), and every property has one
 // type in every file, so a designer's Tiled shows and keeps the same fields.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <nlohmann/json.hpp>
 #include "runtime/files.h"
 #include "runtime/scene.h"
@@ -90,6 +92,37 @@ TEST(TiledFormat, ALevelSavedBackByTiled18PlacesTheSameEntities) {
     EXPECT_EQ(b.y, a.y) << i << " " << a.kind;
     EXPECT_EQ(b.props, a.props) << i << " " << a.kind;
   }
+}
+
+TEST(TiledFormat, AnUnknownKindIsNamedWithItsObjectOnStandardErrorAndInTheTrace) {
+  test::TempDir d;
+  d.write("misspelt.tmj", R"({"width": 20, "height": 15, "tilewidth": 32, "tileheight": 32,
+    "properties": [{"name": "name", "type": "string", "value": "misspelt"}], "layers": [
+    {"type": "objectgroup", "objects": [
+      {"id": 1, "type": "spike", "x": 100, "y": 100},
+      {"id": 7, "type": "spkie", "x": 200, "y": 100}]}]})");
+  const std::string cmd = std::string(ZANTREL_BIN) + " --headless --frames 5 --save-dir " + d.file("save") +
+                          " --scene-file " + d.file("misspelt.tmj") + " --trace " + d.file("t.jsonl") + " 2>&1";
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ASSERT_EQ(pclose(p), 0) << out;
+  EXPECT_NE(out.find("misspelt.tmj: unknown kind 'spkie' (object 7) places nothing"), std::string::npos) << out;
+  EXPECT_EQ(out.find("'spike'"), std::string::npos) << out;
+  bool traced = false;
+  std::istringstream lines(d.read("t.jsonl"));
+  for (std::string line; std::getline(lines, line);) {
+    nlohmann::json e = nlohmann::json::parse(line, nullptr, false);
+    if (!e.is_object() || e.value("event", "") != "unknown_kind") continue;
+    traced = true;
+    EXPECT_EQ(e.value("kind", ""), "spkie");
+    EXPECT_EQ(e.value("object", 0), 7);
+    EXPECT_EQ(e.value("scene", ""), "misspelt");
+  }
+  EXPECT_TRUE(traced);
 }
 
 }  // namespace

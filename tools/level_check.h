@@ -112,7 +112,8 @@ inline std::vector<std::string> check_layout(GameRun& run, const std::string& le
   }
   int starts = 0, gos = 0, goals = 0, final_goals = 0;
   for (const Placed& p : def->layout) {
-    if (!Kinds::get().find(p.kind)) out.push_back("unknown kind " + p.kind);
+    if (!Kinds::get().find(p.kind))
+      out.push_back("unknown kind '" + p.kind + "' (object " + std::to_string(p.object_id) + ") places nothing");
     if (p.x < 0 || p.x > def->width || p.y < 0 || p.y > def->height) {
       std::ostringstream m;
       m << p.kind << " at (" << p.x << ", " << p.y << ") lies outside the " << def->width << " x "

@@ -126,6 +126,7 @@ void read_objects(const json& layer, SceneDef& def, std::map<int, std::string>& 
     pl.kind = kind;
     pl.x = ox;
     pl.y = oy;
+    pl.object_id = clamp_to<int>(num_or(o, "id", 0));
     if (o.contains("properties") && o["properties"].is_array()) {
       for (const auto& p : o["properties"]) {
         if (!p.is_object() || !p.contains("name") || !p.contains("value")) continue;

@@ -30,6 +30,7 @@ struct Placed {
   std::string kind;
   double x = 0, y = 0;
   std::map<std::string, PropValue> props;
+  int object_id = 0;  // the Tiled object's id, for messages (0: from a tile layer or code)
 };
 
 struct SceneDef {

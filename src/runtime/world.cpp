@@ -268,7 +268,11 @@ void World::enter_scene(int index, const char* how) {
   std::vector<Entity*> placed;
   for (const Placed& p : def.layout) {
     const KindInfo* k = Kinds::get().find(p.kind);
-    if (!k) continue;
+    if (!k) {
+      // A misspelt kind places nothing; say so where a designer looks.
+      trace_event("unknown_kind", {{"scene", def.name}, {"kind", p.kind}, {"object", static_cast<double>(p.object_id)}});
+      continue;
+    }
     Entity* e = create_of(k, p.x, p.y, false);
     for (const auto& [name, value] : p.props)
       if (is_placement_field(name)) {

@@ -147,6 +147,17 @@ void reset_game_state() {
   C() = Controls{};
 }
 
+namespace {
+// A kind no code knows places nothing: a misspelling in a layout would
+// otherwise vanish without a word. The world traces it again when the scene starts.
+void warn_unknown_kinds(const SceneDef& def, const std::string& file) {
+  for (const Placed& p : def.layout)
+    if (!Kinds::get().find(p.kind))
+      std::cerr << "zantrel: " << file << ": unknown kind '" << p.kind << "' (object " << p.object_id
+                << ") places nothing\n";
+}
+}  // namespace
+
 bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* extra_scene_name) {
   register_all_kinds();
   set_current_world(&w);
@@ -166,6 +177,7 @@ bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* e
         return false;
       }
       def->name = name;
+      warn_unknown_kinds(*def, path);
       w.add_scene(std::move(*def));
     } else {
       SceneDef def;
@@ -194,6 +206,7 @@ bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* e
       return false;
     }
     if (extra_scene_name) *extra_scene_name = def->name;
+    warn_unknown_kinds(*def, s.extra_scene_file);
     w.add_scene(std::move(*def));
   }
   register_creation_code(w);
