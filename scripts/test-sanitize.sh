@@ -8,4 +8,5 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZANTREL_SANITIZE=ON -DZA
 cmake --build build-sanitize -j"$(nproc)"
 cd build-sanitize
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions="$PWD/../tests/lsan.supp":print_suppressions=0 \
   ctest --output-on-failure -j"$(nproc)"

@@ -335,11 +335,8 @@ bool SdlPlatform::init(std::string& error) {
   }
   Uint32 sub = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (opt_.headless ? 0 : SDL_INIT_GAMECONTROLLER);
   if (SDL_Init(sub) != 0) {
-    if (!opt_.headless) {
-      error = no_display_message(SDL_GetError());
-      return false;
-    }
-    error = std::string("cannot start SDL: ") + SDL_GetError();
+    error = opt_.headless ? std::string("cannot start SDL: ") + SDL_GetError() : no_display_message(SDL_GetError());
+    SDL_Quit();  // lets go of what the failed start opened (its D-Bus connection)
     return false;
   }
   if (!opt_.headless) {
