@@ -12,30 +12,14 @@
 namespace zt {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out;
-};
-
-// Runs a shell command line, standard error joined to standard output.
-Outcome sh(const std::string& cmd) {
-  Outcome r{-1, ""};
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+using test::run_command;
 
 long lines(const std::string& s) { return std::count(s.begin(), s.end(), '\n'); }
 
 TEST(StateInstall, LongOptionsTakeTheirValueAfterAnEqualsSign) {
   test::TempDir d;
   const std::string game = std::string(ZANTREL_BIN) + " --save-dir=" + d.str();
-  Outcome r = sh(game + " --headless --frames=3 --seed=7 --dump=" + d.file("d.json") + " --");
+  const test::CommandResult r = run_command(game + " --headless --frames=3 --seed=7 --dump=" + d.file("d.json") + " --");
   ASSERT_EQ(r.status, 0) << r.out;
   auto dump = nlohmann::json::parse(d.read("d.json"), nullptr, false);
   EXPECT_EQ(dump.value("frame", -1), 3);
@@ -56,7 +40,7 @@ TEST(StateInstall, LongOptionsTakeTheirValueAfterAnEqualsSign) {
       {"--headless -- --frames=3", 2, "unexpected argument --frames=3"},
   };
   for (const auto& c : cases) {
-    Outcome x = sh(game + " " + c.args);
+    test::CommandResult x = run_command(game + " " + c.args);
     EXPECT_EQ(x.status, c.status) << c.args << "\n" << x.out;
     EXPECT_NE(x.out.find(c.says), std::string::npos) << c.args << "\n" << x.out;
     if (c.status == 2) {
@@ -67,7 +51,7 @@ TEST(StateInstall, LongOptionsTakeTheirValueAfterAnEqualsSign) {
 
 TEST(StateInstall, VerboseSaysWhichDriversAndDataAreInUse) {
   test::TempDir d;
-  Outcome r = sh(std::string(ZANTREL_BIN) + " --headless --verbose --frames 2 --save-dir " + d.str());
+  const test::CommandResult r = run_command(std::string(ZANTREL_BIN) + " --headless --verbose --frames 2 --save-dir " + d.str());
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("video driver dummy"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("our own rasteriser"), std::string::npos) << r.out;
@@ -89,7 +73,7 @@ TEST(StateInstall, NoDisplayOrNoGameDataEndsWithStatusOneAndOneLine) {
       {"ZANTREL_ASSETS=" + d.file("empty"), "--headless --frames 10", d.file("empty") + "/scenes"},
   };
   for (const auto& c : cases) {
-    Outcome r = sh(c.env + " timeout 20 " + game + " " + c.args);
+    const test::CommandResult r = run_command(c.env + " timeout 20 " + game + " " + c.args);
     EXPECT_EQ(r.status, 1) << c.env << "\n" << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.env << "\n" << r.out;
     EXPECT_EQ(lines(r.out), 1) << c.env << "\n" << r.out;
@@ -99,7 +83,7 @@ TEST(StateInstall, NoDisplayOrNoGameDataEndsWithStatusOneAndOneLine) {
 TEST(StateInstall, AnInstalledTreeRunsFromAnotherFolder) {
   test::TempDir d;
   const std::string prefix = d.file("opt/zantrel");
-  Outcome inst = sh(std::string(ZANTREL_CMAKE) + " --install " + ZANTREL_BUILD_DIR + " --prefix " + prefix);
+  test::CommandResult inst = run_command(std::string(ZANTREL_CMAKE) + " --install " + ZANTREL_BUILD_DIR + " --prefix " + prefix);
   ASSERT_EQ(inst.status, 0) << inst.out;
   for (const char* f : {"bin/zantrel", "share/zantrel/scenes/level_one.tmj", "share/zantrel/scenes/room_title_screen.tmj",
                         "share/applications/zantrel.desktop", "share/metainfo/zantrel.metainfo.xml",
@@ -110,7 +94,7 @@ TEST(StateInstall, AnInstalledTreeRunsFromAnotherFolder) {
   // is found beside the program, not in the source tree or the working folder.
   std::filesystem::rename(prefix, d.file("moved"));
   std::filesystem::create_directories(d.path / "elsewhere");
-  Outcome r = sh("cd " + d.file("elsewhere") + " && env -u ZANTREL_ASSETS " + d.file("moved") +
+  const test::CommandResult r = run_command("cd " + d.file("elsewhere") + " && env -u ZANTREL_ASSETS " + d.file("moved") +
              "/bin/zantrel --headless --verbose --frames 300 --scene level_one --save-dir " + d.file("save") +
              " --dump " + d.file("d.json"));
   ASSERT_EQ(r.status, 0) << r.out;

@@ -199,22 +199,8 @@ TEST(StateSceneFlow, RestartKeepsGameStateAndStartsTheSceneAfresh) {
 
 // ---- The command line ------------------------------------------------------------
 
-struct ProcessResult {
-  int status;
-  std::string out;
-};
-
-ProcessResult run_game(const std::string& args) {
-  std::string cmd = std::string(ZANTREL_BIN) + " " + args + " 2>&1";
-  ProcessResult r{-1, ""};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
+test::CommandResult run_game(const std::string& args) {
+  return test::run_command(std::string(ZANTREL_BIN) + " " + args);
 }
 
 TEST(StateCommandLine, BadInputEndsWithStatusTwoAndOneLine) {
@@ -237,7 +223,7 @@ TEST(StateCommandLine, BadInputEndsWithStatusTwoAndOneLine) {
       {"--headless --scene-file " + d.str() + " --frames 1", "not a regular file"},
   };
   for (const auto& c : cases) {
-    ProcessResult r = run_game(c.args + " --save-dir " + d.str());
+    const test::CommandResult r = run_game(c.args + " --save-dir " + d.str());
     EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.args << "\n" << r.out;
@@ -249,7 +235,7 @@ TEST(StateCommandLine, BadInputEndsWithStatusTwoAndOneLine) {
 TEST(StateCommandLine, HeadlessRunWritesDumpTraceAndScreenshot) {
   test::TempDir d;
   std::string save = d.file("save");
-  ProcessResult r = run_game("--headless --seed 7 --frames 3 --save-dir " + save + " --dump " + d.file("d.json") +
+  const test::CommandResult r = run_game("--headless --seed 7 --frames 3 --save-dir " + save + " --dump " + d.file("d.json") +
                    " --trace " + d.file("t.jsonl") + " --screenshot " + d.file("s.png"));
   ASSERT_EQ(r.status, 0) << r.out;
   auto dump = nlohmann::json::parse(d.read("d.json"));

@@ -2,10 +2,12 @@
 // temporary save area, fixture scenes and helpers to run frames and look.
 #pragma once
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <sys/wait.h>
 #include <string>
 #include <vector>
 #include "runtime/dump.h"
@@ -17,6 +19,24 @@
 namespace zt::test {
 
 inline std::string test_dir() { return ZANTREL_TEST_DIR; }
+
+// A shell command's exit status and its output, standard error joined to
+// standard output (status -1 when it could not run or did not exit).
+struct CommandResult {
+  int status;
+  std::string out;
+};
+inline CommandResult run_command(const std::string& cmd) {
+  CommandResult r{-1, ""};
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
 
 // A fresh temporary folder, removed with the object.
 struct TempDir {

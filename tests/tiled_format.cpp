@@ -102,14 +102,9 @@ TEST(TiledFormat, AnUnknownKindIsNamedWithItsObjectOnStandardErrorAndInTheTrace)
       {"id": 1, "type": "spike", "x": 100, "y": 100},
       {"id": 7, "type": "spkie", "x": 200, "y": 100}]}]})");
   const std::string cmd = std::string(ZANTREL_BIN) + " --headless --frames 5 --save-dir " + d.file("save") +
-                          " --scene-file " + d.file("misspelt.tmj") + " --trace " + d.file("t.jsonl") + " 2>&1";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ASSERT_EQ(pclose(p), 0) << out;
+                          " --scene-file " + d.file("misspelt.tmj") + " --trace " + d.file("t.jsonl");
+  const auto [status, out] = test::run_command(cmd);
+  ASSERT_EQ(status, 0) << out;
   EXPECT_NE(out.find("misspelt.tmj: unknown kind 'spkie' (object 7) places nothing"), std::string::npos) << out;
   EXPECT_EQ(out.find("'spike'"), std::string::npos) << out;
   bool traced = false;
