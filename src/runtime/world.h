@@ -380,6 +380,7 @@ class World {
   bool scene_changed_this_frame_ = false;
   bool last_frame_shown_ = false;
   std::vector<Entity*> phase_list_;  // the entities a phase walks
+  size_t dead_ = 0;                  // entities marked dead since the last compact()
   bool quiet_create_ = false;  // restoring a snapshot: no create events
   double rec_ptr_u_ = -1, rec_ptr_v_ = -1;  // last recorded pointer
   void record_input();
