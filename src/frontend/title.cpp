@@ -8,8 +8,7 @@
 
 namespace zt {
 
-void start_camera_path(const std::string& path) {
-  World& w = W();
+void start_camera_path(World& w, const std::string& path) {
   for (Entity* cam : w.all("camera_title")) w.path_start(*cam, path, kTitlePathSpeed, PathEnd::Stop, true);
 }
 
@@ -27,16 +26,16 @@ void press_title::on_input() {
   if (w.mouse_pressed()) {
     // The pointer start: a looping random track, no music keeper.
     w.sound_play(static_cast<int>(w.rng.choose({double(track_c), double(track_a), double(track_b)})), true);
-    start_camera_path("path0");
+    start_camera_path(*world, "path0");
     destroy();
   } else if (w.key_pressed(K_SPACE)) {
     // The Space start: the stored track once, then the music keeper takes
     // over. Back on the title with the keeper still alive (from the editor,
     // a prompt, a story scene), the music it keeps goes on as it is.
-    press_sound();
+    press_sound(*world);
     if (!w.sound_playing(static_cast<int>(G().Music))) w.sound_play(static_cast<int>(G().Music));
     music_keeper_ensure(w);
-    start_camera_path("path0");
+    start_camera_path(*world, "path0");
     destroy();
   }
 }
@@ -90,7 +89,7 @@ void title_play::on_press() {
   World& w = *world;
   w.create("show_4", 1664, 1120);
   for (const char* k : {"title_Exit", "title_Options", "title_credits", "title_background"}) w.destroy_all(k);
-  start_camera_path("path_start_game");
+  start_camera_path(*world, "path_start_game");
   destroy();
 }
 
@@ -98,7 +97,7 @@ void title_Options::on_press() {
   World& w = *world;
   for (const char* k : {"title_Exit", "title_play", "title_credits", "title_background"}) w.destroy_all(k);
   w.create("show_3", 2144, 671);
-  start_camera_path("path_options");
+  start_camera_path(*world, "path_options");
   destroy();
 }
 
@@ -130,7 +129,7 @@ void title_load_press::leave() { world->goto_scene("rm_level_creator_choose"); }
 // --- Back arrows and triggers -------------------------------------------------------
 
 void back_arrow::on_press() {
-  start_camera_path(back_path());
+  start_camera_path(*world, back_path());
   world->create("show", 1248, 608);
   destroy();
 }
