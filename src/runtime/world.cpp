@@ -9,22 +9,12 @@
 namespace zt {
 
 namespace {
-World* g_current = nullptr;
 NullPlatform g_null_platform;
 }  // namespace
 
-World& W() { return *g_current; }
-void set_current_world(World* w) { g_current = w; }
-World* current_world() { return g_current; }
+World::World() : grid_(make_grid()) { platform = &g_null_platform; }
 
-World::World() : grid_(make_grid()) {
-  platform = &g_null_platform;
-  g_current = this;
-}
-
-World::~World() {
-  if (g_current == this) g_current = nullptr;
-}
+World::~World() = default;
 
 // ---- Scene list --------------------------------------------------------------
 
@@ -347,7 +337,6 @@ void World::motion(Entity& e) {
 }
 
 void World::step() {
-  set_current_world(this);
   scene_changed_this_frame_ = false;
   std::erase_if(graveyard_, [&](const auto& g) { return g.first + 2 <= frame_count; });
   if (pending_.kind != Pending::None) apply_pending();

@@ -392,9 +392,4 @@ class World {
   mutable bool index_dirty_ = true;
 };
 
-// The world the running handlers belong to (tests may run several in turn).
-World& W();
-void set_current_world(World* w);
-World* current_world();  // null before any world exists
-
 }  // namespace zt
