@@ -205,9 +205,9 @@ void how_to_LC::on_create() {
   tw.print.clear();
   tw.time = 0;
   color = 16777215;
-  title_text(tw, kEditorHelp, 1.8);
+  title_text(*world, tw, kEditorHelp, 1.8);
 }
 
-void how_to_LC::on_draw() { typewriter_draw(tw, x, y, static_cast<Colour>(color)); }
+void how_to_LC::on_draw() { typewriter_draw(*world, tw, x, y, static_cast<Colour>(color)); }
 
 }  // namespace zt

@@ -103,7 +103,7 @@ void leave_rate() {
     }
     return;
   }
-  pause_quit();
+  pause_quit(w);
 }
 
 void rate_back::on_input() {
