@@ -46,13 +46,13 @@ TEST_F(ServicesMusic, CycleStepsThroughFiveTracksAndWritesEachStep) {
   for (const Case& c : cases) {
     std::filesystem::remove(tw->save.file("Save.ini"));
     G().Music = c.before;
-    music_step();
+    music_step(tw->w);
     EXPECT_EQ(G().Music, c.after) << "from " << c.before;
     EXPECT_EQ(stored_track(), c.written ? c.after : -1) << "from " << c.before;
   }
   // The five tracks are distinct, so five steps come back to the start.
   G().Music = 24;
-  for (int i = 0; i < 5; ++i) music_step();
+  for (int i = 0; i < 5; ++i) music_step(tw->w);
   EXPECT_EQ(G().Music, 24);
 }
 

@@ -107,7 +107,7 @@ void title_Options::on_press() {
   destroy();
 }
 
-void title_credits::on_press() { services::open_store_page(); }
+void title_credits::on_press() { services::open_store_page(*world); }
 
 void title_Exit::on_press() { world->end_game(); }
 

@@ -117,9 +117,9 @@ void player_die::on_create() {
   // The advert roll: 0-3 a rewarded video, 5-9 an interstitial, 4 nothing.
   const int64_t roll = w.rng.integer(9);
   if (roll <= 3) {
-    ads::show_rewarded();
+    ads::show_rewarded(w);
   } else if (roll >= 5) {
-    ads::show_interstitial();
+    ads::show_interstitial(w);
   }
 }
 

@@ -22,7 +22,7 @@ std::optional<double> music_next(double music);
 // "Music" / "track" and plays the new track in place of whatever background
 // track played; a value off the cycle is left alone, nothing is written and
 // the music goes on as it was.
-void music_step();
+void music_step(World& w);
 
 // Stops every background track and plays `Music` once.
 void music_play_chosen(World& w);
