@@ -196,6 +196,30 @@ TEST_F(ServicesMusicTitle, TheMusicButtonAfterAPointerStartIsNeverSilent) {
   EXPECT_EQ(tracks_playing(), 1) << "a default track follows";
 }
 
+// The title seen a second time, with the music of its first start still
+// going: whichever way each start is made, one track plays, never two over
+// each other; a Space start hands the music to the one keeper.
+TEST_F(ServicesMusicTitle, ARevisitedTitleStartsNoSecondTrack) {
+  const struct {
+    bool first_space, second_space;
+    int keepers;
+  } cases[] = {{true, true, 1}, {true, false, 1}, {false, false, 0}, {false, true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.first_space ? "space" : "pointer") + " then " +
+                 (c.second_space ? "space" : "pointer"));
+    SetUp();
+    title_start(c.first_space);
+    ASSERT_EQ(tracks_playing(), 1);
+    tw->w.goto_scene("room_level_choose");
+    tw->run(3);
+    title_start(c.second_space);
+    tw->run(5);
+    EXPECT_EQ(tracks_playing(), 1);
+    EXPECT_EQ(most_tracks_heard_together(), 1);
+    EXPECT_EQ(tw->count("music_player"), c.keepers);
+  }
+}
+
 TEST_F(ServicesMusic, PlayerLivesAcrossScenesUntilPauseQuitOrCredits) {
   tw->w.create("music_player", 0, 0);
   tw->w.goto_scene("svc_b");

@@ -1,4 +1,5 @@
 #include "services/music.h"
+#include <array>
 #include "runtime/assets.h"
 #include "runtime/kinds.h"
 #include "runtime/world.h"
@@ -30,9 +31,26 @@ std::optional<double> music_next(double music) {
   return std::nullopt;
 }
 
+namespace {
+
+std::array<int, 6> track_numbers() {
+  return {track_a, track_b, track_c, snd_unity_number(), snd_timelapse_number(), snd_Wolm_number()};
+}
+
+}  // namespace
+
+bool music_track_playing(const World& w) {
+  for (int n : track_numbers())
+    if (w.sound_playing(n)) return true;
+  return false;
+}
+
+void music_stop_tracks(World& w) {
+  for (int n : track_numbers()) w.sound_stop(n);
+}
+
 void music_play_chosen(World& w) {
-  for (int n : {track_a, track_b, track_c, snd_unity_number(), snd_timelapse_number(), snd_Wolm_number()})
-    w.sound_stop(n);
+  music_stop_tracks(w);
   w.sound_play(static_cast<int>(G().Music));
 }
 

@@ -27,6 +27,11 @@ void music_step(World& w);
 // Stops every background track and plays `Music` once.
 void music_play_chosen(World& w);
 
+// Whether any of the six background tracks is playing.
+bool music_track_playing(const World& w);
+// Stops every background track.
+void music_stop_tracks(World& w);
+
 // Creates the music keeper unless one exists: there is never more than one.
 void music_keeper_ensure(World& w);
 
