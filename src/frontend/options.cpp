@@ -111,11 +111,11 @@ void titlle_how_play::on_create() {
   tw.print.clear();
   tw.time = 0;
   color = c_white;
-  title_text(tw, kHowToText, 1.8);
+  title_text(*world, tw, kHowToText, 1.8);
 }
 
 void titlle_how_play::on_draw() {
-  typewriter_draw(tw, x, y, static_cast<Colour>(color));
+  typewriter_draw(*world, tw, x, y, static_cast<Colour>(color));
   // Once the text is out, the Enter cue that every waiting text shows.
   if (fge(tw.time, tw.text_length))
     world->draw_sprite("spr_text_next", static_cast<double>((world->scene_frame / 3) % 4), x + 300, y + 200);

@@ -25,15 +25,20 @@ void press_title::on_create() {
 void press_title::on_input() {
   World& w = *world;
   if (w.mouse_pressed()) {
-    // The pointer start: a looping random track, no music keeper.
-    w.sound_play(static_cast<int>(w.rng.choose({double(track_c), double(track_a), double(track_b)})), true);
+    // The pointer start: a looping random track, no music keeper. Back on
+    // the title with music going (a keeper's, or the loop an earlier pointer
+    // start left), that music goes on as it is: no second track over it.
+    const int track = static_cast<int>(w.rng.choose({double(track_c), double(track_a), double(track_b)}));
+    if (!w.exists("music_player") && !music_track_playing(w)) w.sound_play(track, true);
     start_camera_path("path0");
     destroy();
   } else if (w.key_pressed(K_SPACE)) {
     // The Space start: the stored track once, then the music keeper takes
     // over. Back on the title with the keeper still alive (from the editor,
-    // a prompt, a story scene), the music it keeps goes on as it is.
+    // a prompt, a story scene), the music it keeps goes on as it is; the
+    // loop of an earlier pointer start gives way to the keeper's music.
     press_sound();
+    if (!w.exists("music_player")) music_stop_tracks(w);
     if (!w.sound_playing(static_cast<int>(G().Music))) w.sound_play(static_cast<int>(G().Music));
     music_keeper_ensure(w);
     start_camera_path("path0");
@@ -102,7 +107,7 @@ void title_Options::on_press() {
   destroy();
 }
 
-void title_credits::on_press() { services::open_store_page(); }
+void title_credits::on_press() { services::open_store_page(*world); }
 
 void title_Exit::on_press() { world->end_game(); }
 
