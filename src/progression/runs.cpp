@@ -836,15 +836,9 @@ void install_run_records(World& w) {
   auto r = std::make_shared<Recorder>();
   r->save_dir = w.save_dir;
   recorder_of(w) = r;
-  w.on_scene_entering = [r](World& world) { r->entering(world); };
-  w.on_input_applied = [r](World& world) {
-    editor_share_input(world);
-    r->input(world);
-  };
-  w.on_extra_draw = [r](World& world, int layer) {
-    r->draw(world, layer);
-    if (layer == 1) editor_share_draw(world);
-  };
+  w.on_scene_entering.add([r](World& world) { r->entering(world); });
+  w.on_input_applied.add([r](World& world) { r->input(world); });
+  w.on_extra_draw.add([r](World& world, int layer) { r->draw(world, layer); });
 }
 
 void finish_run_records(World& w) {
@@ -869,7 +863,7 @@ int64_t start_replay_view(World& w, const RunRecord& r) {
   for (ScriptEvent& e : script.events) e.frame += start;
   w.set_script(std::move(script));
   // The timer over the play: frames of the level so far, the goal's when won.
-  w.on_extra_draw = [r, start](World& world, int layer) {
+  w.on_extra_draw.add([r, start](World& world, int layer) {
     if (layer != 1) return;
     KeepDrawState keep(world);
     const int64_t f = std::min<int64_t>(world.frame_count - start, r.won() ? r.goal : r.frames);
@@ -879,7 +873,7 @@ int64_t start_replay_view(World& w, const RunRecord& r) {
     world.set_alpha(1);
     world.set_colour(65535);
     world.draw_text(world.view.x + 8, world.view.y + 8, "Replay  " + seconds_text(f, r.frame_rate));
-  };
+  });
   // The record, then the win screen for a few seconds.
   return r.frames + (r.won() ? 150 : 30);
 }

@@ -261,8 +261,8 @@ std::map<const World*, std::shared_ptr<FocusState>>& states() {
 void install_menu_focus(World& w) {
   auto st = std::make_shared<FocusState>();
   states()[&w] = st;
-  w.on_input_ready = [st](World& world) { st->input(world); };
-  w.on_top_draw = [st](World& world) { st->draw(world); };
+  w.on_input_ready.add([st](World& world) { st->input(world); });
+  w.on_top_draw.add([st](World& world) { st->draw(world); });
 }
 
 void menu_focus_hold(World& w, bool hold) {
