@@ -164,7 +164,6 @@ void BM_HeaviestLevelDrawnFrames(benchmark::State& state) {
     state.PauseTiming();
     run.reset();
     p.reset();
-    set_current_world(nullptr);
     state.ResumeTiming();
   }
   std::sort(times.begin(), times.end());

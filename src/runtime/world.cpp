@@ -9,22 +9,12 @@
 namespace zt {
 
 namespace {
-World* g_current = nullptr;
 NullPlatform g_null_platform;
 }  // namespace
 
-World& W() { return *g_current; }
-void set_current_world(World* w) { g_current = w; }
-World* current_world() { return g_current; }
+World::World() : grid_(make_grid()) { platform = &g_null_platform; }
 
-World::World() : grid_(make_grid()) {
-  platform = &g_null_platform;
-  g_current = this;
-}
-
-World::~World() {
-  if (g_current == this) g_current = nullptr;
-}
+World::~World() = default;
 
 // ---- Scene list --------------------------------------------------------------
 
@@ -260,7 +250,7 @@ void World::enter_scene(int index, const char* how) {
   scene_frame = 0;
   scene_changed_this_frame_ = true;
   trace_event("scene", {{"from", from}, {"to", scene_name_}, {"how", std::string(how)}});
-  if (on_scene_entering) on_scene_entering(*this);
+  on_scene_entering(*this);
 
   std::vector<Entity*> placed;
   for (const Placed& p : def.layout) {
@@ -290,7 +280,7 @@ void World::enter_scene(int index, const char* how) {
     for (auto& fn : it->second) fn(*this);
   for (Entity* e : std::vector<Entity*>(order_))
     if (e->alive && e->active) e->on_scene_start();
-  if (on_scene_started) on_scene_started(*this);
+  on_scene_started(*this);
 }
 
 void World::apply_pending() {
@@ -344,7 +334,6 @@ void World::motion(Entity& e) {
 }
 
 void World::step() {
-  set_current_world(this);
   scene_changed_this_frame_ = false;
   std::erase_if(graveyard_, [&](const auto& g) { return g.first + 2 <= frame_count; });
   if (pending_.kind != Pending::None) apply_pending();
@@ -359,9 +348,9 @@ void World::step() {
   if (pump_platform_input && !platform->poll(input, view, gui_w(), gui_h())) quit_requested = true;
   apply_script_events();
   if (recording) record_input();
-  if (on_input_applied) on_input_applied(*this);
+  on_input_applied(*this);
   apply_virtual_keys();
-  if (on_input_ready) on_input_ready(*this);
+  on_input_ready(*this);
   if (input.pressed[K_BACKSPACE] && !typed_text.empty()) {
     size_t n = typed_text.size() - 1;
     while (n > 0 && (static_cast<unsigned char>(typed_text[n]) & 0xC0) == 0x80) --n;
