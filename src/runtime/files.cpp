@@ -77,7 +77,7 @@ std::string folder_of(const std::string& path) {
 }
 
 std::string random_hex16() {
-  static std::random_device dev;
+  thread_local std::random_device dev;  // saves may be written on a thread of their own
   uint64_t v = (static_cast<uint64_t>(dev()) << 32) ^ dev();
   char buf[17];
   std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
@@ -116,7 +116,7 @@ void fsync_folder(const std::string& dir) {
 
 }  // namespace
 
-bool write_file_atomic(const std::string& path, std::string_view data) {
+bool may_write_over(const std::string& path) {
   if (path.empty()) return false;
   // What stands under the target's name now: a link or a special file is
   // never replaced by a plain copy behind the player's back.
@@ -130,6 +130,13 @@ bool write_file_atomic(const std::string& path, std::string_view data) {
     report_refused(path, "it is not a regular file");
     return false;
   }
+  return true;
+}
+
+bool write_file_atomic(const std::string& path, std::string_view data) {
+  if (!may_write_over(path)) return false;
+  struct stat old {};
+  const bool had_old = ::lstat(path.c_str(), &old) == 0;
   const std::string dir = folder_of(path);
   std::string tmp;
   int fd = -1;
