@@ -260,7 +260,7 @@ TEST(MenuFocus, UnshownFocusLeavesEveryKeyItsOwnMeaning) {
       t.start("fx_options");
       t.w.view.x = 1824;
       t.w.view.y = 544;
-      create_options_grid();
+      create_options_grid(t.w);
       t.run(40);
       scene = "fx_options";
     } else if (c.where == LevelSelect) {

@@ -262,14 +262,17 @@ void pause_quit(World& w);
 
 class wall : public Entity {  // the main wall: floors, ceilings, walls
  public:
+  static constexpr bool draws_only = true;  // a run without draw lists skips its draw
   void on_draw() override { draw_whole_tiles(*this, themed_sprite(*world, "spr_wall"), true); }
 };
 class win : public Entity {  // the goal
  public:
+  static constexpr bool draws_only = true;
   void on_draw() override { draw_whole_tiles(*this); }
 };
 class win_final : public Entity {  // the last level's goal
  public:
+  static constexpr bool draws_only = true;
   void on_draw() override { draw_whole_tiles(*this); }
 };
 class push : public Entity {};        // pushes a touching player to the right

@@ -396,28 +396,24 @@ struct RunReplay::Impl {
   ScratchSaveArea save;
   GameState g;     // the replay's GameState while it is not swapped in
   Controls c;      // and its level controls
-  World* outer;    // the world current before the replay was made
   std::unique_ptr<World> w;
   RunRecord rec;
 
-  // GameState, the controls and the current world of the replay, for the
-  // length of a call: all three are game-wide.
+  // GameState and the controls of the replay, for the length of a call:
+  // both are game-wide.
   struct Inside {
     Impl& i;
     GameState saved;
     Controls saved_c;
-    World* prev;
-    explicit Inside(Impl& impl) : i(impl), saved(G()), saved_c(C()), prev(current_world()) {
+    explicit Inside(Impl& impl) : i(impl), saved(G()), saved_c(C()) {
       G() = i.g;
       C() = i.c;
-      set_current_world(i.w.get());
     }
     ~Inside() {
       i.g = G();
       i.c = C();
       G() = saved;
       C() = saved_c;
-      set_current_world(prev);
     }
   };
 };
@@ -426,12 +422,11 @@ RunReplay::RunReplay(const RunRecord& r, const SceneDef* extra) : impl_(std::mak
   Impl& i = *impl_;
   i.rec = r;
   end_ = r.frames + kReplayTail;
-  i.outer = current_world();
   GameState saved = G();
   Controls saved_c = C();
   G() = GameState{};
   C() = Controls{};
-  i.w = std::make_unique<World>();  // becomes the current world
+  i.w = std::make_unique<World>();
   World& w = *i.w;
   GameSetup s;
   s.save_dir = i.save.path();
@@ -462,15 +457,11 @@ RunReplay::RunReplay(const RunRecord& r, const SceneDef* extra) : impl_(std::mak
   i.c = C();
   G() = saved;
   C() = saved_c;
-  set_current_world(i.outer);
 }
 
 RunReplay::~RunReplay() {
   if (!impl_) return;
-  World* prev = current_world();
-  World* mine = impl_->w.get();
   impl_->w.reset();
-  set_current_world(prev == mine ? impl_->outer : prev);
 }
 
 World& RunReplay::world() { return *impl_->w; }

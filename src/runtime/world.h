@@ -401,6 +401,7 @@ class World {
   bool scene_changed_this_frame_ = false;
   bool last_frame_shown_ = false;
   std::vector<Entity*> phase_list_;  // the entities a phase walks
+  size_t dead_ = 0;                  // entities marked dead since the last compact()
   bool quiet_create_ = false;  // restoring a snapshot: no create events
   double rec_ptr_u_ = -1, rec_ptr_v_ = -1;  // last recorded pointer
   void record_input();
@@ -412,10 +413,5 @@ class World {
   std::unique_ptr<Grid> grid_;
   mutable bool index_dirty_ = true;
 };
-
-// The world the running handlers belong to (tests may run several in turn).
-World& W();
-void set_current_world(World* w);
-World* current_world();  // null before any world exists
 
 }  // namespace zt

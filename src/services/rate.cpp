@@ -107,7 +107,7 @@ void leave_rate(World& w) {
 void rate_back::on_input() {
   HoverButton::on_input();
   if (world->key_pressed(K_ESCAPE)) {
-    press_sound();
+    press_sound(*world);
     on_press();
   }
 }

@@ -162,7 +162,6 @@ void warn_unknown_kinds(const SceneDef& def, const std::string& file) {
 
 bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* extra_scene_name) {
   register_all_kinds();
-  set_current_world(&w);
   w.save_dir = s.save_dir;
   // Half-written saves of runs killed mid-write would otherwise pile up.
   remove_stale_temp_files(w.save_dir);
