@@ -62,10 +62,16 @@ TEST(TiledPictures, ObjectTypesListEveryKindWithTheTypesTheLayoutsUse) {
   for (const auto& f : fs::directory_iterator(ZANTREL_ASSET_DIR "/scenes")) {
     if (f.path().extension() != ".tmj") continue;
     const json j = read_json(f.path());
+    std::map<uint64_t, std::string> tile_kinds;  // a tile object without a type of its own has its tile's
+    for (const auto& ts : j.value("tilesets", json::array()))
+      for (const auto& t : ts.value("tiles", json::array()))
+        tile_kinds[ts.value("firstgid", 1u) + t.value("id", 0u)] = t.value("type", "");
     for_each_object(j.value("layers", json::array()), [&](const json& o) {
       std::string kind = o.value("type", "");
       if (kind.empty()) kind = o.value("class", "");
+      if (kind.empty()) kind = tile_kinds[o.value("gid", uint64_t{0}) & 0x0FFFFFFFu];
       if (kind.empty()) return;
+      ++checked;
       const std::string where = f.path().filename().string() + " object " + std::to_string(o.value("id", 0));
       auto t = types.find(kind);
       ASSERT_NE(t, types.end()) << where << ": kind " << kind << " has no object type";
@@ -74,11 +80,10 @@ TEST(TiledPictures, ObjectTypesListEveryKindWithTheTypesTheLayoutsUse) {
         auto pt = t->second.find(name);
         ASSERT_NE(pt, t->second.end()) << where << ": " << kind << " has no field " << name;
         EXPECT_EQ(pt->second, p.value("type", "string")) << where << ": " << kind << "." << name;
-        ++checked;
       }
     });
   }
-  EXPECT_GT(checked, 10);
+  EXPECT_GT(checked, 300);  // objects of the shipped layouts
 }
 
 // A PNG's width and height, from its header.

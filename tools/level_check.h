@@ -109,6 +109,7 @@ inline std::vector<std::string> check_layout(GameRun& run, const std::string& le
     out.push_back("no layout file loaded");
     return out;
   }
+  out.insert(out.end(), def->warnings.begin(), def->warnings.end());
   int starts = 0, gos = 0, goals = 0, final_goals = 0;
   for (const Placed& p : def->layout) {
     if (!Kinds::get().find(p.kind))
