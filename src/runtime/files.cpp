@@ -114,14 +114,12 @@ void fsync_folder(const std::string& dir) {
   ::close(fd);
 }
 
-}  // namespace
-
-bool may_write_over(const std::string& path) {
+// What stands under the target's name now: a link or a special file is never
+// replaced by a plain copy behind the player's back. `old` is filled in when
+// something is there.
+bool target_may_be_replaced(const std::string& path, struct stat& old, bool& had_old) {
   if (path.empty()) return false;
-  // What stands under the target's name now: a link or a special file is
-  // never replaced by a plain copy behind the player's back.
-  struct stat old {};
-  bool had_old = ::lstat(path.c_str(), &old) == 0;
+  had_old = ::lstat(path.c_str(), &old) == 0;
   if (had_old && S_ISLNK(old.st_mode)) {
     report_refused(path, "it is a symbolic link");
     return false;
@@ -133,10 +131,18 @@ bool may_write_over(const std::string& path) {
   return true;
 }
 
-bool write_file_atomic(const std::string& path, std::string_view data) {
-  if (!may_write_over(path)) return false;
+}  // namespace
+
+bool may_write_over(const std::string& path) {
   struct stat old {};
-  const bool had_old = ::lstat(path.c_str(), &old) == 0;
+  bool had_old = false;
+  return target_may_be_replaced(path, old, had_old);
+}
+
+bool write_file_atomic(const std::string& path, std::string_view data) {
+  struct stat old {};
+  bool had_old = false;
+  if (!target_may_be_replaced(path, old, had_old)) return false;
   const std::string dir = folder_of(path);
   std::string tmp;
   int fd = -1;

@@ -4,6 +4,8 @@
 
 namespace zt {
 
+SaveWriter::SaveWriter(WriteFn write) : write_(write ? write : write_file_atomic) {}
+
 SaveWriter::~SaveWriter() {
   {
     std::lock_guard<std::mutex> lock(m_);
@@ -17,6 +19,8 @@ void SaveWriter::put(std::string path, std::string bytes) {
   {
     std::lock_guard<std::mutex> lock(m_);
     bool replaced = false;
+    // Only a buffer still waiting is replaced; one being written now is
+    // followed by this one, so the file ends up holding the newest.
     for (auto& [p, b] : queue_)
       if (p == path) {
         b = std::move(bytes);
@@ -29,14 +33,10 @@ void SaveWriter::put(std::string path, std::string bytes) {
   work_.notify_one();
 }
 
-void SaveWriter::flush() {
+std::vector<std::string> SaveWriter::flush() {
   std::unique_lock<std::mutex> lock(m_);
   idle_.wait(lock, [&] { return queue_.empty() && !writing_; });
-}
-
-bool SaveWriter::busy() {
-  std::lock_guard<std::mutex> lock(m_);
-  return !queue_.empty() || writing_;
+  return std::exchange(failed_, {});
 }
 
 void SaveWriter::run() {
@@ -48,12 +48,18 @@ void SaveWriter::run() {
     queue_.pop_front();
     writing_ = true;
     lock.unlock();
-    const bool ok = write_file_atomic(path, bytes);
+    // A target turned into a link or a special file since the save was made
+    // is refused, and named, by the check itself.
+    const bool refused = !may_write_over(path);
+    const bool ok = !refused && write_(path, bytes);
     lock.lock();
     writing_ = false;
-    // A refused target has been named by the write itself; any other failure
-    // (a full disk, a folder gone) is said here, once a run for each file.
-    if (!ok && failed_.insert(path).second) std::cerr << "zantrel: could not save " << path << "\n";
+    if (!ok) {
+      failed_.push_back(path);
+      // A full disk or a folder gone: said once a run for each file, not at
+      // every autosave.
+      if (!refused && told_.insert(path).second) std::cerr << "zantrel: could not save " << path << "\n";
+    }
     if (queue_.empty()) idle_.notify_all();
   }
 }

@@ -498,8 +498,13 @@ void World::activate_kind(std::string_view kind) {
 
 // ---- Files and system ---------------------------------------------------------------
 
-void World::finish_background_saves() const {
-  if (save_writer_) save_writer_->flush();
+bool World::finish_background_saves() const {
+  return !save_writer_ || save_writer_->flush().empty();
+}
+
+void World::set_background_save_write(bool (*write)(const std::string& path, std::string_view bytes)) {
+  save_writer_.reset();  // writes what it holds, then its thread ends
+  save_write_ = write;
 }
 
 std::string World::save_path(std::string_view file) const {

@@ -196,8 +196,14 @@ class World {
   // save area (save_path, the snapshot calls, a scene change, the world's
   // end) first waits for such writes, so the game never sees them half done.
   bool save_snapshot_in_background(const std::string& file);
-  // Waits until every background save has been written.
-  void finish_background_saves() const;
+  // Waits until every background save has been written. False if one of
+  // them failed since the last wait (the failure is also said on standard
+  // error, once a run for each file).
+  bool finish_background_saves() const;
+  // How background saves reach the disk from now on: tests and benchmarks
+  // stand in a slow disk with a write that waits first. Null: the normal
+  // write. Waits for the saves already handed over.
+  void set_background_save_write(bool (*write)(const std::string& path, std::string_view bytes));
   // Checks the file fully; only a sound file is scheduled to load at the end
   // of the phase. A missing, truncated, foreign or corrupt file is refused and
   // nothing changes.
@@ -413,6 +419,7 @@ class World {
   bool last_frame_shown_ = false;
   std::vector<Entity*> phase_list_;  // the entities a phase walks
   mutable std::unique_ptr<SaveWriter> save_writer_;  // background saves; made on first use
+  bool (*save_write_)(const std::string&, std::string_view) = nullptr;  // what save_writer_ writes with
   size_t dead_ = 0;                  // entities marked dead since the last compact()
   bool quiet_create_ = false;  // restoring a snapshot: no create events
   double rec_ptr_u_ = -1, rec_ptr_v_ = -1;  // last recorded pointer

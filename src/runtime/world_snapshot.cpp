@@ -989,7 +989,7 @@ bool World::save_snapshot_in_background(const std::string& file) {
   const std::string path = is_plain_file_name(file) ? save_dir + "/" + file : std::string();
   bool ok = !path.empty() && fits_in_snapshot(*this) && ensure_dir(save_dir) && may_write_over(path);
   if (ok) {
-    if (!save_writer_) save_writer_ = std::make_unique<SaveWriter>();
+    if (!save_writer_) save_writer_ = std::make_unique<SaveWriter>(save_write_);
     save_writer_->put(path, snapshot_bytes());
   }
   trace_event("snapshot", {{"action", std::string("save")}, {"file", file}, {"ok", ok}});
