@@ -25,7 +25,6 @@ void BM_BusyFrame(benchmark::State& state) {
     return;
   }
   auto w = std::make_unique<World>();
-  set_current_world(w.get());
   w->platform = p.get();
   busy::build(*w);
   w->step();  // the first frame paints the sprites
@@ -33,7 +32,6 @@ void BM_BusyFrame(benchmark::State& state) {
   state.counters["particles"] = static_cast<double>(w->particles.total_particles());
 
   w.reset();
-  set_current_world(nullptr);
 }
 BENCHMARK(BM_BusyFrame)->ArgNames({"turning", "view_turned"})->Args({0, 0})->Args({1, 0})->Args({1, 1})
     ->Unit(benchmark::kMillisecond)->MinTime(2.0);

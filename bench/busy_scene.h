@@ -26,9 +26,9 @@ inline Options& options() {
 class busy_dot : public Entity {
  public:
   void on_create() override {
-    vel_x = W().rng.real(4) - 2;
-    vel_y = W().rng.real(4) - 2;
-    angle = options().turning ? W().rng.real(360) : 0;
+    vel_x = world->rng.real(4) - 2;
+    vel_y = world->rng.real(4) - 2;
+    angle = options().turning ? world->rng.real(360) : 0;
   }
   void on_frame() override {
     if (options().turning) angle += 2;
@@ -42,17 +42,17 @@ class busy_trail : public Entity {
   int sys = -1, type = -1;
   double t = 0;
   void on_create() override {
-    sys = W().particles.system_create(-9);
-    type = W().particles.type_create();
+    sys = world->particles.system_create(-9);
+    type = world->particles.type_create();
     static const int shapes[] = {PS_FLARE, PS_STAR, PS_SPARK, PS_RING, PS_SMOKE, PS_SNOW, PS_SQUARE, PS_LINE, PS_CIRCLE, PS_PIXEL};
-    int i = static_cast<int>(W().count("busy_trail"));
-    W().particles.type(type) = ParticleType::trail(shapes[i % 10], 0.6, 255, 65535, 16711680);
+    int i = static_cast<int>(world->count("busy_trail"));
+    world->particles.type(type) = ParticleType::trail(shapes[i % 10], 0.6, 255, 65535, 16711680);
   }
   void on_frame() override {
     t += 0.03;
     x = 640 + std::cos(t + start_x) * 500;
     y = 240 + std::sin(t * 1.7 + start_x) * 180;
-    if (options().particles) W().particles.emit(sys, type, x, y, 22);
+    if (options().particles) world->particles.emit(sys, type, x, y, 22);
   }
 };
 
@@ -60,7 +60,7 @@ class busy_text : public Entity {
  public:
   void on_draw() override {
     static const char* fonts[] = {"fnt_title", "fnt_text", "fnt_LC", "font4", "0", "1", "2", "3"};
-    World& w = W();
+    World& w = *world;
     w.set_halign(HAlign::Left);
     w.set_valign(VAlign::Top);
     w.set_alpha(1);
@@ -72,7 +72,7 @@ class busy_text : public Entity {
     }
   }
   void on_overlay() override {
-    World& w = W();
+    World& w = *world;
     w.set_colour(0);
     w.set_alpha(0.6);
     w.draw_rect(0, 440, 639, 479);

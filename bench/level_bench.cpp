@@ -22,7 +22,8 @@ struct LevelRun {
   World w;
   std::string dir = (std::filesystem::temp_directory_path() / "zantrel-bench-level").string();
   bool ok = false;
-  LevelRun() {
+  // `scene` empty: from start-up, as the game starts without --scene.
+  explicit LevelRun(const std::string& scene = kLevel, const std::string& replay = "levels_level_eight") {
     std::filesystem::create_directories(dir);
     reset_game_state();
     GameSetup s;
@@ -30,14 +31,14 @@ struct LevelRun {
     std::string err;
     if (!setup_game(w, s, err)) return;
     w.pump_platform_input = false;
-    auto text = read_file(std::string(ZANTREL_BENCH_TEST_DIR) + "/replays/levels_level_eight.txt");
+    auto text = read_file(std::string(ZANTREL_BENCH_TEST_DIR) + "/replays/" + replay + ".txt");
     if (!text) return;
     auto script = parse_input_script(*text, err);
     if (!script) return;
     w.rng.reseed(7);
     w.set_script(std::move(*script));
     w.start(0);
-    w.goto_scene(kLevel);
+    if (!scene.empty()) w.goto_scene(scene);
     ok = true;
   }
   ~LevelRun() { std::filesystem::remove_all(dir); }
@@ -73,6 +74,47 @@ void BM_HeaviestLevelFrame(benchmark::State& state) {
   state.counters["times_real_time"] = benchmark::Counter(played, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HeaviestLevelFrame)->ArgName("draw_lists")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Every level's replay from its first frame to its goal, and the whole journey from start-up (4,200 frames, as its test runs
+// it), headless as the game runs them: how many times real time.
+const char* const kReplays[][2] = {
+    {"level_one", "levels_level_one"},     {"level_two", "levels_level_two"},   {"level_three", "levels_level_three"},
+    {"level_four", "levels_level_four"},   {"level_five", "levels_level_five"}, {"level_six", "levels_level_six"},
+    {"level_seven", "levels_level_seven"}, {"level_eight", "levels_level_eight"}, {"", "levels_journey"}};
+
+void BM_LevelReplay(benchmark::State& state) {
+  const auto& r = kReplays[state.range(0)];
+  const std::string level = r[0];
+  int64_t frames = 0;
+  double played = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto run = std::make_unique<LevelRun>(level, r[1]);
+    run->w.build_draw_lists = false;
+    if (!run->ok) return state.SkipWithError("the level or its replay did not load");
+    state.ResumeTiming();
+    if (level.empty()) {
+      while (run->w.frame_count < 4200) run->w.step();
+    } else {
+      // To the goal: the win sequence begun (the last level: the credits).
+      World& w = run->w;
+      while (w.frame_count < 12000 && !(w.scene_name() == level && w.exists("win_follow")) &&
+             w.scene_name() != "rm_credits")
+        w.step();
+    }
+    frames += run->w.frame_count;
+    played += static_cast<double>(run->w.frame_count) / run->w.frame_rate;
+    state.PauseTiming();
+    run.reset();
+    state.ResumeTiming();
+  }
+  state.SetLabel(r[1]);
+  state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+  state.counters["ms_a_frame"] = benchmark::Counter(static_cast<double>(frames) / 1e3,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["times_real_time"] = benchmark::Counter(played, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LevelReplay)->DenseRange(0, 8)->ArgName("replay")->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 double thread_ms() {
   timespec t{};
@@ -122,7 +164,6 @@ void BM_HeaviestLevelDrawnFrames(benchmark::State& state) {
     state.PauseTiming();
     run.reset();
     p.reset();
-    set_current_world(nullptr);
     state.ResumeTiming();
   }
   std::sort(times.begin(), times.end());

@@ -283,6 +283,7 @@ int main(int argc, char** argv) {
     if (o.frames < 0) o.frames = length;
   } else {
     zt::install_run_records(world);
+    zt::install_editor_share(world);
   }
 
   bool fast = false;  // the replay viewer's F: four frames to one

@@ -1,14 +1,25 @@
 // Paints the files that ship beside the game from its own art code, at build
 // time:
-//   zantrel_paint icons DIR   DIR/hicolor/NxN/apps/zantrel.png, the desktop icons
+//   zantrel_paint icons DIR        DIR/hicolor/NxN/apps/zantrel.png, the desktop icons
+//   zantrel_paint tiled TSJ DIR    what Tiled shows of the game, from the kinds tileset TSJ:
+//                                  DIR/kinds.tsj (TSJ with every kind added), DIR/images/*.png
+//                                  (a picture of every kind, the wall tiles of every level's
+//                                  theme), DIR/objecttypes.xml (every kind's fields)
+//   zantrel_paint tiled-ids TSJ    adds the kinds TSJ lacks to it (run by hand after adding a
+//                                  kind, so the layouts that place it by its tile keep its id)
 #include <SDL.h>
 #include <SDL_image.h>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <unistd.h>
 #include "art/icon.h"
+#include "art/tiled.h"
 #include "runtime/files.h"
+#include "state/level_look.h"
+#include "state/subsystems.h"
 
 namespace {
 
@@ -39,11 +50,64 @@ int paint_icons(const std::filesystem::path& dir) {
   return 0;
 }
 
+bool write_text(const std::filesystem::path& path, const std::string& text) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  if (zt::write_file_atomic(path.string(), text)) return true;
+  std::fprintf(stderr, "zantrel_paint: cannot write %s\n", path.string().c_str());
+  return false;
+}
+
+std::optional<nlohmann::ordered_json> read_tileset(const std::filesystem::path& tsj) {
+  std::string why;
+  auto text = zt::read_file(tsj.string(), 16u << 20, &why);
+  auto j = text ? nlohmann::ordered_json::parse(*text, nullptr, false) : nlohmann::ordered_json();
+  if (!j.is_object()) {
+    std::fprintf(stderr, "zantrel_paint: cannot read the kinds tileset %s%s%s\n", tsj.string().c_str(),
+                 why.empty() ? "" : ": ", why.c_str());
+    return std::nullopt;
+  }
+  return j;
+}
+
+int paint_tiled(const std::filesystem::path& tsj, const std::filesystem::path& dir) {
+  auto previous = read_tileset(tsj);
+  if (!previous) return 1;
+  const auto tileset = zt::art::kinds_tileset(*previous);
+  if (!write_text(dir / "kinds.tsj", tileset.dump(1) + "\n")) return 1;
+  for (const auto& t : tileset["tiles"]) {
+    const zt::KindInfo* k = zt::Kinds::get().find(t["type"].get<std::string>());
+    if (k && !write_png(zt::art::paint_kind_picture(*k), dir / t["image"].get<std::string>())) return 1;
+  }
+  int count = 0, frames = 0;
+  const zt::LevelLook* looks = zt::all_level_looks(count);
+  for (int i = 0; i < count; ++i) {
+    const std::string theme = looks[i].theme;
+    if (!write_png(zt::art::paint_wall_tiles(theme, frames), dir / "images" / ("walls_" + theme + ".png"))) return 1;
+  }
+  if (!write_png(zt::art::paint_wall_tiles("", frames), dir / "images" / "walls.png")) return 1;
+  if (!write_text(dir / "objecttypes.xml", zt::art::object_types_xml())) return 1;
+  return 0;
+}
+
+int add_tile_ids(const std::filesystem::path& tsj) {
+  auto previous = read_tileset(tsj);
+  if (!previous) return 1;
+  const auto tileset = zt::art::kinds_tileset(*previous);
+  if (!write_text(tsj, tileset.dump(1) + "\n")) return 1;
+  std::printf("%s: %zu kinds\n", tsj.string().c_str(), tileset["tiles"].size());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string what = argc == 3 ? argv[1] : "";
-  if (what == "icons") return paint_icons(argv[2]);
-  std::fprintf(stderr, "usage: zantrel_paint icons DIR\n");
+  const std::string what = argc >= 2 ? argv[1] : "";
+  if (what == "icons" && argc == 3) return paint_icons(argv[2]);
+  if ((what == "tiled" && argc == 4) || (what == "tiled-ids" && argc == 3)) {
+    zt::register_all_kinds();
+    return what == "tiled" ? paint_tiled(argv[2], argv[3]) : add_tile_ids(argv[2]);
+  }
+  std::fprintf(stderr, "usage: zantrel_paint icons DIR | tiled KINDS.tsj DIR | tiled-ids KINDS.tsj\n");
   return 2;
 }

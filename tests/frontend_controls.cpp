@@ -18,6 +18,8 @@ controls_panel* open_screen(TestWorld& t) {
   t.run(2);
   auto* p = t.w.create<controls_panel>(t.w.view.x, t.w.view.y);
   t.run(2);
+  t.tap(K_DOWN);  // shows the focus on the first row
+  t.run(1);
   return p;
 }
 

@@ -1,8 +1,10 @@
 // Every menu by keyboard and pad: a focus that the arrows, the d-pad and the
-// stick move, Enter, Space and the south button press and Escape or the east
-// button back out with; Continue on the title for a returning player.
+// stick show and move, Enter, Space and the south button press and Escape or
+// the east button back out with, once shown; Continue on the title for a
+// returning player.
 #include <gtest/gtest.h>
 #include "../tools/level_check.h"
+#include "frontend/options.h"
 #include "state/menu_focus.h"
 #include "test_support.h"
 
@@ -31,8 +33,9 @@ const std::string& focused_kind(TestWorld& t) {
 }
 
 // The walk the title offers a returning player, with keys alone: Space at
-// the prompt, Enter on PLAY, Enter on CONTINUE, two steps right in the level
-// select and Enter on level three.
+// the prompt, an arrow to show the focus, Enter on PLAY, Enter on CONTINUE,
+// in the level select an arrow to show the focus, two steps right and Enter
+// on level three.
 TEST(MenuFocus, KeysAloneWalkFromTheTitleThroughTheLevelSelectIntoLevelThree) {
   TestWorld t;
   unlock_up_to(t, 3);
@@ -41,11 +44,20 @@ TEST(MenuFocus, KeysAloneWalkFromTheTitleThroughTheLevelSelectIntoLevelThree) {
   t.tap(K_SPACE);
   ASSERT_TRUE(t.run_until([&] { return focused_kind(t) == "title_play"; }, 300));
   t.run(10);
+  EXPECT_FALSE(menu_focus_shown(t.w));
+  t.tap(K_DOWN);  // shows the focus where it rests
+  t.run(1);
+  EXPECT_EQ(focused_kind(t), "title_play");
+  EXPECT_TRUE(menu_focus_shown(t.w));
   t.tap(K_ENTER);
   ASSERT_TRUE(t.run_until([&] { return focused_kind(t) == "title_continue"; }, 300));
   t.tap(K_ENTER);
   ASSERT_TRUE(reaches(t, "room_level_choose", 200));
   ASSERT_TRUE(t.run_until([&] { return focused_kind(t) == "level_one_button"; }, 50));
+  EXPECT_FALSE(menu_focus_shown(t.w)) << "a new screen starts with the focus hidden";
+  t.tap(K_RIGHT);
+  t.run(2);
+  EXPECT_EQ(focused_kind(t), "level_one_button");
   t.tap(K_RIGHT);
   t.run(2);
   EXPECT_EQ(focused_kind(t), "level_two_button");
@@ -57,13 +69,16 @@ TEST(MenuFocus, KeysAloneWalkFromTheTitleThroughTheLevelSelectIntoLevelThree) {
   EXPECT_EQ(t.scene_changes(), (std::vector<std::string>{"room_title_screen", "room_level_choose", "level_three"}));
 }
 
-// The same walk with the pad alone: south at the prompt and on each button,
-// the d-pad to step; and east backs out of the level select to the title.
+// The same walk with the pad alone: the stick shows the focus on the prompt,
+// south presses it and then each button; east backs out of the level select
+// to the title once the stick has shown the focus there.
 TEST(MenuFocus, PadAloneWalksTheSameWayAndBacksOut) {
   TestWorld t;
   unlock_up_to(t, 2);
   t.start("room_title_screen");
   t.run(30);
+  t.script("0 pad stick down down\n1 pad stick down up");
+  t.run(2);
   t.script("0 pad a down\n1 pad a up");
   ASSERT_TRUE(t.run_until([&] { return focused_kind(t) == "title_play"; }, 300));
   t.run(10);
@@ -72,13 +87,15 @@ TEST(MenuFocus, PadAloneWalksTheSameWayAndBacksOut) {
   t.script("0 pad a down\n1 pad a up");
   ASSERT_TRUE(reaches(t, "room_level_choose", 200));
   t.run(20);
+  t.script("0 pad stick down down\n1 pad stick down up");
+  t.run(2);
   t.script("0 pad b down\n1 pad b up");
   EXPECT_TRUE(reaches(t, "room_title_screen", 5));
 }
 
-// With nothing unlocked the start panel holds no Continue; the level select
-// is still left by Escape, and Escape on the start panel flies back to the
-// main panel (its back arrow).
+// With nothing unlocked the start panel holds no Continue; Escape on the
+// start panel flies back to the main panel (its back arrow); the level
+// select is left by Escape once an arrow has shown the focus.
 TEST(MenuFocus, NoContinueOnAFreshSaveAndEscapeBacksOut) {
   TestWorld t;
   t.start("room_title_screen");
@@ -87,6 +104,8 @@ TEST(MenuFocus, NoContinueOnAFreshSaveAndEscapeBacksOut) {
   t.tap(K_SPACE);
   ASSERT_TRUE(t.run_until([&] { return focused_kind(t) == "title_play"; }, 300));
   t.run(10);
+  t.tap(K_UP);
+  t.run(1);
   t.tap(K_ENTER);
   ASSERT_TRUE(t.run_until([&] { return focused_kind(t) == "title_press_new"; }, 300));
   t.run(60);  // the camera comes to rest on the panel
@@ -100,12 +119,14 @@ TEST(MenuFocus, NoContinueOnAFreshSaveAndEscapeBacksOut) {
   TestWorld s;
   s.start("room_level_choose");
   s.run(20);
+  s.tap(K_LEFT);
+  s.run(1);
   s.tap(K_ESCAPE);
   EXPECT_TRUE(reaches(s, "room_title_screen", 5));
 }
 
 // The pointer keeps working as it did, and pointing at a button moves the
-// focus onto it; the keys then step on from there.
+// focus onto it (hidden); the keys then show it there and step on.
 TEST(MenuFocus, ThePointerMovesTheFocus) {
   TestWorld t;
   t.start("room_level_choose");
@@ -115,6 +136,11 @@ TEST(MenuFocus, ThePointerMovesTheFocus) {
   t.script("0 pointer " + std::to_string(five->x) + " " + std::to_string(five->y));
   t.run(1);
   EXPECT_EQ(focused_kind(t), "level_five_button");
+  EXPECT_FALSE(menu_focus_shown(t.w));
+  t.tap(K_DOWN);
+  t.run(1);
+  EXPECT_EQ(focused_kind(t), "level_five_button");
+  EXPECT_TRUE(menu_focus_shown(t.w));
   t.tap(K_DOWN);
   t.run(1);
   EXPECT_EQ(focused_kind(t), "level_eight_button");
@@ -131,10 +157,18 @@ TEST(MenuFocus, ThePointerMovesTheFocus) {
   t.tap(K_UP);
   t.run(1);
   EXPECT_EQ(focused_kind(t), "level_select_back");
+  // Moving the pointer again hides the focus: Enter then presses nothing.
+  t.script("0 pointer " + std::to_string(five->x) + " " + std::to_string(five->y + 1));
+  t.run(1);
+  EXPECT_FALSE(menu_focus_shown(t.w));
+  t.tap(K_ENTER);
+  t.run(2);
+  EXPECT_EQ(t.w.scene_name(), "room_level_choose");
 }
 
-// Pause: the pad's east button resumes; Escape stays inert there as it
-// always was; down and Enter reach the quit button.
+// Pause: once the stick or an arrow shows the focus, the pad's east button
+// resumes; Escape stays inert there as it always was; down and Enter reach
+// the quit button.
 TEST(MenuFocus, PauseByPad) {
   for (const char* way : {"east", "down enter"}) {
     TestWorld t;
@@ -147,9 +181,14 @@ TEST(MenuFocus, PauseByPad) {
     t.run(2);
     ASSERT_EQ(t.w.scene_name(), "rm_paused");
     if (std::string(way) == "east") {
+      t.script("0 pad stick up down\n1 pad stick up up");
+      t.run(2);
       t.script("0 pad b down\n1 pad b up");
       EXPECT_TRUE(reaches(t, "level_one", 3)) << way;
     } else {
+      ASSERT_EQ(focused_kind(t), "object164");
+      t.tap(K_DOWN);
+      t.run(1);
       ASSERT_EQ(focused_kind(t), "object164");
       t.tap(K_DOWN);
       t.run(1);
@@ -160,29 +199,107 @@ TEST(MenuFocus, PauseByPad) {
   }
 }
 
-// The win screen by keys: level one's replay to its goal, then Enter on
-// the first focus (NEXT) unlocks level two and opens the level select.
-TEST(MenuFocus, TheWinScreenByKeys) {
+// The win screen takes no keys: in a level the arrows run the byte, so they
+// neither show a focus nor move the pointer onto NEXT or MENU (the level's
+// pointer kind would activate them by touch), and Enter presses nothing.
+TEST(MenuFocus, TheWinScreenTakesNoKeys) {
   std::string err;
   auto script = levels::load_script(test::test_dir() + "/replays/levels_level_one.txt", err);
   ASSERT_TRUE(script) << err;
   TestWorld t;
   t.w.set_script(std::move(*script));
   t.start("level_one");
-  ASSERT_TRUE(t.run_until([&] { return focused_kind(t) == "next"; }, 3000));
-  t.run(30);
-  t.tap(K_ENTER);
-  EXPECT_TRUE(reaches(t, "room_level_choose", 5));
-  EXPECT_NE(t.save.read("Save.ini").find("Level Two:=Zt2-Amber-Gate"), std::string::npos);
+  ASSERT_TRUE(t.run_until([&] { return t.w.exists("next"); }, 3000));
+  t.run(70);  // the buttons have faded in
+  const double u = t.w.input.ptr_u, v = t.w.input.ptr_v;
+  for (Key k : {K_RIGHT, K_DOWN, K_LEFT, K_UP, K_ENTER, K_SPACE}) {
+    t.tap(k);
+    t.run(3);
+    EXPECT_FALSE(menu_focus_shown(t.w)) << key_name(k);
+  }
+  t.script("0 pad stick right down\n2 pad stick right up\n4 pad a down\n5 pad a up");
+  t.run(8);
+  EXPECT_EQ(t.w.input.ptr_u, u);
+  EXPECT_EQ(t.w.input.ptr_v, v);
+  EXPECT_EQ(t.w.scene_name(), "level_one");
+  EXPECT_EQ(t.save.read("Save.ini").find("Level Two:"), std::string::npos);
 }
 
-// Customisation by pad: the south button presses the focused colour button,
-// Start moves on as Enter does.
+// Keys the focus has not been shown for keep the meaning they have without
+// it, which on these screens is none: Enter at the title's start prompt,
+// on the main panel and on the options grid, Enter and Escape in the level
+// select, the pad's south and east buttons; and no focus frame is drawn.
+TEST(MenuFocus, UnshownFocusLeavesEveryKeyItsOwnMeaning) {
+  enum Where { Prompt, MainPanel, Options, LevelSelect, Pause };
+  const struct {
+    Where where;
+    const char* input;
+  } cases[] = {
+      {Prompt, "0 tap enter"},          {Prompt, "0 pad a down\n1 pad a up"},
+      {MainPanel, "0 tap enter"},       {MainPanel, "0 pad a down\n1 pad a up"},
+      {MainPanel, "0 tap escape"},      {Options, "0 tap enter"},
+      {Options, "0 pad a down\n1 pad a up"}, {LevelSelect, "0 tap enter"},
+      {LevelSelect, "0 tap escape"},    {LevelSelect, "0 pad a down\n1 pad a up"},
+      {LevelSelect, "0 pad b down\n1 pad b up"}, {Pause, "0 tap enter"},
+      {Pause, "0 pad b down\n1 pad b up"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.where) + ": " + c.input);
+    TestWorld t;
+    std::string scene = "room_title_screen";
+    if (c.where == Prompt || c.where == MainPanel) {
+      t.start("room_title_screen");
+      t.run(30);
+      if (c.where == MainPanel) {
+        t.tap(K_SPACE);
+        ASSERT_TRUE(t.run_until([&] { return focused_kind(t) == "title_play"; }, 300));
+        t.run(30);
+      }
+    } else if (c.where == Options) {
+      t.add_empty_scene("fx_options", 2560, 1600);
+      t.start("fx_options");
+      t.w.view.x = 1824;
+      t.w.view.y = 544;
+      create_options_grid(t.w);
+      t.run(40);
+      scene = "fx_options";
+    } else if (c.where == LevelSelect) {
+      t.start("room_level_choose");
+      t.run(20);
+      scene = "room_level_choose";
+    } else {
+      t.start("level_one");
+      t.run(5);
+      t.tap(K_ESCAPE);
+      ASSERT_TRUE(reaches(t, "rm_paused", 3));
+      t.run(20);
+      scene = "rm_paused";
+    }
+    ASSERT_NE(menu_focus_id(t.w), 0);
+    const std::string kind = focused_kind(t);
+    const size_t sounds = t.events("sound").size();
+    t.script(c.input);
+    t.run(5);
+    EXPECT_EQ(t.w.scene_name(), scene);
+    EXPECT_EQ(focused_kind(t), kind) << "the focused button is still there";
+    EXPECT_EQ(t.events("sound").size(), sounds) << "no press sound, no music";
+    EXPECT_FALSE(t.w.fullscreen());
+    EXPECT_FALSE(menu_focus_shown(t.w));
+  }
+}
+
+// Customisation by pad: the stick shows the focus, the south button presses
+// the focused colour button, Start moves on as Enter does.
 TEST(MenuFocus, CustomisationByPad) {
   TestWorld t;
   t.start("rm_choose_color");
   ASSERT_TRUE(t.run_until([&] { return focused_kind(t) == "c1_button"; }, 100));
   const double c1 = G().c1;
+  t.script("0 pad a down\n1 pad a up");
+  t.run(2);
+  EXPECT_EQ(G().c1, c1) << "the focus is not shown yet";
+  t.script("0 pad stick down down\n1 pad stick down up");
+  t.run(2);
   t.script("0 pad a down\n1 pad a up");
   t.run(2);
   EXPECT_NE(G().c1, c1);
@@ -191,7 +308,8 @@ TEST(MenuFocus, CustomisationByPad) {
 }
 
 // Rating by pad: V from a level opens it, the south button rates (as Y
-// does), the east button goes back to the level (as Escape does).
+// does), the east button goes back to the level (as Escape does) once the
+// stick has shown the focus.
 TEST(MenuFocus, RatingByPad) {
   TestWorld t;
   t.start("level_one");
@@ -204,6 +322,8 @@ TEST(MenuFocus, RatingByPad) {
   t.run(2);
   EXPECT_DOUBLE_EQ(G().voto, 1);
   EXPECT_NE(t.save.read("score.ini").find("highscore=1"), std::string::npos);
+  t.script("0 pad stick down down\n1 pad stick down up");
+  t.run(2);
   t.script("0 pad b down\n1 pad b up");
   EXPECT_TRUE(reaches(t, "level_one", 3));
 }

@@ -22,7 +22,7 @@ void grid_scene(TestWorld& t) {
   t.start("fx_options");
   t.w.view.x = 1824;
   t.w.view.y = 544;
-  create_options_grid();
+  create_options_grid(t.w);
 }
 
 TEST(FrontendOptions, BackgroundButtonCyclesFiveColoursAndStoresEach) {

@@ -110,6 +110,30 @@ TEST_F(RuntimeWorld, PhasesRunInOrderAndTimersFireOnReachingZero) {
   EXPECT_EQ(log, want);
 }
 
+// Two features on one hook point both run, in the order they were added; a
+// subscriber added while the point runs first runs the next time round.
+TEST_F(RuntimeWorld, EveryFeatureOnAHookPointRuns) {
+  World& w = tw->w;
+  for (std::string who : {"a", "b"}) {
+    w.on_scene_entering.add([who](World&) { note(who + " entering"); });
+    w.on_scene_started.add([who](World&) { note(who + " started"); });
+    w.on_input_applied.add([who](World&) { note(who + " applied"); });
+    w.on_input_ready.add([who](World&) { note(who + " ready"); });
+  }
+  bool added = false;
+  w.on_input_ready.add([&](World& world) {
+    if (added) return;
+    added = true;
+    world.on_input_ready.add([](World&) { note("late ready"); });
+  });
+  tw->start("t_room");
+  tw->run(2);
+  const std::vector<std::string> want = {"a entering", "b entering", "a started", "b started",
+                                         "a applied",  "b applied",  "a ready",   "b ready",
+                                         "a applied",  "b applied",  "a ready",   "b ready", "late ready"};
+  EXPECT_EQ(log, want);
+}
+
 // A timer set to 3 fires 3 frames later whichever handler set it: a lower-
 // or higher-numbered timer of the same entity, a timer of an entity earlier
 // or later in creation order, or a frame handler.

@@ -46,13 +46,13 @@ TEST_F(ServicesMusic, CycleStepsThroughFiveTracksAndWritesEachStep) {
   for (const Case& c : cases) {
     std::filesystem::remove(tw->save.file("Save.ini"));
     G().Music = c.before;
-    music_step();
+    music_step(tw->w);
     EXPECT_EQ(G().Music, c.after) << "from " << c.before;
     EXPECT_EQ(stored_track(), c.written ? c.after : -1) << "from " << c.before;
   }
   // The five tracks are distinct, so five steps come back to the start.
   G().Music = 24;
-  for (int i = 0; i < 5; ++i) music_step();
+  for (int i = 0; i < 5; ++i) music_step(tw->w);
   EXPECT_EQ(G().Music, 24);
 }
 
@@ -194,6 +194,30 @@ TEST_F(ServicesMusicTitle, TheMusicButtonAfterAPointerStartIsNeverSilent) {
   ASSERT_TRUE(tw->run_until([&] { return !tw->w.sound_playing(snd_unity_number()); }, track_frames()));
   tw->run(1);
   EXPECT_EQ(tracks_playing(), 1) << "a default track follows";
+}
+
+// The title seen a second time, with the music of its first start still
+// going: whichever way each start is made, one track plays, never two over
+// each other; a Space start hands the music to the one keeper.
+TEST_F(ServicesMusicTitle, ARevisitedTitleStartsNoSecondTrack) {
+  const struct {
+    bool first_space, second_space;
+    int keepers;
+  } cases[] = {{true, true, 1}, {true, false, 1}, {false, false, 0}, {false, true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.first_space ? "space" : "pointer") + " then " +
+                 (c.second_space ? "space" : "pointer"));
+    SetUp();
+    title_start(c.first_space);
+    ASSERT_EQ(tracks_playing(), 1);
+    tw->w.goto_scene("room_level_choose");
+    tw->run(3);
+    title_start(c.second_space);
+    tw->run(5);
+    EXPECT_EQ(tracks_playing(), 1);
+    EXPECT_EQ(most_tracks_heard_together(), 1);
+    EXPECT_EQ(tw->count("music_player"), c.keepers);
+  }
 }
 
 TEST_F(ServicesMusic, PlayerLivesAcrossScenesUntilPauseQuitOrCredits) {

@@ -9,11 +9,13 @@ namespace {
 
 class ServicesNotify : public ServicesTest {
  protected:
-  std::vector<notify::Record> pending() {
+  // The pending notifications as a world on this save area reads them.
+  std::vector<notify::Record> pending(World* w = nullptr) {
+    World& in = w ? *w : tw->w;
     std::vector<notify::Record> out;
     notify::Record rec;
     auto& s = notify::service();
-    for (int id = s.first_pending(rec); id >= 0; id = s.next_pending(rec)) out.push_back(rec);
+    for (int id = s.first_pending(in, rec); id >= 0; id = s.next_pending(in, rec)) out.push_back(rec);
     return out;
   }
   void press_button(const char* kind) {
@@ -56,10 +58,10 @@ TEST_F(ServicesNotify, ReleasingTheTriggerSchedulesTheReadyReminder) {
 
 TEST_F(ServicesNotify, ListLogsEachRecordAsJsonAndCancelEmptiesTheList) {
   auto& s = notify::service();
-  s.schedule(kNow + 10, "Zantrel a", "first \"quoted\"", "data:a");
-  const int gone = s.schedule(kNow + 20, "Zantrel b", "second", "data:b");
-  s.schedule(kNow + 30, "Zantrel c", "third", "data:c");
-  s.cancel(gone);  // ids are not reused and the walk skips the gap
+  s.schedule(tw->w, kNow + 10, "Zantrel a", "first \"quoted\"", "data:a");
+  const int gone = s.schedule(tw->w, kNow + 20, "Zantrel b", "second", "data:b");
+  s.schedule(tw->w, kNow + 30, "Zantrel c", "third", "data:c");
+  s.cancel(tw->w, gone);  // ids are not reused and the walk skips the gap
 
   press_button("oPushNotificationGet");
   auto lines = debug_lines();
@@ -83,17 +85,15 @@ TEST_F(ServicesNotify, ListLogsEachRecordAsJsonAndCancelEmptiesTheList) {
 }
 
 TEST_F(ServicesNotify, PendingNotificationsSurviveARestartAndLeaveWhenDelivered) {
-  notify::service().schedule(kNow + 60, "Zantrel x", "soon", "data:x");
-  notify::service().schedule(kNow + 7200, "Zantrel y", "later", "data:y");
+  notify::service().schedule(tw->w, kNow + 60, "Zantrel x", "soon", "data:x");
+  notify::service().schedule(tw->w, kNow + 7200, "Zantrel y", "later", "data:y");
   {
     // A second run of the game on the same save area.
     World again;
     again.save_dir = tw->save.str();
-    set_current_world(&again);
-    auto p = pending();
+    auto p = pending(&again);
     ASSERT_EQ(p.size(), 2u);
     EXPECT_EQ(p[0]["message"], "soon");
-    set_current_world(&tw->w);
   }
   // Once the first is due, the receiver gets its event and it leaves the list.
   services::game_clock().set(kNow + 61);
@@ -113,7 +113,7 @@ TEST_F(ServicesNotify, PendingNotificationsSurviveARestartAndLeaveWhenDelivered)
 TEST_F(ServicesNotify, ADamagedFileReadsEmptyAndIsKeptAside) {
   tw->save.write("notifications.json", "{\"format\": \"zantrel-notif");
   EXPECT_TRUE(pending().empty());
-  EXPECT_GE(notify::service().schedule(kNow + 5, "t", "m", "d"), 0);
+  EXPECT_GE(notify::service().schedule(tw->w, kNow + 5, "t", "m", "d"), 0);
   EXPECT_EQ(pending().size(), 1u);
   EXPECT_EQ(tw->save.read("notifications.json.bad"), "{\"format\": \"zantrel-notif");
 }
@@ -140,7 +140,7 @@ TEST_F(ServicesNotify, WrongTypesAndDeepNestingAreRefusedNotFatal) {
     tw->save.write("notifications.json", c.text);
     EXPECT_EQ(pending().size(), c.kept) << c.what;
     EXPECT_EQ(tw->save.read("notifications.json.bad"), c.text) << c.what << ": kept aside";
-    EXPECT_GE(notify::service().schedule(kNow + 5, "t", "m", "d"), 0) << c.what;
+    EXPECT_GE(notify::service().schedule(tw->w, kNow + 5, "t", "m", "d"), 0) << c.what;
   }
 }
 

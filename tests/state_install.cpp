@@ -88,8 +88,23 @@ TEST(StateInstall, AnInstalledTreeRunsFromAnotherFolder) {
   for (const char* f : {"bin/zantrel", "share/zantrel/scenes/level_one.tmj", "share/zantrel/scenes/room_title_screen.tmj",
                         "share/applications/zantrel.desktop", "share/metainfo/zantrel.metainfo.xml",
                         "share/icons/hicolor/48x48/apps/zantrel.png", "share/icons/hicolor/256x256/apps/zantrel.png",
-                        "share/doc/zantrel/LICENSE"})
+                        "share/doc/zantrel/LICENSE", "share/zantrel/zantrel.tiled-project",
+                        "share/zantrel/tiled/kinds.tsj", "share/zantrel/tiled/objecttypes.xml",
+                        "share/zantrel/tiled/images/spike.png", "share/zantrel/tiled/images/walls_cyan.png"})
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(prefix) / f)) << f;
+  // Tiled finds every picture an installed layout names, relative to the layout.
+  for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(prefix) / "share/zantrel/scenes")) {
+    const auto j = nlohmann::json::parse(zt::read_file(f.path().string()).value_or(""), nullptr, false);
+    for (const auto& ts : j.value("tilesets", nlohmann::json::array())) {
+      std::vector<std::string> images = {ts.value("image", "")};
+      for (const auto& t : ts.value("tiles", nlohmann::json::array())) images.push_back(t.value("image", ""));
+      for (const std::string& img : images) {
+        if (!img.empty()) {
+          EXPECT_TRUE(std::filesystem::is_regular_file(f.path().parent_path() / img)) << f.path().filename() << ": " << img;
+        }
+      }
+    }
+  }
   // Moved after installing, and started from a folder of its own: the data
   // is found beside the program, not in the source tree or the working folder.
   std::filesystem::rename(prefix, d.file("moved"));

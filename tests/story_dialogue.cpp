@@ -34,7 +34,7 @@ TEST(StoryText, TypesAndFadesInAtItsSpeed) {
     t.add_empty_scene("story_empty");
     t.start("story_empty");
     const std::string line = "    Help##Some words that are long enough to keep typing.";
-    show_text(line, c.speed, 10, 20);
+    show_text(t.w, line, c.speed, 10, 20);
     auto* box = t.w.first<text_box>();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->tw.text_length, static_cast<int>(line.size()));

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <nlohmann/json.hpp>
 #include "runtime/files.h"
 #include "runtime/scene.h"
+#include "state/subsystems.h"
 #include "test_support.h"
 
 namespace zt {
@@ -71,12 +73,13 @@ TEST(TiledFormat, TheKindIsReadFromTypeOrFromClass) {
   EXPECT_EQ(def->layout[2].x, 50);
 }
 
-// tiled18_level_four.tmj is level_four opened in Debian's Tiled 1.8.2 and
-// saved back (tiled --export-map json): its own key order, no tileset image
-// fields, properties sorted. The game must read the same level from it.
+// tiled_level_four.tmj is level_four as the level generator writes it;
+// tiled18_level_four.tmj is that file opened in Debian's Tiled 1.8.2 and
+// saved back (tiled --export-map json): its own key order, properties
+// sorted. The game must read the same level from it.
 TEST(TiledFormat, ALevelSavedBackByTiled18PlacesTheSameEntities) {
   std::string err;
-  auto ours = load_tiled_scene(ZANTREL_ASSET_DIR "/scenes/level_four.tmj", err);
+  auto ours = load_tiled_scene(ZANTREL_TEST_DIR "/fixtures/tiled_level_four.tmj", err);
   ASSERT_TRUE(ours) << err;
   auto saved = load_tiled_scene(ZANTREL_TEST_DIR "/fixtures/tiled18_level_four.tmj", err);
   ASSERT_TRUE(saved) << err;
@@ -84,7 +87,9 @@ TEST(TiledFormat, ALevelSavedBackByTiled18PlacesTheSameEntities) {
   EXPECT_EQ(saved->width, ours->width);
   EXPECT_EQ(saved->height, ours->height);
   EXPECT_EQ(saved->view0.y, ours->view0.y);
+  EXPECT_TRUE(saved->warnings.empty() && ours->warnings.empty());
   ASSERT_EQ(saved->layout.size(), ours->layout.size());
+  ASSERT_GT(ours->layout.size(), 700u);  // the walls and the level's 36 objects
   for (size_t i = 0; i < ours->layout.size(); ++i) {
     const Placed &a = ours->layout[i], &b = saved->layout[i];
     EXPECT_EQ(b.kind, a.kind) << i;
@@ -92,6 +97,142 @@ TEST(TiledFormat, ALevelSavedBackByTiled18PlacesTheSameEntities) {
     EXPECT_EQ(b.y, a.y) << i << " " << a.kind;
     EXPECT_EQ(b.props, a.props) << i << " " << a.kind;
   }
+}
+
+// The sorted keys of every object and tileset of a layout.
+std::set<std::string> form_of(const json& j) {
+  std::set<std::string> out;
+  auto keys = [&](const char* what, const json& o) {
+    std::string k = what;
+    for (const auto& [key, v] : o.items()) k += " " + key;
+    out.insert(k);
+  };
+  for (const auto& ts : j.value("tilesets", json::array())) {
+    json top = ts;
+    top.erase("tiles");
+    keys("tileset", top);
+    for (const auto& t : ts.value("tiles", json::array())) keys("tile", t);
+  }
+  for_each_object(j.value("layers", json::array()), [&](const json& o) {
+    json fields = o;
+    fields.erase("properties");  // only the objects that set some have them
+    keys("object", fields);
+  });
+  return out;
+}
+
+// The round trip above holds for the form the levels are written in now:
+// when the generator's form changes, write tiled_level_four.tmj again and
+// re-save it with Tiled 1.8 (see README, Making levels in Tiled).
+TEST(TiledFormat, TheLevelsAreWrittenInTheFormTheTiled18FixtureCameFrom) {
+  const json fixture = json::parse(read_file(ZANTREL_TEST_DIR "/fixtures/tiled_level_four.tmj").value_or(""));
+  const std::set<std::string> known = form_of(fixture);
+  for (const auto& f : shipped_layouts()) {
+    if (f.filename().string().rfind("level_", 0) != 0) continue;
+    const json j = json::parse(read_file(f.string()).value_or(""));
+    for (const std::string& form : form_of(j)) EXPECT_TRUE(known.count(form)) << f.filename() << ": " << form;
+  }
+}
+
+// A level as plain point objects: every tile object's picture and size
+// turned back into the scale properties they stand for. Our kinds tileset
+// centres each picture on its entity's origin, so the point stays.
+json as_plain_objects(json j) {
+  std::map<uint64_t, std::pair<double, double>> sizes;
+  for (const auto& ts : j["tilesets"])
+    for (const auto& t : ts.value("tiles", json::array()))
+      sizes[ts["firstgid"].get<uint64_t>() + t["id"].get<uint64_t>()] = {t.value("imagewidth", 0.0),
+                                                                          t.value("imageheight", 0.0)};
+  for (auto& layer : j["layers"]) {
+    if (!layer.contains("objects")) continue;
+    for (auto& o : layer["objects"]) {
+      if (!o.contains("gid")) continue;
+      const auto [w, h] = sizes.at(o["gid"].get<uint64_t>() & 0x0FFFFFFFu);
+      json props = o.value("properties", json::array());
+      if (o["width"].get<double>() != w) props.push_back({{"name", "scale_x"}, {"type", "float"}, {"value", o["width"].get<double>() / w}});
+      if (o["height"].get<double>() != h) props.push_back({{"name", "scale_y"}, {"type", "float"}, {"value", o["height"].get<double>() / h}});
+      o.erase("gid");
+      o["width"] = 0;
+      o["height"] = 0;
+      o["point"] = true;
+      if (!props.empty()) o["properties"] = props;
+    }
+  }
+  return j;
+}
+
+// Tile objects are how the levels show in Tiled; read as tile objects or as
+// plain objects, a level starts with the same entities, field for field.
+TEST(TiledFormat, EveryLevelAsTileObjectsStartsAsItDoesAsPlainObjects) {
+  int levels = 0;
+  for (const auto& f : shipped_layouts()) {
+    if (f.parent_path().filename() != "scenes" || f.filename().string().rfind("level_", 0) != 0) continue;
+    const std::string name = f.stem().string();
+    const json tiled = json::parse(read_file(f.string()).value_or(""));
+    test::TestWorld as_tiles, as_points;
+    as_points.add_scene_json(as_plain_objects(tiled).dump(), name);
+    as_tiles.start(name);
+    as_points.start(name);
+    as_tiles.run(2);
+    as_points.run(2);
+    const auto a = as_tiles.dump()["entities"], b = as_points.dump()["entities"];
+    ASSERT_GT(a.size(), 100u) << name;
+    ASSERT_EQ(a.size(), b.size()) << name;
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << name << " entity " << i;
+    ++levels;
+  }
+  EXPECT_EQ(levels, 8);
+}
+
+// Tile objects of other tilesets: the point is the middle of the object's
+// picture whatever the tileset's alignment; size gives the scale, a flip a
+// negative one, and a scale property of the object's own wins.
+TEST(TiledFormat, ATileObjectPlacesItsKindAtTheMiddleOfItsPicture) {
+  const char* map = R"({"width": 20, "height": 15, "tilewidth": 32, "tileheight": 32,
+    "tilesets": [
+      {"firstgid": 1, "name": "cut", "image": "sheet.png", "tilewidth": 16, "tileheight": 8, "columns": 2,
+       "tiles": [{"id": 0, "type": "spike"}, {"id": 1, "properties": [{"name": "kind", "type": "string", "value": "win"}]}]},
+      {"firstgid": 3, "name": "pictures", "objectalignment": "topleft",
+       "tiles": [{"id": 4, "class": "checkpoint", "image": "c.png", "imagewidth": 40, "imageheight": 20},
+                 {"id": 5, "type": "portal", "image": "gone.png"},
+                 {"id": 6, "type": "painted_elsewhere", "image": "gone.png"}]}],
+    "layers": [{"type": "objectgroup", "objects": [
+      {"id": 1, "gid": 1, "x": 100, "y": 100, "width": 16, "height": 8},
+      {"id": 2, "gid": 2, "type": "spike_down", "x": 100, "y": 100, "width": 32, "height": 8},
+      {"id": 3, "gid": 2147483649, "x": 0, "y": 50, "width": 16, "height": 16},
+      {"id": 4, "gid": 7, "x": 10, "y": 20, "width": 80, "height": 20},
+      {"id": 5, "gid": 7, "x": 10, "y": 20, "width": 80, "height": 20,
+       "properties": [{"name": "scale_x", "type": "float", "value": 3}]},
+      {"id": 6, "gid": 8, "x": 10, "y": 20, "width": 64, "height": 32},
+      {"id": 7, "gid": 9, "x": 10, "y": 20, "width": 30, "height": 30},
+      {"id": 8, "gid": 99, "x": 10, "y": 20, "width": 30, "height": 30}]}]})";
+  register_all_kinds();  // the art catalogue knows the size of its own pictures
+  std::string err;
+  auto def = parse_tiled_scene(map, "m", err);
+  ASSERT_TRUE(def) << err;
+  struct Want {
+    std::string kind;
+    double x, y;
+    std::map<std::string, PropValue> props;
+  };
+  const std::vector<Want> want = {
+      {"spike", 108, 96, {}},                                   // bottom-left alignment, picture size
+      {"spike_down", 116, 96, {{"scale_x", 2.0}}},              // its own type before its tile's
+      {"spike", 8, 42, {{"scale_x", -1.0}, {"scale_y", 2.0}}},  // flipped left to right
+      {"checkpoint", 50, 30, {{"scale_x", 2.0}}},               // top-left alignment
+      {"checkpoint", 50, 30, {{"scale_x", 3.0}}},               // the property wins
+      {"portal", 42, 36, {{"scale_x", 2.0}}},                   // no size in the file: our picture's (32 x 32)
+      {"painted_elsewhere", 25, 35, {}},                        // no size anywhere: scale 1, warned
+  };
+  ASSERT_EQ(def->layout.size(), want.size());  // an unknown tile with no type places nothing
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(def->layout[i].kind, want[i].kind) << i;
+    EXPECT_EQ(def->layout[i].x, want[i].x) << i;
+    EXPECT_EQ(def->layout[i].y, want[i].y) << i;
+    EXPECT_EQ(def->layout[i].props, want[i].props) << i;
+  }
+  ASSERT_EQ(def->warnings.size(), 1u);
+  EXPECT_NE(def->warnings[0].find("object 7 (painted_elsewhere)"), std::string::npos) << def->warnings[0];
 }
 
 TEST(TiledFormat, AnUnknownKindIsNamedWithItsObjectOnStandardErrorAndInTheTrace) {

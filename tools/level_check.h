@@ -104,12 +104,12 @@ inline std::string text_prop(const Placed& p, const std::string& key) {
 inline std::vector<std::string> check_layout(GameRun& run, const std::string& level) {
   std::vector<std::string> out;
   World& w = run.w;
-  set_current_world(&w);  // another run may have been the current world meanwhile
   const SceneDef* def = w.scene_def(level);
   if (!def || def->source.empty()) {
     out.push_back("no layout file loaded");
     return out;
   }
+  out.insert(out.end(), def->warnings.begin(), def->warnings.end());
   int starts = 0, gos = 0, goals = 0, final_goals = 0;
   for (const Placed& p : def->layout) {
     if (!Kinds::get().find(p.kind))

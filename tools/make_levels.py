@@ -19,6 +19,17 @@ T = 32
 # The one type each property has in every layout (Tiled shows and keeps it).
 PROP_TYPES = {"scale_x": "float", "scale_y": "float", "text": "string"}
 
+# What Tiled shows: the build paints the pictures into tiled/images beside
+# scenes/ (zantrel_paint tiled). Each level's wall tiles are its theme's, in
+# the frames the game varies them by; every other kind is a tile object of
+# the kinds tileset, whose ids tiled/kinds.tsj keeps.
+KINDS_TSJ = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "tiled", "kinds.tsj")
+THEMES = {"level_one": "cyan", "level_two": "lime", "level_three": "amber", "level_four": "violet",
+          "level_five": "rose", "level_six": "ice", "level_seven": "ocean", "level_eight": "royal"}
+WALL_FRAMES = 6          # frames of spr_wall_<theme>
+IMAGES = "../tiled/images/"
+BACKGROUND = "#070914"   # Tiled's canvas under the pictures: the game's night
+
 
 class Level:
     def __init__(self, name, cols, rows=20, floor=13):
@@ -86,14 +97,28 @@ class Level:
         self.put("player_start", c * T, self.floor_row * T - 96)
 
     # ---- output ----
-    def tmj(self):
+    def tmj(self, kinds):
+        """The layout as Tiled JSON; `kinds` is the kinds tileset embedded in it."""
         data = [0] * (self.cols * self.rows)
         for (c, r) in self.walls:
-            data[r * self.cols + c] = 1
+            # The frame the game draws this wall tile with.
+            data[r * self.cols + c] = 1 + (c * 7 + r * 13) % WALL_FRAMES
+        first_kind = 1 + WALL_FRAMES
+        tiles = {t["type"]: t for t in kinds["tiles"]}
         objs = []
         for i, (kind, x, y, props) in enumerate(self.objects):
-            o = {"id": i + 1, "name": "", "type": kind, "x": x, "y": y, "width": 0, "height": 0,
-                 "rotation": 0, "visible": True, "point": True}
+            t = tiles[kind]
+            props = dict(props)
+            # The object's size is its picture's, stretched as the game stretches it.
+            sx, sy = props.pop("scale_x", 1), props.pop("scale_y", 1)
+            gid = first_kind + t["id"]
+            if sx < 0:
+                gid |= 0x80000000
+            if sy < 0:
+                gid |= 0x40000000
+            o = {"id": i + 1, "name": "", "type": kind, "gid": gid, "x": x, "y": y,
+                 "width": t["imagewidth"] * abs(sx), "height": t["imageheight"] * abs(sy),
+                 "rotation": 0, "visible": True}
             if props:
                 plist = []
                 for k, v in props.items():
@@ -103,7 +128,7 @@ class Level:
         return {
             "type": "map", "version": "1.10", "tiledversion": "1.10.2", "orientation": "orthogonal",
             "renderorder": "right-down", "width": self.cols, "height": self.rows,
-            "tilewidth": T, "tileheight": T, "infinite": False,
+            "tilewidth": T, "tileheight": T, "infinite": False, "backgroundcolor": BACKGROUND,
             "nextlayerid": 3, "nextobjectid": len(objs) + 1,
             "properties": [
                 {"name": "name", "type": "string", "value": self.name},
@@ -112,10 +137,11 @@ class Level:
                 {"name": "view_y", "type": "float", "value": self.view_y},
             ],
             "tilesets": [{
-                "firstgid": 1, "name": "walls", "tilewidth": T, "tileheight": T, "tilecount": 1,
-                "columns": 1, "image": "", "imagewidth": T, "imageheight": T, "margin": 0, "spacing": 0,
-                "tiles": [{"id": 0, "properties": [{"name": "kind", "type": "string", "value": "wall"}]}],
-            }],
+                "firstgid": 1, "name": "walls", "tilewidth": T, "tileheight": T, "tilecount": WALL_FRAMES,
+                "columns": WALL_FRAMES, "image": IMAGES + "walls_" + THEMES[self.name] + ".png",
+                "imagewidth": T * WALL_FRAMES, "imageheight": T, "margin": 0, "spacing": 0,
+                "tiles": [{"id": f, "type": "wall"} for f in range(WALL_FRAMES)],
+            }, dict(kinds, firstgid=first_kind)],
             "layers": [
                 {"id": 1, "name": "walls", "type": "tilelayer", "width": self.cols, "height": self.rows,
                  "x": 0, "y": 0, "opacity": 1, "visible": True, "data": data},
@@ -123,6 +149,21 @@ class Level:
                  "opacity": 1, "visible": True, "objects": objs},
             ],
         }
+
+
+def kinds_tileset(levels):
+    """The kinds tileset every level embeds: a tile for each kind the levels
+    place, so a designer finds them all in each level's palette."""
+    with open(KINDS_TSJ) as f:
+        tsj = json.load(f)
+    used = {kind for L in levels for (kind, _, _, _) in L.objects}
+    tiles = [dict(t, image=IMAGES + os.path.basename(t["image"])) for t in tsj["tiles"] if t["type"] in used]
+    return {
+        "name": "kinds", "tilewidth": max(t["imagewidth"] for t in tiles),
+        "tileheight": max(t["imageheight"] for t in tiles), "tilecount": len(tiles), "columns": 0,
+        "margin": 0, "spacing": 0, "objectalignment": "center",
+        "grid": {"orientation": "orthogonal", "width": 1, "height": 1}, "tiles": tiles,
+    }
 
 
 def frame(L, end_wall=True):
@@ -591,10 +632,12 @@ def build_all():
 
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets", "scenes")
-    for L in build_all():
+    levels = build_all()
+    kinds = kinds_tileset(levels)
+    for L in levels:
         path = os.path.join(out, L.name + ".tmj")
         with open(path, "w") as f:
-            json.dump(L.tmj(), f, indent=1)
+            json.dump(L.tmj(kinds), f, indent=1)
             f.write("\n")
         print(path, L.cols * T, "x", L.rows * T, len(L.objects), "entities")
 

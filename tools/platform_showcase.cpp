@@ -48,7 +48,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   World w;
-  set_current_world(&w);
   w.platform = p.get();
   busy::build(w);
   std::vector<double> ms;

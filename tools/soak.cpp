@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
                       zt::K_Y, zt::K_F5, zt::K_BACKSPACE, zt::K_1, zt::K_2};
   const int nkeys = sizeof keys / sizeof keys[0];
   std::set<std::string> visited{w.scene_name()};
-  w.on_scene_started = [&](zt::World& world) { visited.insert(world.scene_name()); };
+  w.on_scene_started.add([&](zt::World& world) { visited.insert(world.scene_name()); });
   std::vector<Sample> samples;
   size_t peak_entities = 0, peak_particles = 0;
   long peak_rss = 0;

@@ -33,8 +33,7 @@ std::pair<double, double> level_position(const Entity& marker, std::string_view 
   return {(b.l + b.r) / 2 - d->width / 2.0 + d->origin_x, b.b - d->height + d->origin_y};
 }
 
-void start_level(bool stored) {
-  World& w = W();
+void start_level(World& w, bool stored) {
   w.destroy_all("level_creator");
   w.destroy_all("level_creator_camera");
   w.destroy_all("place");
@@ -52,8 +51,7 @@ void start_level(bool stored) {
   }
 }
 
-void reopen_saved_level() {
-  World& w = W();
+void reopen_saved_level(World& w) {
   if (!w.save_file_exists(kSnapshotFile)) return;
   const auto saved = w.peek_snapshot(kSnapshotFile);
   bool editing = false;
@@ -80,11 +78,11 @@ void reopen_saved_level() {
   }
 }
 
-bool return_to_editor() {
+bool return_to_editor(World& w) {
   // A snapshot that cannot be read leaves the level playing: switching the
   // autosave on over a running level would overwrite the editor's last save.
-  if (!W().load_snapshot(kSnapshotFile)) return false;
-  W().background = kEditBackground;
+  if (!w.load_snapshot(kSnapshotFile)) return false;
+  w.background = kEditBackground;
   return true;
 }
 
@@ -101,7 +99,7 @@ void level_creator::on_create() {
 }
 
 void level_creator::on_input() {
-  if (!W().key_pressed(K_A)) return;
+  if (!world->key_pressed(K_A)) return;
   // The panel shows its frames in cycle order, so the picture follows the
   // tool while the frame count keeps rising.
   frame += 1;
@@ -109,8 +107,8 @@ void level_creator::on_input() {
 }
 
 void level_creator::on_end_frame() {
-  x = W().view.x;
-  y = W().view.y;
+  x = world->view.x;
+  y = world->view.y;
 }
 
 void level_creator::on_draw() {
@@ -125,7 +123,7 @@ void level_creator::on_draw() {
   constexpr double scale = 2;
   const double px = x + kPanelWidth / 2.0 - (d->width / 2.0 - d->origin_x) * scale;
   const double py = y + kPanelHeight / 2.0 - (d->height / 2.0 - d->origin_y) * scale;
-  W().draw_sprite(sprite_index(t->cursor_sprite), 0, px, py, scale, scale, 0, c_white, alpha);
+  world->draw_sprite(sprite_index(t->cursor_sprite), 0, px, py, scale, scale, 0, c_white, alpha);
 }
 
 // ---- The camera carrier ----------------------------------------------------------
@@ -137,7 +135,7 @@ void level_creator_camera::on_input() {
   struct Arrow { Key key; double dir; };
   static constexpr Arrow arrows[] = {{K_DOWN, 270}, {K_RIGHT, 0}, {K_UP, 90}, {K_LEFT, 180}};
   for (const Arrow& a : arrows)
-    if (W().key_held(a.key)) motion_set(a.dir, 4);
+    if (world->key_held(a.key)) motion_set(a.dir, 4);
 }
 
 void level_creator_camera::on_frame() { Cameras(*this); }
@@ -150,7 +148,7 @@ void place::on_create() {
 }
 
 void place::on_input() {
-  World& w = W();
+  World& w = *world;
   if (!w.pointer_on(*this)) return;
   if (w.mouse_held(MB_LEFT) && can == 0) visible = true;
   if (w.mouse_released(MB_LEFT)) {
@@ -169,8 +167,8 @@ void place::on_frame() {
 }
 
 void place::on_end_frame() {
-  x = W().pointer_x();
-  y = W().pointer_y();
+  x = world->pointer_x();
+  y = world->pointer_y();
 }
 
 // ---- The markers ---------------------------------------------------------------------
@@ -183,7 +181,7 @@ void editor_marker::on_create() {
 }
 
 void editor_marker::on_input() {
-  if (W().mouse_held(MB_RIGHT) && W().pointer_on(*this)) destroy();
+  if (world->mouse_held(MB_RIGHT) && world->pointer_on(*this)) destroy();
 }
 
 void editor_marker::on_leave_scene() { destroy(); }
@@ -191,28 +189,28 @@ void editor_marker::on_leave_scene() { destroy(); }
 void put_player::on_frame() {
   // Frame handlers run in creation order, so the older start goes and the
   // one placed last stays.
-  if (W().count("put_player") > 1) destroy();
+  if (world->count("put_player") > 1) destroy();
 }
 
 // ---- The controller --------------------------------------------------------------------
 
 void level_creator_main::on_create() {
   timer[0] = kAutosaveFrames;
-  W().background = kEditBackground;
+  world->background = kEditBackground;
   can = 1;
 }
 
 void level_creator_main::on_timer(int n) {
   if (n != 0) return;
   timer[0] = kAutosaveFrames;
-  if (can == 1) W().save_snapshot(kSnapshotFile);
+  if (can == 1) world->save_snapshot(kSnapshotFile);
 }
 
 // Entering the editor brings back the level left in it.
-void level_creator_main::on_scene_start() { reopen_saved_level(); }
+void level_creator_main::on_scene_start() { reopen_saved_level(*world); }
 
 void level_creator_main::on_input() {
-  World& w = W();
+  World& w = *world;
   // Leaving or starting play saves the editor as it stands, so nothing
   // placed since the last autosave is lost.
   if (can == 1 && (w.key_pressed(K_X) || (w.key_pressed(K_ENTER) && w.count("put_player") == 1)))
@@ -221,9 +219,9 @@ void level_creator_main::on_input() {
     if (w.count("put_player") == 1) {
       can = 0;
       w.background = kPlayBackground;
-      start_level(false);
+      start_level(w, false);
     } else if (w.count("player") == 1 || w.count("player_start") == 1) {
-      if (return_to_editor()) can = 1;
+      if (return_to_editor(w)) can = 1;
     }
   }
   if (w.key_pressed(K_X)) w.goto_scene("room_title_screen");
@@ -233,15 +231,15 @@ void level_creator_main::on_frame() {
   // A slot whose stored flag is set plays its level without the editor.
   if (G().can_LC1 != 1) return;
   can = 0;
-  W().background = kPlayBackground;
-  start_level(true);
+  world->background = kPlayBackground;
+  start_level(*world, true);
   destroy();
 }
 
 void level_creator_main::on_draw() {
   if (can != 1) return;
   // A faint grid over the view while editing, behind the blocks.
-  World& w = W();
+  World& w = *world;
   const View& v = w.view;
   const DrawState before = w.draw;
   w.set_colour(16777215);
@@ -257,6 +255,6 @@ void level_creator_main::on_draw() {
 
 // ---- The play-test goal -------------------------------------------------------------------
 
-void win_LC::on_touch(Entity&) { return_to_editor(); }
+void win_LC::on_touch(Entity&) { return_to_editor(*world); }
 
 }  // namespace zt

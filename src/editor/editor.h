@@ -82,7 +82,7 @@ namespace editor {
 
 // Destroys the editor's tools and turns every marker into its level kind, in
 // place (`stored`: the conversion of a slot's stored flag, else Enter's).
-void start_level(bool stored);
+void start_level(World& w, bool stored);
 
 // Where an entity of `kind` stands so that its picture covers the marker's
 // exactly (pictures of one size; a taller or wider one is centred across the
@@ -92,10 +92,10 @@ std::pair<double, double> level_position(const Entity& marker, std::string_view 
 // Puts back the markers and the camera of the editor's last save, when the
 // snapshot file holds one; any other file is kept aside as LC.QUORV.damaged
 // and the editor opens empty.
-void reopen_saved_level();
+void reopen_saved_level(World& w);
 // Reads the editor's snapshot back (the return from a play-test); the scene
 // returns at the end of the current phase. False if the file cannot be read.
-bool return_to_editor();
+bool return_to_editor(World& w);
 
 // Snaps a coordinate to the nearest multiple of the grid.
 double snap(double v);

@@ -452,6 +452,13 @@ void editor_share_draw(World& w) {
   w.draw = before;
 }
 
+void install_editor_share(World& w) {
+  w.on_input_applied.add(editor_share_input);
+  w.on_extra_draw.add([](World& world, int layer) {
+    if (layer == 1) editor_share_draw(world);
+  });
+}
+
 // An imported level opens in the editor of its slot, as markers to play or change.
 void open_imported_level(World& w) {
   const std::string path = shared_levels_dir(w.save_dir) + "/slot" + std::to_string(slot_of(G())) + ".tmj";

@@ -61,7 +61,9 @@ std::string shared_level_json(const std::vector<Placed>& layout, double width, d
 std::string shared_levels_dir(const std::string& save_dir);  // levels/
 std::string exports_dir(const std::string& save_dir);        // exports/
 
-// The editor's side, driven by the run recorder once a frame.
+// The editor's side: once a frame it follows the editor (the level's proof,
+// E to export) and draws its notices over the play.
+void install_editor_share(World& w);
 void editor_share_input(World& w);
 void editor_share_draw(World& w);
 // The editor's creation code: an imported level of the current slot is laid

@@ -11,7 +11,7 @@ constexpr Colour kGrey = 8421504;
 
 // The slot buttons' face: frame 1 of sprite86 with a grey caption on it.
 void draw_slot_button(const Entity& e, const char* caption) {
-  World& w = W();
+  World& w = *e.world;
   w.set_alpha(1);
   w.set_colour(kGrey);
   w.set_font("fnt_LC");
@@ -34,25 +34,25 @@ std::string* slot_name(double n) {
 // ---- Slot buttons -------------------------------------------------------------
 
 void LC1_create::on_input() {
-  if (!W().pointer_pressed_on(*this)) return;
+  if (!world->pointer_pressed_on(*this)) return;
   G().LC = 1;
   // A slot whose stored flag is set stays shut.
-  if (G().can_LC1 == 0) W().goto_scene("rm_level_creator_one");
+  if (G().can_LC1 == 0) world->goto_scene("rm_level_creator_one");
 }
 
 void LC1_create::on_draw() { draw_slot_button(*this, "Create"); }
 
 void LC1_name::on_input() {
-  if (!W().pointer_pressed_on(*this)) return;
+  if (!world->pointer_pressed_on(*this)) return;
   G().LC = 1;
   // The name box ends in the editor, so it stays shut when Create does.
-  if (G().can_LC1 == 0) W().goto_scene("room_level_name");
+  if (G().can_LC1 == 0) world->goto_scene("room_level_name");
 }
 
 void LC1_name::on_draw() { draw_slot_button(*this, "Name"); }
 
 void LC1_d::on_input() {
-  if (!W().pointer_pressed_on(*this)) return;
+  if (!world->pointer_pressed_on(*this)) return;
   // Only this run forgets the slot: nothing is written, so the stored name
   // and flag come back at the next start.
   G().can_LC1 = 0;
@@ -63,7 +63,7 @@ void LC1_d::on_input() {
 void LC_back::on_create() { scale_x = -1; }
 
 void LC_back::on_input() {
-  if (W().pointer_pressed_on(*this)) W().goto_scene("room_title_screen");
+  if (world->pointer_pressed_on(*this)) world->goto_scene("room_title_screen");
 }
 
 // ---- The level name box ---------------------------------------------------------
@@ -80,7 +80,7 @@ void namebox_LC1::visit_fields(FieldVisitor& v) {
 }
 
 void namebox_LC1::on_create() {
-  Particles& p = W().particles;
+  Particles& p = world->particles;
   Sspark = p.system_create(-9);
   spark = p.type_create();
   p.type(spark) = namebox_spark_type();  // the same sparks and confetti as the profile box
@@ -101,7 +101,7 @@ void namebox_LC1::on_create() {
 }
 
 void namebox_LC1::on_timer(int n) {
-  World& w = W();
+  World& w = *world;
   switch (n) {
     case 11:
       w.particles.emit(Sconfetti, confetti, w.rng.real(w.scene_width()), 0, 5);
@@ -131,7 +131,7 @@ void namebox_LC1::on_timer(int n) {
 }
 
 void namebox_LC1::on_input() {
-  World& w = W();
+  World& w = *world;
   if (w.input.any_pressed) {
     for (double dx : {0.0, -48.0, 48.0}) w.particles.emit(Sspark, spark, x + dx, y, 10);
     w.sound_play("snd_click");
@@ -140,7 +140,7 @@ void namebox_LC1::on_input() {
 }
 
 void namebox_LC1::submit() {
-  World& w = W();
+  World& w = *world;
   // Text typed in the frame of the submit has not been cut yet.
   if (utf8_length(w.typed_text) > name_max) w.typed_text = utf8_prefix(w.typed_text, name_max);
   std::string* slot = slot_name(G().LC);
@@ -160,7 +160,7 @@ void namebox_LC1::submit() {
 }
 
 void namebox_LC1::on_frame() {
-  World& w = W();
+  World& w = *world;
   if (utf8_length(w.typed_text) > name_max) w.typed_text = utf8_prefix(w.typed_text, name_max);
   x = w.scene_width() / 2;
   y = w.scene_height() / 2;
@@ -168,7 +168,7 @@ void namebox_LC1::on_frame() {
 }
 
 void namebox_LC1::on_draw() {
-  World& w = W();
+  World& w = *world;
   w.set_colour(16777215);
   w.set_alpha(1);
   w.set_font("fnt_title");
@@ -188,8 +188,8 @@ void namebox_LC1::on_draw() {
 }
 
 void namebox_LC1::on_scene_end() {
-  W().particles.clear(Sspark);
-  W().particles.clear(Sconfetti);
+  world->particles.clear(Sspark);
+  world->particles.clear(Sconfetti);
 }
 
 // ---- The help panel ------------------------------------------------------------------
@@ -205,9 +205,9 @@ void how_to_LC::on_create() {
   tw.print.clear();
   tw.time = 0;
   color = 16777215;
-  title_text(tw, kEditorHelp, 1.8);
+  title_text(*world, tw, kEditorHelp, 1.8);
 }
 
-void how_to_LC::on_draw() { typewriter_draw(tw, x, y, static_cast<Colour>(color)); }
+void how_to_LC::on_draw() { typewriter_draw(*world, tw, x, y, static_cast<Colour>(color)); }
 
 }  // namespace zt

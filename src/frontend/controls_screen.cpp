@@ -95,7 +95,7 @@ void controls_panel::listen(int action) {
 
 void controls_panel::close() {
   World& w = *world;
-  create_options_grid();
+  create_options_grid(*world);
   w.create<controls_button>(kControlsButtonX, kControlsButtonY);
   for (Entity* a : w.all("arrow_back_2")) a->visible = true;
   destroy();

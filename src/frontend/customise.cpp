@@ -41,15 +41,14 @@ void write_look(IniHandle& ini) {
 }
 
 // Captions are drawn centred on their point in the title font.
-void caption_state() {
-  World& w = W();
+void caption_state(World& w) {
   w.set_alpha(1);
   w.set_halign(HAlign::Centre);
   w.set_valign(VAlign::Middle);
   w.set_font("fnt_title");
 }
 
-void caption_chip(double cx, double cy, const std::string& text, Colour edge);
+void caption_chip(World& w, double cx, double cy, const std::string& text, Colour edge);
 
 }  // namespace
 
@@ -70,9 +69,9 @@ double next_trail_shape(double s) {
   return i < 0 ? s : kShapes[static_cast<size_t>(i + 1) % kShapes.size()].value;
 }
 
-void reset_trail_look() {
+void reset_trail_look(World& w) {
   GameState& g = G();
-  IniHandle ini(W(), "Save.ini");
+  IniHandle ini(w, "Save.ini");
   g.c1 = 255;
   g.c2 = 32768;
   g.c3 = 16711680;
@@ -82,10 +81,10 @@ void reset_trail_look() {
   ini.close();
 }
 
-void random_trail_look() {
+void random_trail_look(World& w) {
   GameState& g = G();
-  Random& r = W().rng;
-  IniHandle ini(W(), "Save.ini");
+  Random& r = w.rng;
+  IniHandle ini(w, "Save.ini");
   g.c1 = r.choose({255.0, 16711680.0, 8388736.0, 4235519.0, 32768.0});
   g.c2 = r.choose({255.0, 16711680.0, 8388736.0, 4235519.0, 32768.0});
   g.c3 = r.choose({255.0, 16711680.0, 8388736.0, 4235519.0, 32768.0});
@@ -101,7 +100,7 @@ void choose_color::on_create() {
   jump = 0;
   timer[0] = 1;
   system = world->particles.system_create(-9);
-  type = make_title_trail_type();
+  type = make_title_trail_type(*world);
 }
 
 void choose_color::on_timer(int n) {
@@ -156,7 +155,7 @@ void colour_button::on_frame() {
 void colour_button::on_input() {
   if (!world->pointer_pressed_on(*this)) return;
   IniHandle ini(*world, "Save.ini");
-  press_sound();
+  press_sound(*world);
   if (trail_colour_caption(*value_)) {
     *value_ = next_trail_colour(*value_);
     ini.write_number(section_, "Choosen", *value_);
@@ -167,16 +166,16 @@ void colour_button::on_input() {
 namespace {
 // A soft light chip behind a caption keeps the darker colours (blue,
 // purple) readable on the dark background.
-void caption_chip(double cx, double cy, const std::string& text, Colour edge) {
-  caption_plate(W(), cx, cy, text, edge);
+void caption_chip(World& w, double cx, double cy, const std::string& text, Colour edge) {
+  caption_plate(w, cx, cy, text, edge);
 }
 }  // namespace
 
 void colour_button::on_draw() {
   World& w = *world;
-  caption_state();
+  caption_state(*world);
   const Colour c = static_cast<Colour>(*value_);
-  caption_chip(x + 32, y + 16, color_choose, c);
+  caption_chip(*world, x + 32, y + 16, color_choose, c);
   w.set_colour(c);
   w.draw_text(x + 32, y + 16, color_choose);
   w.set_colour(c_white);
@@ -190,7 +189,7 @@ void shape_button::on_frame() {
 void shape_button::on_input() {
   if (!world->pointer_pressed_on(*this)) return;
   IniHandle ini(*world, "Save.ini");
-  press_sound();
+  press_sound(*world);
   GameState& g = G();
   if (const char* c = trail_shape_caption(g.shape)) {
     (void)c;
@@ -203,8 +202,8 @@ void shape_button::on_input() {
 
 void shape_button::on_draw() {
   World& w = *world;
-  caption_state();
-  caption_chip(x + 32, y + 16, shape_choose, kSilver);
+  caption_state(*world);
+  caption_chip(*world, x + 32, y + 16, shape_choose, kSilver);
   w.set_colour(kSilver);
   w.draw_text(x + 32, y + 16, shape_choose);
   w.set_colour(c_white);
@@ -241,7 +240,7 @@ void size_button::on_input() {
   if (!feq(g.size, limit_)) {
     g.size += step_;
     ini.write_number("Size", "Numb", g.size);
-    press_sound();
+    press_sound(*world);
   } else {
     world->sound_play("snd_cannot");
   }
@@ -249,7 +248,7 @@ void size_button::on_input() {
 }
 
 void object166::on_input() {
-  if (world->pointer_pressed_on(*this)) reset_trail_look();
+  if (world->pointer_pressed_on(*this)) reset_trail_look(*world);
 }
 
 // --- Keys ---------------------------------------------------------------------------
@@ -270,8 +269,8 @@ void color_keys::on_draw() {
 
 void color_keys::on_input() {
   World& w = *world;
-  if (w.key_pressed(K_A)) random_trail_look();
-  if (w.key_pressed(K_SHIFT)) reset_trail_look();
+  if (w.key_pressed(K_A)) random_trail_look(w);
+  if (w.key_pressed(K_SHIFT)) reset_trail_look(w);
   // Enter, or Start on a pad (its south button presses the focused button).
   if (w.key_pressed(K_ENTER) || w.pad_pressed(PB_START)) w.next_scene();
 }

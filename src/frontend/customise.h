@@ -17,9 +17,9 @@ const char* trail_shape_caption(double shape);
 double next_trail_shape(double shape);
 
 // Stores the default look (red, green, blue, flare, 0.7) in GameState and Save.ini.
-void reset_trail_look();
+void reset_trail_look(World& w);
 // Picks a random look among the stored colours and shapes, with a size in [0, 5).
-void random_trail_look();
+void random_trail_look(World& w);
 
 class choose_color : public Entity {
  public:

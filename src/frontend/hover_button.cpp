@@ -19,7 +19,7 @@ bool hover_step(Entity& e, int& play, int lit_frame, bool sound) {
   return on;
 }
 
-void press_sound() { W().sound_play("snd_title_selected"); }
+void press_sound(World& w) { w.sound_play("snd_title_selected"); }
 
 void fade_in_begin(Entity& e, int delay, int timer) {
   e.alpha = 0;
@@ -50,7 +50,7 @@ void HoverButton::on_frame() {
 
 void HoverButton::on_input() {
   if (!world->pointer_pressed_on(*this)) return;
-  if (opts_.press_sound) press_sound();
+  if (opts_.press_sound) press_sound(*world);
   on_press();
 }
 

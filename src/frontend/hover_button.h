@@ -28,7 +28,7 @@ namespace zt {
 bool hover_step(Entity& e, int& play, int lit_frame = 1, bool sound = true);
 
 // Plays the press sound, `snd_title_selected`.
-void press_sound();
+void press_sound(World& w);
 
 // Starts the fade-in: alpha 0, timer `timer` armed at `delay` frames.
 void fade_in_begin(Entity& e, int delay = 12, int timer = 0);

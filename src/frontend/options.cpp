@@ -41,8 +41,7 @@ double next_background(double c) {
   return i < 0 ? c : kBackgrounds[static_cast<size_t>(i + 1) % kBackgrounds.size()].value;
 }
 
-void create_options_grid() {
-  World& w = W();
+void create_options_grid(World& w) {
   w.create("title_screen_full", 1952, 704);
   w.create("how_to_play", 1952, 768);
   w.create("title_change_music", 1952, 832);
@@ -84,7 +83,7 @@ void bg_color::on_input() {
   if (!world->pointer_pressed_on(*this)) return;
   GameState& g = G();
   IniHandle ini(*world, "Save.ini");
-  press_sound();
+  press_sound(*world);
   if (background_caption(g.BG)) {
     g.BG = next_background(g.BG);
     ini.write_number("BG", "color", g.BG);
@@ -111,11 +110,11 @@ void titlle_how_play::on_create() {
   tw.print.clear();
   tw.time = 0;
   color = c_white;
-  title_text(tw, kHowToText, 1.8);
+  title_text(*world, tw, kHowToText, 1.8);
 }
 
 void titlle_how_play::on_draw() {
-  typewriter_draw(tw, x, y, static_cast<Colour>(color));
+  typewriter_draw(*world, tw, x, y, static_cast<Colour>(color));
   // Once the text is out, the Enter cue that every waiting text shows.
   if (fge(tw.time, tw.text_length))
     world->draw_sprite("spr_text_next", static_cast<double>((world->scene_frame / 3) % 4), x + 300, y + 200);
@@ -125,7 +124,7 @@ void titlle_how_play::on_draw() {
 void titlle_how_play::on_input() {
   // Enter, or the pad's south or east button.
   if (!world->key_pressed(K_ENTER) && !world->pad_pressed(PB_SOUTH) && !world->pad_pressed(PB_EAST)) return;
-  create_options_grid();
+  create_options_grid(*world);
   destroy();
 }
 

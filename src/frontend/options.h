@@ -16,7 +16,7 @@ const char* background_caption(double colour);
 double next_background(double colour);
 
 // Creates the eight entities of the grid (labels, then buttons, top to bottom).
-void create_options_grid();
+void create_options_grid(World& w);
 
 // A label that fades in after 12 frames and stops once past opaque.
 class fading_label : public Entity {

@@ -8,8 +8,7 @@
 
 namespace zt {
 
-void start_camera_path(const std::string& path) {
-  World& w = W();
+void start_camera_path(World& w, const std::string& path) {
   for (Entity* cam : w.all("camera_title")) w.path_start(*cam, path, kTitlePathSpeed, PathEnd::Stop, true);
 }
 
@@ -25,18 +24,23 @@ void press_title::on_create() {
 void press_title::on_input() {
   World& w = *world;
   if (w.mouse_pressed()) {
-    // The pointer start: a looping random track, no music keeper.
-    w.sound_play(static_cast<int>(w.rng.choose({double(track_c), double(track_a), double(track_b)})), true);
-    start_camera_path("path0");
+    // The pointer start: a looping random track, no music keeper. Back on
+    // the title with music going (a keeper's, or the loop an earlier pointer
+    // start left), that music goes on as it is: no second track over it.
+    const int track = static_cast<int>(w.rng.choose({double(track_c), double(track_a), double(track_b)}));
+    if (!w.exists("music_player") && !music_track_playing(w)) w.sound_play(track, true);
+    start_camera_path(w, "path0");
     destroy();
   } else if (w.key_pressed(K_SPACE)) {
     // The Space start: the stored track once, then the music keeper takes
     // over. Back on the title with the keeper still alive (from the editor,
-    // a prompt, a story scene), the music it keeps goes on as it is.
-    press_sound();
+    // a prompt, a story scene), the music it keeps goes on as it is; the
+    // loop of an earlier pointer start gives way to the keeper's music.
+    press_sound(w);
+    if (!w.exists("music_player")) music_stop_tracks(w);
     if (!w.sound_playing(static_cast<int>(G().Music))) w.sound_play(static_cast<int>(G().Music));
     music_keeper_ensure(w);
-    start_camera_path("path0");
+    start_camera_path(w, "path0");
     destroy();
   }
 }
@@ -90,7 +94,7 @@ void title_play::on_press() {
   World& w = *world;
   w.create("show_4", 1664, 1120);
   for (const char* k : {"title_Exit", "title_Options", "title_credits", "title_background"}) w.destroy_all(k);
-  start_camera_path("path_start_game");
+  start_camera_path(*world, "path_start_game");
   destroy();
 }
 
@@ -98,11 +102,11 @@ void title_Options::on_press() {
   World& w = *world;
   for (const char* k : {"title_Exit", "title_play", "title_credits", "title_background"}) w.destroy_all(k);
   w.create("show_3", 2144, 671);
-  start_camera_path("path_options");
+  start_camera_path(*world, "path_options");
   destroy();
 }
 
-void title_credits::on_press() { services::open_store_page(); }
+void title_credits::on_press() { services::open_store_page(*world); }
 
 void title_Exit::on_press() { world->end_game(); }
 
@@ -130,7 +134,7 @@ void title_load_press::leave() { world->goto_scene("rm_level_creator_choose"); }
 // --- Back arrows and triggers -------------------------------------------------------
 
 void back_arrow::on_press() {
-  start_camera_path(back_path());
+  start_camera_path(*world, back_path());
   world->create("show", 1248, 608);
   destroy();
 }

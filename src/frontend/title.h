@@ -18,7 +18,7 @@ inline constexpr double kBackdropX = 1248, kBackdropY = 660;
 
 // Makes every camera_title follow `path` from its start, in the path's own
 // coordinates, stopping at its end. A new path replaces the current one.
-void start_camera_path(const std::string& path);
+void start_camera_path(World& w, const std::string& path);
 
 class camera_title : public Entity {
  public:

@@ -15,8 +15,8 @@ constexpr double kFall = 0.5;
 double random_frame_0_5(World& w) { return static_cast<double>(w.rng.integer(5)); }
 }  // namespace
 
-int make_title_trail_type() {
-  Particles& p = W().particles;
+int make_title_trail_type(World& w) {
+  Particles& p = w.particles;
   const GameState& g = G();
   const int t = p.type_create();
   p.type(t) = ParticleType::trail(static_cast<int>(g.shape), g.size, static_cast<Colour>(g.c1),
@@ -54,7 +54,7 @@ void title_player::on_create() {
   jump = 0;
   timer[0] = 1;
   system = world->particles.system_create(-9);
-  type = make_title_trail_type();
+  type = make_title_trail_type(*world);
 }
 
 void title_player::on_timer(int n) {

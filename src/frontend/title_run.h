@@ -23,7 +23,7 @@ class title_player : public Entity {
 
 // Shared by the byte and the customisation preview: the trail type by the
 // trail recipe drifting left (gravity 0.3 toward 180) from the stored look.
-int make_title_trail_type();
+int make_title_trail_type(World& w);
 // Standing and jumping: gravity while there is air below; a wanted jump
 // starts only from the ground.
 void title_byte_gravity(Entity& e);

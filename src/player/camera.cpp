@@ -17,7 +17,7 @@ constexpr double kHeightDiv = 2.5;
 }  // namespace
 
 void Cameras(const Entity& e) {
-  View& v = W().view;
+  View& v = e.world->view;
   const double verso = G().verso;
   double centre;
   if (feq(verso, 0)) {
@@ -32,13 +32,13 @@ void Cameras(const Entity& e) {
 }
 
 void Cameras1(const Entity& e) {
-  View& v = W().view;
+  View& v = e.world->view;
   v.x += (e.x - v.width / 2 - v.x) * kEase;
   v.y += (e.y - v.height / kHeightDiv - v.y) * kEase;
 }
 
 void region_sleep(const Entity& caller, std::initializer_list<const char*> keep) {
-  World& w = W();
+  World& w = *caller.world;
   w.activate_all();
   w.deactivate_outside(w.view.x, w.view.y, w.view.width, w.view.height, &caller);
   for (const char* k : keep) w.activate_kind(k);

@@ -22,15 +22,14 @@ ParticleType user_trail(int life_min, int life_max) {
   return t;
 }
 
-void make_system(int& system, int& type, const ParticleType& t) {
-  World& w = W();
+void make_system(World& w, int& system, int& type, const ParticleType& t) {
   if (!w.particles.system_exists(system)) system = w.particles.system_create(-9);
   if (!w.particles.type_exists(type)) type = w.particles.type_create();
   w.particles.type(type) = t;
 }
 
-void drop_system(int& system) {
-  W().particles.system_destroy(system);
+void drop_system(World& w, int& system) {
+  w.particles.system_destroy(system);
   system = -1;
 }
 
@@ -43,7 +42,7 @@ void player_start::visit_fields(FieldVisitor& v) {
   v.field("firework", firework);
 }
 
-void player_start::build_trail() { make_system(Sname, firework, user_trail(30, 60)); }
+void player_start::build_trail() { make_system(*world, Sname, firework, user_trail(30, 60)); }
 
 void player_start::on_scene_start() {
   G().deaths = 0;
@@ -57,7 +56,7 @@ void player_start::on_create() {
 }
 
 void player_start::on_frame() {
-  World& w = W();
+  World& w = *world;
   region_sleep(*this, {"player_start", "music_player", "go", "level_creator_main"});
   w.view.angle = w.rng.range(-2.5, 2.5);
   if (!w.sound_playing("snd_fall")) w.sound_play("snd_fall");
@@ -69,33 +68,33 @@ void player_start::on_frame() {
 
 void player_start::on_touch(Entity& other) {
   if (!other.is(roles::main_wall) && !other.is(roles::solid[0])) return;
-  W().sound_play("snd_found_item");
+  world->sound_play("snd_found_item");
   destroy();
 }
 
 void player_start::on_destroy() {
-  World& w = W();
+  World& w = *world;
   w.create<move_to_me>(x, y);
   w.create<player>(x, y);
   w.create<wight_bg>(x, y);
   w.activate_all();
 }
 
-void player_start::on_scene_end() { drop_system(Sname); }
+void player_start::on_scene_end() { drop_system(*world, Sname); }
 
 // ---- move_to_me -----------------------------------------------------------------------
 
 // The respawn point shows as a lit flag (the checkpoint's flag, alight),
 // waving over its frames; it has no sprite of its own to draw.
 void move_to_me::on_draw() {
-  World& w = W();
+  World& w = *world;
   const int frames = 4;
   w.draw_sprite("spr_flag_lit", static_cast<double>((w.scene_frame / 6) % frames), x, y);
 }
 
 void move_to_me::on_touch(Entity& other) {
   if (!other.is("player_die")) return;
-  World& w = W();
+  World& w = *world;
   if (!w.exists("player")) w.create<player>(x, y - 16);
   other.destroy();
 }
@@ -109,18 +108,18 @@ void player_die::visit_fields(FieldVisitor& v) {
 }
 
 void player_die::on_create() {
-  World& w = W();
+  World& w = *world;
   w.create<line>(x, y);
   w.create<dead_bodies>(x, y);
   shake = 1;
   timer[0] = kShakeFrames;
-  make_system(Sname, firework, user_trail(15, 30));
+  make_system(*world, Sname, firework, user_trail(15, 30));
   // The advert roll: 0-3 a rewarded video, 5-9 an interstitial, 4 nothing.
   const int64_t roll = w.rng.integer(9);
   if (roll <= 3) {
-    ads::show_rewarded();
+    ads::show_rewarded(w);
   } else if (roll >= 5) {
-    ads::show_interstitial();
+    ads::show_interstitial(w);
   }
 }
 
@@ -129,7 +128,7 @@ void player_die::on_timer(int n) {
 }
 
 void player_die::on_frame() {
-  World& w = W();
+  World& w = *world;
   region_sleep(*this, {"player_die", "music_player", "move_to_me", "go", "level_creator_main"});
   Entity* home = w.first("move_to_me");
   if (home) motion_set(point_direction(x, y, home->x, home->y), kSpeed);
@@ -143,15 +142,15 @@ void player_die::on_frame() {
   if (alive && !home) w.restart_scene();
 }
 
-void player_die::on_destroy() { W().activate_all(); }
-void player_die::on_scene_end() { drop_system(Sname); }
+void player_die::on_destroy() { world->activate_all(); }
+void player_die::on_scene_end() { drop_system(*world, Sname); }
 
 // ---- line -------------------------------------------------------------------------------
 
 namespace {
 constexpr double kRayColours[] = {255, 16711680, 32768, 4235519, 8388736, 16776960, 16777215, 65535};
-double ray_colour() {
-  return kRayColours[W().rng.integer(std::size(kRayColours) - 1)];
+double ray_colour(World& w) {
+  return kRayColours[w.rng.integer(std::size(kRayColours) - 1)];
 }
 }  // namespace
 
@@ -163,23 +162,23 @@ void line::visit_fields(FieldVisitor& v) {
 }
 
 void line::on_create() {
-  World& w = W();
+  World& w = *world;
   direction = w.rng.real(360);
   lines = 9 + w.rng.choose({1.0, 2.0, 3.0});
   alpha = 1;
   line_width = 5 + static_cast<double>(w.rng.integer(14));
-  color = ray_colour();
+  color = ray_colour(*world);
 }
 
 void line::on_frame() {
   line_width -= 1.2;
   alpha -= 0.2;
   if (fle(line_width, 0) && fle(alpha, 0)) destroy();
-  color = ray_colour();
+  color = ray_colour(*world);
 }
 
 void line::on_draw() {
-  World& w = W();
+  World& w = *world;
   if (fle(alpha, 0) || fle(line_width, 0)) return;
   w.set_colour(static_cast<Colour>(color));
   w.set_alpha(alpha);
@@ -205,14 +204,14 @@ void dead_bodies::on_create() {
   t.gravity_dir = 90;
   t.life_min = 30;
   t.life_max = 60;
-  make_system(Sboom, boom, t);
-  W().particles.emit(Sboom, boom, x, y, 10);
+  make_system(*world, Sboom, boom, t);
+  world->particles.emit(Sboom, boom, x, y, 10);
   appear = 0;
   G().deaths += 1;
 }
 
 void dead_bodies::on_frame() { near_effect_step(*this, reveal::dead_bodies, appear); }
-void dead_bodies::on_scene_end() { drop_system(Sboom); }
+void dead_bodies::on_scene_end() { drop_system(*world, Sboom); }
 
 // ---- checkpoint -------------------------------------------------------------------------
 
@@ -226,7 +225,7 @@ void checkpoint::on_frame() { reveal_step(*this, reveal::checkpoint, appear, ima
 
 void checkpoint::on_touch(Entity& other) {
   if (!other.is(roles::running_player)) return;
-  World& w = W();
+  World& w = *world;
   w.sound_play("snd_checkpoint");
   // Seen as well as heard: a ring and sparks burst from the flag, and the
   // respawn point that takes its place is drawn as the flag lit.
@@ -255,7 +254,7 @@ void wight_bg::on_frame() {
 // The far corner is a fixed scene point: the flash covers the view only while
 // the view lies within it.
 void wight_bg::on_draw() {
-  World& w = W();
+  World& w = *world;
   w.set_colour(static_cast<Colour>(color));
   w.set_alpha(alpha);
   w.draw_rect(w.view.x - 128, w.view.y - 128, 1280, 1280);
@@ -271,11 +270,11 @@ void player_talking::visit_fields(FieldVisitor& v) {
 
 void player_talking::on_create() {
   ParticleType t = ParticleType::trail(static_cast<int>(G().shape), G().size, c_white, c_white, c_white);
-  make_system(Sname, tail, t);
+  make_system(*world, Sname, tail, t);
 }
 
 void player_talking::on_frame() {
-  World& w = W();
+  World& w = *world;
   w.particles.emit(Sname, tail, x, y, 5);
   w.view.width = 640;
   w.view.height = 480;
@@ -286,6 +285,6 @@ void player_talking::on_frame() {
   w.destroy_all("player_die");
 }
 
-void player_talking::on_scene_end() { drop_system(Sname); }
+void player_talking::on_scene_end() { drop_system(*world, Sname); }
 
 }  // namespace zt

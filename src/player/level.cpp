@@ -21,7 +21,7 @@ void go::on_create() { can_rotate = 0; }
 void go::on_scene_start() { G().deaths = 0; }
 
 void go::on_frame() {
-  World& w = W();
+  World& w = *world;
   w.background = static_cast<Colour>(G().BG);
   double& angle = w.view.angle;
   can_rotate = feq(G().talking, 1) && fne(angle, 0) ? 1 : 0;
@@ -33,7 +33,7 @@ void go::on_frame() {
 }
 
 void go::on_input() {
-  World& w = W();
+  World& w = *world;
   // Leaving for the pause or rating scene first stores the whole game so that
   // the way back is loading it. If the store fails the level keeps running:
   // leaving would lose it.
@@ -55,14 +55,13 @@ void paused::visit_fields(FieldVisitor& v) {
 }
 
 void paused::on_create() {
-  World& w = W();
+  World& w = *world;
   w.set_gui_size(gui_width, gui_height);
   w.add_virtual_key(K_Z, gui_width - 470, gui_height - 880, 250, 60);
   w.add_virtual_key(K_X, gui_width - 470, gui_height - 780, 250, 60);
 }
 
-void pause_quit() {
-  World& w = W();
+void pause_quit(World& w) {
   w.destroy_all("music_player");
   w.destroy_all("go");
   w.sound_stop_all();
@@ -70,9 +69,9 @@ void pause_quit() {
 }
 
 void paused::on_input() {
-  World& w = W();
+  World& w = *world;
   if (w.key_pressed(K_Z)) w.load_snapshot(pause_snapshot_file());
-  if (w.key_pressed(K_X)) pause_quit();
+  if (w.key_pressed(K_X)) pause_quit(w);
 }
 
 // ---- pause_card -------------------------------------------------------------------
@@ -91,7 +90,7 @@ std::string level_display_name(const std::string& scene) {
 }
 
 void pause_card::on_draw() {
-  World& w = W();
+  World& w = *world;
   w.set_alpha(1);
   w.draw_sprite("spr_pause_backdrop", 0, 0, 0);
   w.draw_sprite("spr_pause_heading", 0, 320, 58);
@@ -115,16 +114,16 @@ void pause_card::on_draw() {
 
 void object163::on_create() { anim_speed = 0.7; }
 void object163::on_input() {
-  if (W().pointer_pressed_on(*this)) pause_quit();
+  if (world->pointer_pressed_on(*this)) pause_quit(*world);
 }
 
 void object164::on_create() { anim_speed = 0.7; }
 void object164::on_input() {
-  if (W().pointer_pressed_on(*this)) W().load_snapshot(pause_snapshot_file());
+  if (world->pointer_pressed_on(*this)) world->load_snapshot(pause_snapshot_file());
 }
 
 void object165::on_input() {
-  if (W().pointer_pressed_on(*this)) W().next_scene();
+  if (world->pointer_pressed_on(*this)) world->next_scene();
 }
 
 }  // namespace zt

@@ -91,9 +91,9 @@ class control : public Entity {
 // Gives `p` a new, empty recording and restarts the recorder.
 void time_mech_create_main(player& p);
 // One recorder step asking for `n` samples per second.
-void time_mech_step(double n);
+void time_mech_step(World& w, double n);
 // One rewind step for every member of the time_back_parent family.
-void time_mech_back();
+void time_mech_back(World& w);
 
 // ---- Death, respawn and checkpoints --------------------------------------------------
 // The start marker: falls onto the floor, leaves the respawn point and the player.
@@ -256,20 +256,23 @@ class pause_card : public Entity {
 std::string level_display_name(const std::string& scene);
 
 // The pause scene's quit: music and controller go, sounds stop, title opens.
-void pause_quit();
+void pause_quit(World& w);
 
 // ---- The runner's own partners -------------------------------------------------------------
 
 class wall : public Entity {  // the main wall: floors, ceilings, walls
  public:
+  static constexpr bool draws_only = true;  // a run without draw lists skips its draw
   void on_draw() override { draw_whole_tiles(*this, themed_sprite(*world, "spr_wall"), true); }
 };
 class win : public Entity {  // the goal
  public:
+  static constexpr bool draws_only = true;
   void on_draw() override { draw_whole_tiles(*this); }
 };
 class win_final : public Entity {  // the last level's goal
  public:
+  static constexpr bool draws_only = true;
   void on_draw() override { draw_whole_tiles(*this); }
 };
 class push : public Entity {};        // pushes a touching player to the right

@@ -12,24 +12,24 @@ void time_mech_create_main(player& p) {
   G().time_mech = 0;
 }
 
-void time_mech_step(double n) {
+void time_mech_step(World& w, double n) {
   GameState& g = G();
-  const double every = n > 0 ? W().frame_rate / n : 0;
+  const double every = n > 0 ? w.frame_rate / n : 0;
   if (flt(g.time_mech_wait, every)) {
     g.time_mech_wait += 1;
     return;
   }
   if (!feq(g.time_mech, 0)) return;
   g.time_mech_wait = 1;
-  for (Entity* e : W().all("time_back_parent"))
+  for (Entity* e : w.all("time_back_parent"))
     if (auto* p = dynamic_cast<player*>(e)) {
       p->time_path.push_back(p->x);
       p->time_path.push_back(p->y);
     }
 }
 
-void time_mech_back() {
-  for (Entity* e : W().all("time_back_parent"))
+void time_mech_back(World& w) {
+  for (Entity* e : w.all("time_back_parent"))
     if (auto* p = dynamic_cast<player*>(e)) {
       auto& path = p->time_path;
       if (path.size() >= 2) path.resize(path.size() - 2);

@@ -38,7 +38,7 @@ void player::visit_fields(FieldVisitor& v) {
 }
 
 void player::on_create() {
-  World& w = W();
+  World& w = *world;
   G().verso = 0;
   w.create<control>(x, y);
   left = 0;
@@ -66,7 +66,7 @@ void player::on_create() {
 
 void player::set_trail_colours(bool reversed) {
   const GameState& g = G();
-  ParticleType& t = W().particles.type(tail);
+  ParticleType& t = world->particles.type(tail);
   t.colour[0] = static_cast<Colour>(reversed ? g.c3 : g.c1);
   t.colour[1] = static_cast<Colour>(g.c2);
   t.colour[2] = static_cast<Colour>(reversed ? g.c1 : g.c3);
@@ -77,11 +77,11 @@ void player::set_trail_colours(bool reversed) {
 void player::on_timer(int n) {
   if (n != 0) return;
   timer[0] = 1;
-  W().particles.emit(Sname, tail, x, y, kTrailPerFrame);
+  world->particles.emit(Sname, tail, x, y, kTrailPerFrame);
 }
 
 void player::on_input() {
-  World& w = W();
+  World& w = *world;
   if (w.key_pressed(K_N)) w.next_scene();
   // Pressed, then held: a held pointer jumps again at each landing.
   for (bool on : {w.mouse_pressed(), w.mouse_held()})
@@ -92,7 +92,7 @@ void player::on_input() {
 }
 
 void player::tilt(double amount) {
-  W().view.angle += rotate_direction == 0 ? amount : -amount;
+  world->view.angle += rotate_direction == 0 ? amount : -amount;
 }
 
 void player1::run_swing(int verso) {
@@ -103,7 +103,7 @@ void player1::run_swing(int verso) {
 }
 
 void player::on_frame() {
-  World& w = W();
+  World& w = *world;
   GameState& g = G();
 
   // 1. Run.
@@ -198,12 +198,12 @@ void player::on_frame() {
 
   // 12. Rewind: one recorder step (twice the frame rate: a sample every
   // frame), then SHIFT.
-  time_mech_step(2 * w.frame_rate);
+  time_mech_step(w, 2 * w.frame_rate);
   if (action_held(w, Action::Rewind)) {
     if (!w.sound_playing("snd_time_travel")) w.sound_play("snd_time_travel");
     set_trail_colours(true);
     time_travel = 1;
-    time_mech_back();
+    time_mech_back(w);
   } else {
     if (w.sound_playing("snd_time_travel")) w.sound_stop("snd_time_travel");
     set_trail_colours(false);
@@ -226,11 +226,11 @@ void player::landing_rule(Entity& other, bool flipped) {
   if (!is_free(x + vel_x, y)) vel_x = 0;
 }
 
-void player::leave_for_goal() { W().destroy_all("player"); }
+void player::leave_for_goal() { world->destroy_all("player"); }
 void player1::leave_for_goal() { destroy(); }
 
 void player::on_touch(Entity& other) {
-  World& w = W();
+  World& w = *world;
   if (other.is(roles::main_wall)) {
     salto = 0;
     landing_rule(other, grav == 1);
@@ -261,13 +261,13 @@ void player::on_touch(Entity& other) {
 }
 
 void player::on_destroy() {
-  World& w = W();
+  World& w = *world;
   w.activate_all();
   if (feq(G().talking, 0)) w.create<player_die>(x, y);
 }
 
 void player::on_scene_end() {
-  W().particles.system_destroy(Sname);
+  world->particles.system_destroy(Sname);
   Sname = -1;
 }
 
@@ -279,14 +279,14 @@ void control::visit_fields(FieldVisitor& v) {
 }
 
 void control::on_create() {
-  World& w = W();
+  World& w = *world;
   w.set_gui_size(gui_width, gui_height);
   // The on-screen button stands for the pause key, whatever it is bound to.
   w.add_virtual_key(C()[Action::Pause].key, gui_width - 40, gui_height - 630, 70, 70);
 }
 
 void control::on_overlay() {
-  World& w = W();
+  World& w = *world;
   // Hidden under a dialogue box, and over the win screen, where the level is
   // over and its buttons take the taps.
   if (w.exists(roles::hides_control) || w.exists("win_follow")) return;

@@ -21,7 +21,7 @@ void ghost_choose::on_frame() {
 
 void ghost_choose::on_input() {
   if (!visible || !world->pointer_pressed_on(*this)) return;
-  press_sound();
+  press_sound(*world);
   if (set_ghost_enabled(world->save_dir, on == 0)) on = on == 0 ? 1 : 0;
 }
 

@@ -7,7 +7,7 @@
 namespace zt {
 
 void level_please::on_draw() {
-  World& w = W();
+  World& w = *world;
   w.set_font("fnt_title");
   w.set_colour(c_white);
   w.set_alpha(1);
@@ -29,14 +29,14 @@ void level_one_button::on_create() {
 void level_one_button::on_frame() { hover_step(*this, play, kKeepFrame); }
 
 void level_one_button::on_input() {
-  if (W().pointer_pressed_on(*this)) W().goto_scene("level_one");
+  if (world->pointer_pressed_on(*this)) world->goto_scene("level_one");
 }
 
 void locked_level_button::on_create() {
   play = 1;
   anim_speed = 0;
   unlocked = 0;
-  IniHandle save(W(), "Save.ini");
+  IniHandle save(*world, "Save.ini");
   G().L(level_) = save.read_text(unlock_section, unlock_key_of(level_), "");
   save.close();
 }
@@ -56,7 +56,7 @@ void locked_level_button::on_frame() {
 }
 
 void locked_level_button::on_input() {
-  World& w = W();
+  World& w = *world;
   if (!w.pointer_pressed_on(*this)) return;
   if (unlocked == 1) {
     if (*scene_) w.goto_scene(scene_);
@@ -69,8 +69,8 @@ void level_select_back::on_press() { world->goto_scene("room_title_screen"); }
 
 void title_continue::leave() { world->goto_scene("room_level_choose"); }
 
-bool any_level_unlocked() {
-  IniHandle save(W(), "Save.ini");
+bool any_level_unlocked(World& w) {
+  IniHandle save(w, "Save.ini");
   bool any = false;
   for (int level = 2; level <= 9; ++level)
     any = any || save.read_text(unlock_section, unlock_key_of(level), "") == marker_of(level);

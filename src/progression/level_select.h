@@ -95,6 +95,6 @@ class title_continue : public zoom_button {
 };
 
 // Whether Save.ini holds the unlock marker of any level from two to nine.
-bool any_level_unlocked();
+bool any_level_unlocked(World& w);
 
 }  // namespace zt

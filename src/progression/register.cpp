@@ -129,7 +129,7 @@ void register_progression_kinds() {
   add_scene_code("room_level_choose", [](World& w) { w.create<level_select_back>(kSelectBackX, kSelectBackY); });
   // A returning player goes straight back to the levels from the start panel.
   add_scene_code("room_title_screen", [](World& w) {
-    if (any_level_unlocked()) w.create<title_continue>(kContinueX, kContinueY);
+    if (any_level_unlocked(w)) w.create<title_continue>(kContinueX, kContinueY);
   });
 
   // The ghost option, a row beside the options panel's own.

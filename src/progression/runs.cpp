@@ -396,28 +396,24 @@ struct RunReplay::Impl {
   ScratchSaveArea save;
   GameState g;     // the replay's GameState while it is not swapped in
   Controls c;      // and its level controls
-  World* outer;    // the world current before the replay was made
   std::unique_ptr<World> w;
   RunRecord rec;
 
-  // GameState, the controls and the current world of the replay, for the
-  // length of a call: all three are game-wide.
+  // GameState and the controls of the replay, for the length of a call:
+  // both are game-wide.
   struct Inside {
     Impl& i;
     GameState saved;
     Controls saved_c;
-    World* prev;
-    explicit Inside(Impl& impl) : i(impl), saved(G()), saved_c(C()), prev(current_world()) {
+    explicit Inside(Impl& impl) : i(impl), saved(G()), saved_c(C()) {
       G() = i.g;
       C() = i.c;
-      set_current_world(i.w.get());
     }
     ~Inside() {
       i.g = G();
       i.c = C();
       G() = saved;
       C() = saved_c;
-      set_current_world(prev);
     }
   };
 };
@@ -426,12 +422,11 @@ RunReplay::RunReplay(const RunRecord& r, const SceneDef* extra) : impl_(std::mak
   Impl& i = *impl_;
   i.rec = r;
   end_ = r.frames + kReplayTail;
-  i.outer = current_world();
   GameState saved = G();
   Controls saved_c = C();
   G() = GameState{};
   C() = Controls{};
-  i.w = std::make_unique<World>();  // becomes the current world
+  i.w = std::make_unique<World>();
   World& w = *i.w;
   GameSetup s;
   s.save_dir = i.save.path();
@@ -462,15 +457,11 @@ RunReplay::RunReplay(const RunRecord& r, const SceneDef* extra) : impl_(std::mak
   i.c = C();
   G() = saved;
   C() = saved_c;
-  set_current_world(i.outer);
 }
 
 RunReplay::~RunReplay() {
   if (!impl_) return;
-  World* prev = current_world();
-  World* mine = impl_->w.get();
   impl_->w.reset();
-  set_current_world(prev == mine ? impl_->outer : prev);
 }
 
 World& RunReplay::world() { return *impl_->w; }
@@ -845,15 +836,9 @@ void install_run_records(World& w) {
   auto r = std::make_shared<Recorder>();
   r->save_dir = w.save_dir;
   recorder_of(w) = r;
-  w.on_scene_entering = [r](World& world) { r->entering(world); };
-  w.on_input_applied = [r](World& world) {
-    editor_share_input(world);
-    r->input(world);
-  };
-  w.on_extra_draw = [r](World& world, int layer) {
-    r->draw(world, layer);
-    if (layer == 1) editor_share_draw(world);
-  };
+  w.on_scene_entering.add([r](World& world) { r->entering(world); });
+  w.on_input_applied.add([r](World& world) { r->input(world); });
+  w.on_extra_draw.add([r](World& world, int layer) { r->draw(world, layer); });
 }
 
 void finish_run_records(World& w) {
@@ -878,7 +863,7 @@ int64_t start_replay_view(World& w, const RunRecord& r) {
   for (ScriptEvent& e : script.events) e.frame += start;
   w.set_script(std::move(script));
   // The timer over the play: frames of the level so far, the goal's when won.
-  w.on_extra_draw = [r, start](World& world, int layer) {
+  w.on_extra_draw.add([r, start](World& world, int layer) {
     if (layer != 1) return;
     KeepDrawState keep(world);
     const int64_t f = std::min<int64_t>(world.frame_count - start, r.won() ? r.goal : r.frames);
@@ -888,7 +873,7 @@ int64_t start_replay_view(World& w, const RunRecord& r) {
     world.set_alpha(1);
     world.set_colour(65535);
     world.draw_text(world.view.x + 8, world.view.y + 8, "Replay  " + seconds_text(f, r.frame_rate));
-  };
+  });
   // The record, then the win screen for a few seconds.
   return r.frames + (r.won() ? 150 : 30);
 }

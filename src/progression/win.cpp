@@ -26,7 +26,7 @@ constexpr double kStraighten = 0.5;
 // ---- player_win ----------------------------------------------------------------
 
 void player_win::on_create() {
-  World& w = W();
+  World& w = *world;
   const GameState& g = G();
   w.view.angle = 0;
   Sname = w.particles.system_create(-9);
@@ -37,13 +37,13 @@ void player_win::on_create() {
 }
 
 void player_win::on_frame() {
-  World& w = W();
+  World& w = *world;
   if (Entity* f = w.first("win_follow")) motion_set(point_direction(x, y, f->x, f->y), kDoubleSpeed);
   w.particles.emit(Sname, tail, x, y, 3);
   Cameras(*this);
 }
 
-void player_win::on_scene_end() { W().particles.system_destroy(Sname); }
+void player_win::on_scene_end() { world->particles.system_destroy(Sname); }
 
 // ---- win_follow ------------------------------------------------------------------
 
@@ -51,12 +51,12 @@ void win_follow::on_create() {
   timer[0] = kScreenDelay;
   // The win buttons answer a touch by the pointer entity; a level that does
   // not place one gets one here, so mouse and touch players can always leave.
-  if (!W().exists(roles::pointer)) W().create(roles::pointer, 0, 0);
+  if (!world->exists(roles::pointer)) world->create(roles::pointer, 0, 0);
 }
 
 void win_follow::on_timer(int n) {
   if (n != 0) return;
-  World& w = W();
+  World& w = *world;
   w.create<win_title>(0, 0);
   w.create<next>(0, 0);
   w.create<win_menu>(0, 0);
@@ -64,8 +64,8 @@ void win_follow::on_timer(int n) {
 }
 
 void win_follow::on_end_frame() {
-  x = W().view.x + 350;
-  y = W().view.y + 224;
+  x = world->view.x + 350;
+  y = world->view.y + 224;
 }
 
 // ---- the pieces of the win screen --------------------------------------------------
@@ -82,8 +82,8 @@ void win_piece::on_timer(int n) {
 }
 
 void win_piece::on_end_frame() {
-  x = W().view.x + dx_;
-  y = W().view.y + dy_;
+  x = world->view.x + dx_;
+  y = world->view.y + dy_;
 }
 
 void win_title::on_create() {
@@ -95,7 +95,7 @@ void win_title::on_create() {
 }
 
 void win_title::on_frame() {
-  double& angle = W().view.angle;
+  double& angle = world->view.angle;
   if (flt(angle, 0)) {
     angle += kStraighten;
   } else if (fgt(angle, 0)) {
@@ -104,18 +104,18 @@ void win_title::on_frame() {
 }
 
 void deaths_panel::on_frame() {
-  if (fge(alpha, 1) && !W().exists("deaths_count")) W().create<deaths_count>(x, y);
+  if (fge(alpha, 1) && !world->exists("deaths_count")) world->create<deaths_count>(x, y);
 }
 
 void deaths_count::on_end_frame() {
-  if (Entity* p = W().first("deaths_panel")) {
+  if (Entity* p = world->first("deaths_panel")) {
     x = p->x + 32;
     y = p->y + 32;
   }
 }
 
 void deaths_count::on_draw() {
-  World& w = W();
+  World& w = *world;
   w.set_font("fnt_text");
   w.set_colour(c_red);
   w.set_alpha(1);
@@ -132,11 +132,10 @@ void deaths_count::on_draw() {
 
 // ---- the buttons --------------------------------------------------------------------
 
-bool unlock_next_level() {
+bool unlock_next_level(World& w) {
   const double which = G().Which;
   const long level = std::lround(which);
   if (!feq(which, static_cast<double>(level)) || !has_unlock_marker(static_cast<int>(level))) return false;
-  World& w = W();
   IniHandle save(w, "Save.ini");
   save.write_text(unlock_section, unlock_key_of(static_cast<int>(level)), marker_of(static_cast<int>(level)));
   save.close();
@@ -145,27 +144,27 @@ bool unlock_next_level() {
 }
 
 void next::on_input() {
-  if (W().pointer_pressed_on(*this)) unlock_next_level();
+  if (world->pointer_pressed_on(*this)) unlock_next_level(*world);
 }
 
 void next::on_touch(Entity& other) {
-  if (other.is(roles::pointer)) unlock_next_level();
+  if (other.is(roles::pointer)) unlock_next_level(*world);
 }
 
 void win_menu::on_touch(Entity& other) {
-  if (other.is(roles::pointer)) W().goto_scene("room_title_screen");
+  if (other.is(roles::pointer)) world->goto_scene("room_title_screen");
 }
 
 // ---- cursor ------------------------------------------------------------------------
 
 void cursor::on_create() {
   visible = false;
-  x = W().pointer_x();
-  y = W().pointer_y();
+  x = world->pointer_x();
+  y = world->pointer_y();
 }
 
 void cursor::on_input() {
-  World& w = W();
+  World& w = *world;
   x = w.pointer_x();
   y = w.pointer_y();
   down = w.mouse_held(MB_LEFT) || w.mouse_pressed(MB_LEFT) ? 1 : 0;

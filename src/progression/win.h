@@ -98,6 +98,6 @@ class cursor : public Entity {
 // The unlock itself: writes the marker of level `Which` under its key in
 // Save.ini and opens the level select. For a `Which` outside two to nine
 // nothing happens and false is returned.
-bool unlock_next_level();
+bool unlock_next_level(World& w);
 
 }  // namespace zt

@@ -28,7 +28,12 @@ struct KindInfo {
   // Whether the kind has draw / overlay handlers of its own. The default
   // draw only draws the sprite, so a run that builds no draw lists skips it;
   // a kind's own handlers always run, as they may type text, start sounds...
+  // unless its class says `static constexpr bool draws_only = true` (its
+  // draw handler changes nothing but the picture).
   bool own_draw = true, own_overlay = true;
+  // Whether the kind has input / frame / end-of-frame handlers of its own:
+  // the phases of a frame call only those that do (the default does nothing).
+  bool own_input = true, own_frame = true, own_end_frame = true;
   std::vector<int> touch_kinds;  // resolved partner kind indices
   std::vector<int> family_ids;
 };
@@ -40,8 +45,12 @@ class Kinds {
   template <class T>
   const KindInfo& add(KindInfo info) {
     info.make = [] { return std::make_unique<T>(); };
-    info.own_draw = !std::is_same_v<decltype(&T::on_draw), decltype(&Entity::on_draw)>;
+    constexpr bool draws_only = requires { requires T::draws_only; };
+    info.own_draw = !draws_only && !std::is_same_v<decltype(&T::on_draw), decltype(&Entity::on_draw)>;
     info.own_overlay = !std::is_same_v<decltype(&T::on_overlay), decltype(&Entity::on_overlay)>;
+    info.own_input = !std::is_same_v<decltype(&T::on_input), decltype(&Entity::on_input)>;
+    info.own_frame = !std::is_same_v<decltype(&T::on_frame), decltype(&Entity::on_frame)>;
+    info.own_end_frame = !std::is_same_v<decltype(&T::on_end_frame), decltype(&Entity::on_end_frame)>;
     const KindInfo& k = add_info(std::move(info));
     by_type_[std::type_index(typeid(T))] = k.index;
     return k;

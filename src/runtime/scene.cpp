@@ -91,15 +91,68 @@ bool prop_text(const json& props, const char* name, std::string& out) {
   return false;
 }
 
-void read_objects(const json& layer, SceneDef& def, std::map<int, std::string>& tile_kinds) {
-  (void)tile_kinds;
+// A tile of a tileset, as tile layers and tile objects use it.
+struct TileInfo {
+  std::string kind;       // its type (class in Tiled 1.9), else its "kind" property
+  double w = 0, h = 0;    // its picture's size; 0 when the file does not say
+  double ax = 0, ay = 1;  // where on its picture a tile object's x, y lies (0..1)
+};
+
+// Tiled's object alignment as the fraction of the picture's width and height
+// the object's position marks. Unspecified is bottom-left (orthogonal maps).
+std::pair<double, double> alignment(const std::string& a) {
+  if (a == "topleft") return {0, 0};
+  if (a == "top") return {0.5, 0};
+  if (a == "topright") return {1, 0};
+  if (a == "left") return {0, 0.5};
+  if (a == "center") return {0.5, 0.5};
+  if (a == "right") return {1, 0.5};
+  if (a == "bottom") return {0.5, 1};
+  if (a == "bottomright") return {1, 1};
+  return {0, 1};
+}
+
+// Tiled keeps a tile's flips in the top bits of its global id.
+constexpr uint64_t kFlipX = 0x80000000u, kFlipY = 0x40000000u, kGidMask = 0x0FFFFFFFu;
+
+KindPictureSize& picture_size_hook() {
+  static KindPictureSize fn;
+  return fn;
+}
+
+// A tile object places its kind (the object's own type, else its tile's) at
+// the middle of its picture: our tilesets paint each kind with its origin
+// there. Its size over the tile's gives the scale, a flip a negative one; a
+// scale_x or scale_y property of the object's own wins.
+void place_tile_object(const json& o, uint64_t gid, const std::map<int, TileInfo>& tiles, Placed& pl,
+                       SceneDef& def) {
+  auto it = tiles.find(static_cast<int>(gid & kGidMask));
+  const TileInfo* t = it == tiles.end() ? nullptr : &it->second;
+  if (pl.kind.empty() && t) pl.kind = t->kind;
+  double tw = t ? t->w : 0, th = t ? t->h : 0;
+  if (t && !(tw > 0 && th > 0) && !t->kind.empty() && picture_size_hook() &&
+      !picture_size_hook()(t->kind, tw, th))
+    tw = th = 0;
+  const double w = num_or(o, "width", tw), h = num_or(o, "height", th);
+  const double ax = t ? t->ax : 0, ay = t ? t->ay : 1;
+  pl.x = kAnyNumber.clamp(pl.x + (0.5 - ax) * w);
+  pl.y = kAnyNumber.clamp(pl.y + (0.5 - ay) * h);
+  if (tw > 0 && th > 0) {
+    const double sx = (gid & kFlipX ? -1 : 1) * w / tw, sy = (gid & kFlipY ? -1 : 1) * h / th;
+    if (sx != 1) pl.props["scale_x"] = sx;
+    if (sy != 1) pl.props["scale_y"] = sy;
+  } else if (!pl.kind.empty() && w > 0 && h > 0) {
+    def.warnings.push_back("object " + std::to_string(pl.object_id) + " (" + pl.kind +
+                           "): its tile's picture size is not in the file, so its scale is taken as 1");
+  }
+}
+
+void read_objects(const json& layer, SceneDef& def, const std::map<int, TileInfo>& tiles) {
   if (!layer.contains("objects") || !layer["objects"].is_array()) return;
   for (const auto& o : layer["objects"]) {
     if (def.layout.size() > kMaxEntities) return;  // the caller refuses the file
     if (!o.is_object()) continue;
     double ox = kAnyNumber.clamp(num_or(o, "x", 0)), oy = kAnyNumber.clamp(num_or(o, "y", 0));
-    // Tile objects stand on their bottom-left corner; the entity's point is the top-left.
-    if (o.contains("gid")) oy -= num_or(o, "height", 0);
     if (o.contains("polyline") && o["polyline"].is_array()) {
       Path p;
       for (const auto& pt : o["polyline"])
@@ -121,12 +174,13 @@ void read_objects(const json& layer, SceneDef& def, std::map<int, std::string>& 
     // 1.9 wrote it as class.
     std::string kind = text_or(o, "type");
     if (kind.empty()) kind = text_or(o, "class");
-    if (kind.empty()) continue;
     Placed pl;
     pl.kind = kind;
     pl.x = ox;
     pl.y = oy;
     pl.object_id = clamp_to<int>(num_or(o, "id", 0));
+    if (o.contains("gid") && o["gid"].is_number_unsigned()) place_tile_object(o, o["gid"].get<uint64_t>(), tiles, pl, def);
+    if (pl.kind.empty()) continue;
     if (o.contains("properties") && o["properties"].is_array()) {
       for (const auto& p : o["properties"]) {
         if (!p.is_object() || !p.contains("name") || !p.contains("value")) continue;
@@ -142,6 +196,8 @@ void read_objects(const json& layer, SceneDef& def, std::map<int, std::string>& 
 }
 
 }  // namespace
+
+void set_kind_picture_size(KindPictureSize fn) { picture_size_hook() = std::move(fn); }
 
 namespace {
 
@@ -184,18 +240,29 @@ std::optional<SceneDef> parse_map(const std::string& text, const std::string& st
   double bg = 0;
   if (prop_number(props, "background", bg)) def.background = clamp_to<Colour>(bg);
 
-  // Tilesets whose tiles carry a "kind" property place entities from tile layers.
-  std::map<int, std::string> tile_kinds;
+  // Tiles with a kind (a type, or a "kind" property) place entities from
+  // tile layers; tile objects take their kind, picture size and alignment
+  // from their tile.
+  std::map<int, TileInfo> tiles;
   if (j.contains("tilesets") && j["tilesets"].is_array()) {
     for (const auto& ts : j["tilesets"]) {
       if (!ts.is_object()) continue;
       int firstgid = clamp_to<int>(num_or(ts, "firstgid", 1));
       if (!ts.contains("tiles") || !ts["tiles"].is_array()) continue;
+      const auto [ax, ay] = alignment(text_or(ts, "objectalignment"));
+      // One picture cut into tiles gives every tile the tileset's tile size.
+      const bool cut = !text_or(ts, "image").empty();
       for (const auto& t : ts["tiles"]) {
         if (!t.is_object()) continue;
-        std::string kind;
-        if (prop_text(t.value("properties", json::array()), "kind", kind))
-          tile_kinds[static_cast<int>(std::clamp(firstgid + num_or(t, "id", 0), -1e9, 1e9))] = kind;
+        TileInfo info;
+        info.kind = text_or(t, "type");
+        if (info.kind.empty()) info.kind = text_or(t, "class");
+        if (info.kind.empty()) prop_text(t.value("properties", json::array()), "kind", info.kind);
+        info.w = num_or(cut ? ts : t, cut ? "tilewidth" : "imagewidth", 0);
+        info.h = num_or(cut ? ts : t, cut ? "tileheight" : "imageheight", 0);
+        info.ax = ax;
+        info.ay = ay;
+        tiles[static_cast<int>(std::clamp(firstgid + num_or(t, "id", 0), -1e9, 1e9))] = std::move(info);
       }
     }
   }
@@ -207,7 +274,7 @@ std::optional<SceneDef> parse_map(const std::string& text, const std::string& st
       std::string type = text_or(layer, "type");
       if (too_many) return;
       if (type == "objectgroup") {
-        read_objects(layer, def, tile_kinds);
+        read_objects(layer, def, tiles);
         too_many = def.layout.size() > kMaxEntities;
       } else if (type == "group") {
         walk(layer.value("layers", json::array()), depth + 1);
@@ -217,14 +284,14 @@ std::optional<SceneDef> parse_map(const std::string& text, const std::string& st
         for (const auto& cell : layer["data"]) {
           if (cell.is_number_unsigned()) {
             // Strip Tiled's flip flags.
-            int gid = static_cast<int>(cell.get<uint64_t>() & 0x0FFFFFFFu);
-            auto it = tile_kinds.find(gid);
-            if (it != tile_kinds.end() && lw > 0) {
+            int gid = static_cast<int>(cell.get<uint64_t>() & kGidMask);
+            auto it = tiles.find(gid);
+            if (it != tiles.end() && !it->second.kind.empty() && lw > 0) {
               if (def.layout.size() >= kMaxEntities) {
                 too_many = true;
                 return;
               }
-              def.layout.push_back({it->second, (i % lw) * tw, (i / lw) * th, {}});
+              def.layout.push_back({it->second.kind, (i % lw) * tw, (i / lw) * th, {}});
             }
           }
           ++i;

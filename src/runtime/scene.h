@@ -41,9 +41,18 @@ struct SceneDef {
   std::vector<Placed> layout;
   std::map<std::string, Path> paths;  // polylines of the layout, by name
   std::string source;  // file it came from
+  // What the file says that the game may read otherwise than its designer
+  // meant, one line each (the game and level_check print them).
+  std::vector<std::string> warnings;
 };
 
 using CreationCode = std::function<void(World&)>;
+
+// The size of the game's own Tiled picture of a kind, for a tile object whose
+// tileset no longer says (Tiled saves a tile without its picture's size when
+// it could not open the image). The art catalogue sets it; false: unknown.
+using KindPictureSize = std::function<bool(const std::string& kind, double& w, double& h)>;
+void set_kind_picture_size(KindPictureSize fn);
 
 // Loads a Tiled JSON map (.tmj). On failure returns nullopt with a one-line
 // error. The scene name is the map property "name", else the file's stem.

@@ -9,22 +9,12 @@
 namespace zt {
 
 namespace {
-World* g_current = nullptr;
 NullPlatform g_null_platform;
 }  // namespace
 
-World& W() { return *g_current; }
-void set_current_world(World* w) { g_current = w; }
-World* current_world() { return g_current; }
+World::World() : grid_(make_grid()) { platform = &g_null_platform; }
 
-World::World() : grid_(make_grid()) {
-  platform = &g_null_platform;
-  g_current = this;
-}
-
-World::~World() {
-  if (g_current == this) g_current = nullptr;
-}
+World::~World() = default;
 
 // ---- Scene list --------------------------------------------------------------
 
@@ -90,6 +80,7 @@ Entity* World::create(std::string_view kind, double x, double y) {
 void World::destroy(Entity* e) {
   if (!e || !e->alive) return;
   e->alive = false;
+  ++dead_;
   by_id_.erase(e->id);
   trace_event("destroy", {{"kind", e->kind_name()}, {"id", static_cast<double>(e->id)}});
   e->on_destroy();
@@ -142,13 +133,8 @@ void World::destroy_all(std::string_view kind) {
 // Frees destroyed entities. Only between phases: a phase walks a copy of the
 // entity list and must not see freed memory.
 void World::compact() {
-  bool any = false;
-  for (Entity* e : order_)
-    if (!e->alive) {
-      any = true;
-      break;
-    }
-  if (!any) return;
+  if (dead_ == 0) return;
+  dead_ = 0;
   for (Entity* e : order_)
     if (!e->alive) index_remove(e);
   std::erase_if(order_, [](Entity* e) { return !e->alive; });
@@ -179,6 +165,7 @@ void World::clear_scene(bool run_scene_end) {
   for (Entity* e : order_)
     if (e->alive && !e->persistent) {
       e->alive = false;
+      ++dead_;
       by_id_.erase(e->id);
     }
   compact();
@@ -263,7 +250,7 @@ void World::enter_scene(int index, const char* how) {
   scene_frame = 0;
   scene_changed_this_frame_ = true;
   trace_event("scene", {{"from", from}, {"to", scene_name_}, {"how", std::string(how)}});
-  if (on_scene_entering) on_scene_entering(*this);
+  on_scene_entering(*this);
 
   std::vector<Entity*> placed;
   for (const Placed& p : def.layout) {
@@ -293,7 +280,7 @@ void World::enter_scene(int index, const char* how) {
     for (auto& fn : it->second) fn(*this);
   for (Entity* e : std::vector<Entity*>(order_))
     if (e->alive && e->active) e->on_scene_start();
-  if (on_scene_started) on_scene_started(*this);
+  on_scene_started(*this);
 }
 
 void World::apply_pending() {
@@ -347,7 +334,6 @@ void World::motion(Entity& e) {
 }
 
 void World::step() {
-  set_current_world(this);
   scene_changed_this_frame_ = false;
   std::erase_if(graveyard_, [&](const auto& g) { return g.first + 2 <= frame_count; });
   if (pending_.kind != Pending::None) apply_pending();
@@ -362,9 +348,9 @@ void World::step() {
   if (pump_platform_input && !platform->poll(input, view, gui_w(), gui_h())) quit_requested = true;
   apply_script_events();
   if (recording) record_input();
-  if (on_input_applied) on_input_applied(*this);
+  on_input_applied(*this);
   apply_virtual_keys();
-  if (on_input_ready) on_input_ready(*this);
+  on_input_ready(*this);
   if (input.pressed[K_BACKSPACE] && !typed_text.empty()) {
     size_t n = typed_text.size() - 1;
     while (n > 0 && (static_cast<unsigned char>(typed_text[n]) & 0xC0) == 0x80) --n;
@@ -373,16 +359,32 @@ void World::step() {
   typed_text += input.typed;
   if (typed_text.size() > 1024) typed_text.erase(0, typed_text.size() - 1024);
 
+  // Last frame's position kept; every running timer counts down first, then
+  // those that reached zero fire (below), in creation order.
   for (Entity* e : order_) {
     e->prev_x = e->x;
     e->prev_y = e->y;
+    if (!e->alive || !e->active) continue;
+    for (int i = 0; i < kTimers; ++i) {
+      int& t = e->timer[static_cast<size_t>(i)];
+      if (t > 0) --t;
+      if (t == 0) e->timers_due |= static_cast<uint16_t>(1u << i);
+    }
   }
 
   // Each phase walks a copy of the list (handlers may create and destroy);
   // the copy's storage is kept from frame to frame.
-  auto phase = [&](auto&& body) {
+  // `takes_part` leaves out, when the copy is made, entities for which the
+  // body would do nothing (a kind without the phase's handler).
+  auto phase_of = [&](auto&& takes_part, auto&& body) {
     index_dirty_ = true;
-    phase_list_.assign(order_.begin(), order_.end());
+    phase_list_.resize(order_.size());
+    size_t n = 0;
+    for (Entity* e : order_) {
+      phase_list_[n] = e;
+      n += takes_part(*e) ? 1 : 0;
+    }
+    phase_list_.resize(n);
     for (Entity* e : phase_list_)
       if (e->alive && e->active) body(*e);
     compact();
@@ -392,22 +394,14 @@ void World::step() {
     }
     return true;
   };
+  auto phase = [&](auto&& body) { return phase_of([](const Entity&) { return true; }, body); };
 
-  // Timers: every running timer counts down first, then those that reached
-  // zero fire, in creation order. A timer armed by a handler in this phase
+  // Timers: a timer armed by a handler in this phase
   // (another timer's, of this entity or any other) first counts in the next
   // frame, so a timer set to N fires N frames later whoever set it. A due
   // timer reads 0 until it fires (a snapshot taken by an earlier handler
   // keeps it due), and one armed again or switched off meanwhile does not fire.
-  for (Entity* e : order_) {
-    if (!e->alive || !e->active) continue;
-    for (int i = 0; i < kTimers; ++i) {
-      int& t = e->timer[static_cast<size_t>(i)];
-      if (t > 0) --t;
-      if (t == 0) e->timers_due |= static_cast<uint16_t>(1u << i);
-    }
-  }
-  bool go = phase([](Entity& e) {
+  bool go = phase_of([](const Entity& e) { return e.timers_due != 0; }, [](Entity& e) {
     for (int i = 0; i < kTimers && e.alive && e.timers_due; ++i) {
       const auto bit = static_cast<uint16_t>(1u << i);
       if (!(e.timers_due & bit)) continue;
@@ -418,9 +412,11 @@ void World::step() {
       e.on_timer(i);
     }
   });
-  for (Entity* e : order_) e->timers_due = 0;  // a scene change may have cut the phase short
-  go = go && phase([](Entity& e) { e.on_input(); });
-  go = go && phase([](Entity& e) { e.on_frame(); });
+  // A scene change may have cut the phase short; only the entities it was to
+  // visit can have timers due (the dead among them wait in the graveyard).
+  for (Entity* e : phase_list_) e->timers_due = 0;
+  go = go && phase_of([](const Entity& e) { return e.kind->own_input; }, [](Entity& e) { e.on_input(); });
+  go = go && phase_of([](const Entity& e) { return e.kind->own_frame; }, [](Entity& e) { e.on_frame(); });
   go = go && phase([this](Entity& e) { motion(e); });
   go = go && phase([this](Entity& e) {
     Entity::Box b = e.box();
@@ -436,10 +432,11 @@ void World::step() {
     if (i + kTouchAhead < phase_list_.size()) touch_prefetch(*this, *phase_list_[i + kTouchAhead]);
     touch_phase(*this, e);
   });
-  go = go && phase([](Entity& e) { e.on_end_frame(); });
+  go = go && phase_of([](const Entity& e) { return e.kind->own_end_frame; }, [](Entity& e) { e.on_end_frame(); });
   go = go && phase([](Entity& e) {
+    if (e.anim_speed == 0) return;
     const SpriteDef* d = sprite_def(e.sprite);
-    if (!d || e.anim_speed == 0) return;
+    if (!d) return;
     double n = std::max(1, d->frames);
     e.frame += e.anim_speed;
     if (e.frame >= n) {

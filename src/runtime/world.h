@@ -2,6 +2,7 @@
 // the runtime services every kind uses (collision tests, view, drawing,
 // particles, sound, input, INI files, snapshots, scene changes).
 #pragma once
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,6 +59,23 @@ class IniHandle {
 
 // Sound numbers of the three music tracks.
 inline constexpr int track_a = 23, track_b = 24, track_c = 25;
+
+// A hook point with any number of subscribers, run in the order they were
+// added. One added while the point runs first runs the next time.
+template <class... Args>
+class Hooks {
+ public:
+  void add(std::function<void(Args...)> fn) { fns_.push_back(std::move(fn)); }
+  void operator()(Args... args) const {
+    // A deque keeps every function in place while one being run adds another.
+    const size_t n = fns_.size();
+    for (size_t i = 0; i < n; ++i) fns_[i](args...);
+  }
+  bool empty() const { return fns_.empty(); }
+
+ private:
+  std::deque<std::function<void(Args...)>> fns_;
+};
 
 class World {
  public:
@@ -303,23 +321,26 @@ class World {
     if (trace.enabled()) trace.event(frame_count, name, f);
   }
 
-  // Hooks for the game: run after a scene's creation code / once per frame.
-  std::function<void(World&)> on_scene_started;
+  // Hook points for the game's features. Each feature adds its own function
+  // with `add`; all of them run, in the order they were added, so one
+  // feature never replaces another's.
+  // Run after a scene's creation code.
+  Hooks<World&> on_scene_started;
   // Run as a scene is entered, before its placed entities are made (the
   // random generator and GameState as the scene will first see them).
-  std::function<void(World&)> on_scene_entering;
+  Hooks<World&> on_scene_entering;
   // Run once a frame, once this frame's input is in `input`, before any handler.
-  std::function<void(World&)> on_input_applied;
+  Hooks<World&> on_input_applied;
   // Extra drawing that is no entity's: `layer` 0 under every entity, 1 over
   // them (scene coordinates, before the overlay).
-  std::function<void(World&, int layer)> on_extra_draw;
+  Hooks<World&, int> on_extra_draw;
   // Run once a frame after the input is recorded and the on-screen keys are
   // applied, before any handler: what it does to `input` (the menu focus
   // pressing the button it is on) follows from the player's own input, so it
   // is not recorded.
-  std::function<void(World&)> on_input_ready;
+  Hooks<World&> on_input_ready;
   // Drawn over every entity and the extra drawing, in scene coordinates.
-  std::function<void(World&)> on_top_draw;
+  Hooks<World&> on_top_draw;
   // This frame's input as script events at `frame_count`, with the pointer
   // only when it moved from (last_u, last_v), which it updates.
   void input_events(std::vector<ScriptEvent>& out, double& last_u, double& last_v) const;
@@ -380,6 +401,7 @@ class World {
   bool scene_changed_this_frame_ = false;
   bool last_frame_shown_ = false;
   std::vector<Entity*> phase_list_;  // the entities a phase walks
+  size_t dead_ = 0;                  // entities marked dead since the last compact()
   bool quiet_create_ = false;  // restoring a snapshot: no create events
   double rec_ptr_u_ = -1, rec_ptr_v_ = -1;  // last recorded pointer
   void record_input();
@@ -391,10 +413,5 @@ class World {
   std::unique_ptr<Grid> grid_;
   mutable bool index_dirty_ = true;
 };
-
-// The world the running handlers belong to (tests may run several in turn).
-World& W();
-void set_current_world(World* w);
-World* current_world();  // null before any world exists
 
 }  // namespace zt

@@ -137,7 +137,7 @@ void World::draw_pass(bool lists) {
     return a.order < b.order;
   });
   drawing_overlay_ = false;
-  if (on_extra_draw) on_extra_draw(*this, 0);
+  on_extra_draw(*this, 0);
   for (const Item& it : items) {
     if (it.e) {
       if (it.e->alive && (lists || it.e->kind->own_draw)) it.e->on_draw();
@@ -145,8 +145,8 @@ void World::draw_pass(bool lists) {
       draw_particles(it.system);
     }
   }
-  if (on_extra_draw) on_extra_draw(*this, 1);
-  if (on_top_draw) on_top_draw(*this);
+  on_extra_draw(*this, 1);
+  on_top_draw(*this);
   drawing_overlay_ = true;
   for (const Item& it : items)
     if (it.e && it.e->alive && (lists || it.e->kind->own_overlay)) it.e->on_overlay();

@@ -882,6 +882,7 @@ bool World::restore_snapshot_bytes(const std::string& bytes, std::string* error)
   // Everything now goes, persistent entities too: the snapshot holds them.
   for (Entity* e : order_) {
     e->alive = false;
+    ++dead_;
     by_id_.erase(e->id);
   }
   compact();

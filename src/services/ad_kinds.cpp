@@ -5,9 +5,9 @@
 
 namespace zt {
 
-void banner::on_create() { ads::start_up(); }
+void banner::on_create() { ads::start_up(*world); }
 
-void mostrainter::on_create() { kkk = ads::roll(); }
+void mostrainter::on_create() { kkk = ads::roll(*world); }
 
 void register_ad_kinds() {
   if (Kinds::get().find("banner")) return;

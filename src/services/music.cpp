@@ -1,4 +1,5 @@
 #include "services/music.h"
+#include <array>
 #include "runtime/assets.h"
 #include "runtime/kinds.h"
 #include "runtime/world.h"
@@ -30,9 +31,26 @@ std::optional<double> music_next(double music) {
   return std::nullopt;
 }
 
+namespace {
+
+std::array<int, 6> track_numbers() {
+  return {track_a, track_b, track_c, snd_unity_number(), snd_timelapse_number(), snd_Wolm_number()};
+}
+
+}  // namespace
+
+bool music_track_playing(const World& w) {
+  for (int n : track_numbers())
+    if (w.sound_playing(n)) return true;
+  return false;
+}
+
+void music_stop_tracks(World& w) {
+  for (int n : track_numbers()) w.sound_stop(n);
+}
+
 void music_play_chosen(World& w) {
-  for (int n : {track_a, track_b, track_c, snd_unity_number(), snd_timelapse_number(), snd_Wolm_number()})
-    w.sound_stop(n);
+  music_stop_tracks(w);
   w.sound_play(static_cast<int>(G().Music));
 }
 
@@ -40,19 +58,19 @@ void music_keeper_ensure(World& w) {
   if (!w.exists("music_player")) w.create("music_player", 0, 0);
 }
 
-void music_step() {
-  IniHandle save(W(), "Save.ini");
+void music_step(World& w) {
+  IniHandle save(w, "Save.ini");
   if (auto next = music_next(G().Music)) {
     G().Music = *next;
     save.write_number("Music", "track", *next);
     // The chosen track is what the user hears next, at once.
-    music_play_chosen(W());
+    music_play_chosen(w);
   }
   save.close();
 }
 
 void music_player::on_input() {
-  if (world->key_released(K_F5)) music_step();
+  if (world->key_released(K_F5)) music_step(*world);
 }
 
 void music_player::on_frame() {
@@ -67,7 +85,7 @@ void music_choose::on_press() {
   // when it ends (the title's pointer start made none), so the game is never
   // left silent.
   world->sound_stop_all();
-  music_step();
+  music_step(*world);
   music_keeper_ensure(*world);
 }
 

@@ -22,10 +22,15 @@ std::optional<double> music_next(double music);
 // "Music" / "track" and plays the new track in place of whatever background
 // track played; a value off the cycle is left alone, nothing is written and
 // the music goes on as it was.
-void music_step();
+void music_step(World& w);
 
 // Stops every background track and plays `Music` once.
 void music_play_chosen(World& w);
+
+// Whether any of the six background tracks is playing.
+bool music_track_playing(const World& w);
+// Stops every background track.
+void music_stop_tracks(World& w);
 
 // Creates the music keeper unless one exists: there is never more than one.
 void music_keeper_ensure(World& w);

@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kFormat = "zantrel-notifications";
 constexpr int kVersion = 1;
 
-void record_call(TraceFields f) { W().trace_event("service", f); }
+void record_call(World& w, TraceFields f) { w.trace_event("service", f); }
 
 std::unique_ptr<NotificationService>& current() {
   static std::unique_ptr<NotificationService> s = std::make_unique<FileNotifications>();
@@ -30,9 +30,9 @@ FileNotifications::FileNotifications(std::string file_name) : file_(std::move(fi
 // A missing file is an empty list. A file that does not parse, or has another
 // format or version, also reads as empty; it is kept aside as "<name>.bad"
 // before the next write replaces it, so nothing is silently destroyed.
-FileNotifications::Store FileNotifications::load() const {
+FileNotifications::Store FileNotifications::load(const World& w) const {
   Store s;
-  auto text = read_file(W().save_path(file_), 4u << 20);
+  auto text = read_file(w.save_path(file_), 4u << 20);
   if (!text) return s;
   // Why the file, or one of its notifications, cannot be taken as it is.
   std::string fault;
@@ -78,26 +78,26 @@ FileNotifications::Store FileNotifications::load() const {
     static std::set<std::string> told;  // once a run for each file and fault, not at every poll
     if (told.insert(file_ + "\n" + fault).second)
       std::cerr << "zantrel: " << file_ << ": " << fault << "; a copy is kept as " << file_ << ".bad\n";
-    write_file_atomic(W().save_path(file_ + ".bad"), *text);
+    write_file_atomic(w.save_path(file_ + ".bad"), *text);
   }
   std::sort(s.pending.begin(), s.pending.end(),
             [](const Record& a, const Record& b) { return a["id"].get<int>() < b["id"].get<int>(); });
   return s;
 }
 
-bool FileNotifications::save(const Store& s) const {
+bool FileNotifications::save(const World& w, const Store& s) const {
   nlohmann::ordered_json j;
   j["format"] = kFormat;
   j["version"] = kVersion;
   j["next_id"] = s.next_id;
   j["pending"] = nlohmann::ordered_json::array();
   for (const auto& r : s.pending) j["pending"].push_back(r);
-  return write_file_atomic(W().save_path(file_), j.dump(1) + "\n");
+  return write_file_atomic(w.save_path(file_), j.dump(1) + "\n");
 }
 
-int FileNotifications::schedule(double fire_time, const std::string& title,
+int FileNotifications::schedule(World& w, double fire_time, const std::string& title,
                                 const std::string& message, const std::string& data) {
-  Store s = load();
+  Store s = load(w);
   Record r;
   r["id"] = s.next_id;
   r["fire_time"] = fire_time;
@@ -106,9 +106,9 @@ int FileNotifications::schedule(double fire_time, const std::string& title,
   r["data"] = data;
   s.pending.push_back(r);
   ++s.next_id;
-  bool ok = save(s);
+  bool ok = save(w, s);
   int id = ok ? r["id"].get<int>() : -1;
-  record_call({{"call", std::string("notify_schedule")}, {"id", static_cast<double>(id)},
+  record_call(w, {{"call", std::string("notify_schedule")}, {"id", static_cast<double>(id)},
                {"fire_time", fire_time}, {"title", title}, {"message", message}, {"data", data},
                {"ok", ok}});
   return id;
@@ -125,37 +125,37 @@ int FileNotifications::fill_from(const Store& s, int after, Record& rec) const {
   return -1;
 }
 
-int FileNotifications::first_pending(Record& rec) {
-  int id = fill_from(load(), -1, rec);
-  record_call({{"call", std::string("notify_first")}, {"id", static_cast<double>(id)}});
+int FileNotifications::first_pending(World& w, Record& rec) {
+  int id = fill_from(load(w), -1, rec);
+  record_call(w, {{"call", std::string("notify_first")}, {"id", static_cast<double>(id)}});
   return id;
 }
 
-int FileNotifications::next_pending(Record& rec) {
+int FileNotifications::next_pending(World& w, Record& rec) {
   int after = rec.is_object() && rec.contains("id") && rec["id"].is_number_integer()
                   ? rec["id"].get<int>()
                   : -1;
-  int id = after < 0 ? -1 : fill_from(load(), after, rec);
+  int id = after < 0 ? -1 : fill_from(load(w), after, rec);
   if (after < 0) rec = Record::object();
-  record_call({{"call", std::string("notify_next")}, {"id", static_cast<double>(id)}});
+  record_call(w, {{"call", std::string("notify_next")}, {"id", static_cast<double>(id)}});
   return id;
 }
 
-void FileNotifications::cancel(int id) {
-  Store s = load();
+void FileNotifications::cancel(World& w, int id) {
+  Store s = load(w);
   auto it = std::find_if(s.pending.begin(), s.pending.end(),
                          [id](const Record& r) { return r["id"].get<int>() == id; });
   bool found = it != s.pending.end();
   if (found) {
     s.pending.erase(it);
-    save(s);
+    save(w, s);
   }
-  record_call({{"call", std::string("notify_cancel")}, {"id", static_cast<double>(id)},
+  record_call(w, {{"call", std::string("notify_cancel")}, {"id", static_cast<double>(id)},
                {"found", found}});
 }
 
-void FileNotifications::deliver_due(double now, const std::function<void(const Record&)>& event) {
-  Store s = load();
+void FileNotifications::deliver_due(World& w, double now, const std::function<void(const Record&)>& event) {
+  Store s = load(w);
   std::vector<Record> due;
   std::erase_if(s.pending, [&](const Record& r) {
     if (r["fire_time"].get<double>() > now) return false;
@@ -163,13 +163,13 @@ void FileNotifications::deliver_due(double now, const std::function<void(const R
     return true;
   });
   if (due.empty()) return;
-  save(s);
+  save(w, s);
   for (const auto& r : due) {
     Record ev;
     ev["type"] = "local";
     ev["status"] = "1";
     ev["data"] = r["data"];
-    record_call({{"call", std::string("notify_event")}, {"id", static_cast<double>(r["id"].get<int>())},
+    record_call(w, {{"call", std::string("notify_event")}, {"id", static_cast<double>(r["id"].get<int>())},
                  {"record", ev.dump()}});
     if (event) event(ev);
   }

@@ -13,6 +13,10 @@
 #include <vector>
 #include <nlohmann/json.hpp>
 
+namespace zt {
+class World;
+}
+
 namespace zt::notify {
 
 // The record filled by first / next pending: "id", "fire_time" (seconds since
@@ -20,43 +24,45 @@ namespace zt::notify {
 // "status" and, by case, "error", "reg_id" or "data".
 using Record = nlohmann::ordered_json;
 
+// Each call names the world it is made from: the desktop service keeps its
+// file in that world's save area and records the call in its trace.
 class NotificationService {
  public:
   virtual ~NotificationService() = default;
   // Returns the new notification's id (0 or more), or -1 if it was refused.
-  virtual int schedule(double fire_time, const std::string& title, const std::string& message,
+  virtual int schedule(World& w, double fire_time, const std::string& title, const std::string& message,
                        const std::string& data) = 0;
   // Fills `rec` with the first pending notification and returns its id, or
   // returns -1 (and clears `rec`) when none is pending.
-  virtual int first_pending(Record& rec) = 0;
+  virtual int first_pending(World& w, Record& rec) = 0;
   // The pending notification after the one `rec` holds (by id, so the walk
   // goes on when the current one has been cancelled); -1 when none is left.
-  virtual int next_pending(Record& rec) = 0;
-  virtual void cancel(int id) = 0;
+  virtual int next_pending(World& w, Record& rec) = 0;
+  virtual void cancel(World& w, int id) = 0;
   // Delivers every notification due at `now`: each leaves the pending list
   // and `event` receives its event record.
-  virtual void deliver_due(double now, const std::function<void(const Record&)>& event) = 0;
+  virtual void deliver_due(World& w, double now, const std::function<void(const Record&)>& event) = 0;
 };
 
-// The desktop service, stored in the file `file_name` of the running world's
+// The desktop service, stored in the file `file_name` of the calling world's
 // save area.
 class FileNotifications : public NotificationService {
  public:
   explicit FileNotifications(std::string file_name = "notifications.json");
-  int schedule(double fire_time, const std::string& title, const std::string& message,
+  int schedule(World& w, double fire_time, const std::string& title, const std::string& message,
                const std::string& data) override;
-  int first_pending(Record& rec) override;
-  int next_pending(Record& rec) override;
-  void cancel(int id) override;
-  void deliver_due(double now, const std::function<void(const Record&)>& event) override;
+  int first_pending(World& w, Record& rec) override;
+  int next_pending(World& w, Record& rec) override;
+  void cancel(World& w, int id) override;
+  void deliver_due(World& w, double now, const std::function<void(const Record&)>& event) override;
 
  private:
   struct Store {
     int next_id = 0;
     std::vector<Record> pending;  // ascending ids
   };
-  Store load() const;
-  bool save(const Store& s) const;
+  Store load(const World& w) const;
+  bool save(const World& w, const Store& s) const;
   int fill_from(const Store& s, int after, Record& rec) const;
   std::string file_;
 };

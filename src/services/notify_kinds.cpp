@@ -14,11 +14,11 @@ constexpr double kSixHours = 6 * 60 * 60;
 constexpr double kReadySeconds = 25;
 }  // namespace
 
-void schedule_reminder(double seconds_ahead, const std::string& message_head) {
+void schedule_reminder(World& w, double seconds_ahead, const std::string& message_head) {
   // Whole seconds: the time text shows no fraction either.
   const double fire = std::floor(services::game_clock().now()) + seconds_ahead;
   const std::string when = services::local_time_text(fire);
-  notify::service().schedule(fire, "Zantrel " + when, message_head + when, "data:" + when);
+  notify::service().schedule(w, fire, "Zantrel " + when, message_head + when, "data:" + when);
 }
 
 // ---- The generic button ------------------------------------------------------
@@ -67,13 +67,13 @@ void oPushNotificationTrigger::on_timer(int n) {
   service_button::on_timer(n);
   if (n != 1) return;
   // Every pass through this scene adds one more reminder.
-  schedule_reminder(kSixHours, "Let's go to game ");
+  schedule_reminder(*world, kSixHours, "Let's go to game ");
   world->next_scene();
 }
 
 void oPushNotificationTrigger::on_released() {
   service_button::on_released();
-  schedule_reminder(kReadySeconds, "You are ready for the game ");
+  schedule_reminder(*world, kReadySeconds, "You are ready for the game ");
 }
 
 void oPushNotificationCancel::on_create() {
@@ -85,9 +85,10 @@ void oPushNotificationCancel::on_pressed() {
   service_button::on_pressed();
   notify::NotificationService& s = notify::service();
   notify::Record rec = notify::Record::object();
-  for (int id = s.first_pending(rec); id >= 0; id = s.next_pending(rec)) {
-    services::debug_log("Cancelling notification ID " + std::to_string(id));
-    s.cancel(id);
+  World& w = *world;
+  for (int id = s.first_pending(w, rec); id >= 0; id = s.next_pending(w, rec)) {
+    services::debug_log(w, "Cancelling notification ID " + std::to_string(id));
+    s.cancel(w, id);
   }
 }
 
@@ -100,8 +101,9 @@ void oPushNotificationGet::on_pressed() {
   service_button::on_pressed();
   notify::NotificationService& s = notify::service();
   notify::Record rec = notify::Record::object();
-  for (int id = s.first_pending(rec); id >= 0; id = s.next_pending(rec))
-    services::debug_log("Notification ID " + std::to_string(id) + " data: " + rec.dump());
+  World& w = *world;
+  for (int id = s.first_pending(w, rec); id >= 0; id = s.next_pending(w, rec))
+    services::debug_log(w, "Notification ID " + std::to_string(id) + " data: " + rec.dump());
 }
 
 // ---- The event receiver -----------------------------------------------------------
@@ -117,7 +119,7 @@ void objInit::on_notification(const notify::Record&) {
 }
 
 void objInit::poll() {
-  notify::service().deliver_due(services::game_clock().now(),
+  notify::service().deliver_due(*world, services::game_clock().now(),
                                 [this](const notify::Record& ev) { on_notification(ev); });
   timer[0] = std::max(1, static_cast<int>(world->frame_rate));
 }

@@ -62,7 +62,7 @@ class objInit : public Entity {
 };
 
 // The two reminders: fire time, title, message and data.
-void schedule_reminder(double seconds_ahead, const std::string& message_head);
+void schedule_reminder(World& w, double seconds_ahead, const std::string& message_head);
 
 void register_notify_kinds();
 

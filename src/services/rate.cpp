@@ -14,10 +14,9 @@ constexpr double kGuiW = 640, kGuiH = 480;
 constexpr int kCaptionFirst = 48, kCaptionShown = 64, kCaptionHidden = 9;
 }  // namespace
 
-void rate_game() {
-  World& w = W();
+void rate_game(World& w) {
   w.sound_play("snd_title_selected");
-  services::open_store_page();
+  services::open_store_page(w);
   G().voto = 1;
   IniHandle score(w, "score.ini");
   score.write_number("score", "highscore", 1);
@@ -44,7 +43,7 @@ void votami::on_timer(int n) {
 void votami::on_input() {
   // The caption's blink does not matter: Y always rates, and again each time.
   // The pad's south button rates as Y does.
-  if (world->key_pressed(K_Y) || world->pad_pressed(PB_SOUTH)) rate_game();
+  if (world->key_pressed(K_Y) || world->pad_pressed(PB_SOUTH)) rate_game(*world);
 }
 
 void votami::on_overlay() {
@@ -91,8 +90,7 @@ class KeepRating : public FieldHost {
 
 }  // namespace
 
-void leave_rate() {
-  World& w = W();
+void leave_rate(World& w) {
   // The level controller saved the level under this name on its way here.
   if (w.load_snapshot(pause_snapshot_file())) {
     static KeepRating keep;
@@ -103,18 +101,18 @@ void leave_rate() {
     }
     return;
   }
-  pause_quit();
+  pause_quit(w);
 }
 
 void rate_back::on_input() {
   HoverButton::on_input();
   if (world->key_pressed(K_ESCAPE)) {
-    press_sound();
+    press_sound(*world);
     on_press();
   }
 }
 
-void rate_back::on_press() { leave_rate(); }
+void rate_back::on_press() { leave_rate(*world); }
 
 void register_rate_kinds() {
   if (Kinds::get().find("votami")) return;

@@ -27,12 +27,12 @@ class votami : public Entity {
 
 // Records the rating: the store page opens, `voto` becomes 1 and score.ini
 // holds "score" / "highscore" = 1.
-void rate_game();
+void rate_game(World& w);
 
 // Back into the level: loads the pause snapshot. Without a readable snapshot
 // the user leaves as from the pause scene's quit (music and level controller
 // removed, title scene), so nobody is stranded here.
-void leave_rate();
+void leave_rate(World& w);
 
 class rate_back : public HoverButton {
  public:

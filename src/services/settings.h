@@ -10,6 +10,10 @@
 #pragma once
 #include <string>
 
+namespace zt {
+class World;
+}
+
 namespace zt::services {
 
 inline constexpr const char* kSettingsFile = "services.ini";
@@ -21,8 +25,8 @@ struct Settings {
   std::string store_url = "https://play.google.com/store/apps/details?id=com.zantrel.game";
 };
 
-// The defaults with the overrides of the settings file in the running
-// world's save area (a missing or unreadable file leaves the defaults).
-Settings settings();
+// The defaults with the overrides of the settings file in the world's save
+// area (a missing or unreadable file leaves the defaults).
+Settings settings(const World& w);
 
 }  // namespace zt::services

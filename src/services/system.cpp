@@ -5,14 +5,14 @@
 
 namespace zt::services {
 
-void debug_log(const std::string& line) {
+void debug_log(World& w, const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
-  W().trace_event("service", {{"call", std::string("debug_log")}, {"text", line}});
+  w.trace_event("service", {{"call", std::string("debug_log")}, {"text", line}});
 }
 
-void open_store_page() {
-  const std::string url = settings().store_url;
-  (void)W().open_url(url);  // the runtime records the call in the trace
+void open_store_page(World& w) {
+  const std::string url = settings(w).store_url;
+  (void)w.open_url(url);  // the runtime records the call in the trace
 }
 
 }  // namespace zt::services

@@ -6,8 +6,7 @@
 
 namespace zt {
 
-void text_defaults() {
-  World& w = W();
+void text_defaults(World& w) {
   w.set_halign(HAlign::Centre);
   w.set_valign(VAlign::Middle);
   w.set_font("fnt_title");
@@ -15,13 +14,13 @@ void text_defaults() {
 }
 
 void init::on_create() {
-  World& w = W();
+  World& w = *world;
   GameState& g = G();
   g.verso = 0;
   g.wtp = 0;
   g.Which = 0;
   g.talking = 0;
-  text_defaults();
+  text_defaults(w);
   // Takes effect once this handler has finished: the reads below come first.
   w.next_scene();
 

@@ -11,6 +11,6 @@ class init : public Entity {
 
 // The runtime's text drawing state as the game starts: centred, middle,
 // the title font, white.
-void text_defaults();
+void text_defaults(World& w);
 
 }  // namespace zt

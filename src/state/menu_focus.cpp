@@ -71,6 +71,12 @@ struct FocusState {
   int64_t focus = 0;
   bool chosen = false;          // the player put the focus there (else it rests on the screen's first button)
   bool keys = false;            // the keys or pad moved the focus last: the pointer follows it
+  // The player has steered the focus with the arrows, the d-pad or the stick
+  // on this screen and not moved the pointer since. Only then does the frame
+  // show and do Enter, Space, the pad's south button, Escape and its east
+  // button act on it: until a player asks for the keyboard way, every key
+  // means exactly what it means without the focus (most mean nothing).
+  bool shown = false;
   double set_u = -1, set_v = -1;  // where the focus last put the pointer
   int64_t release_at = -1;      // a press of the focus lets go of the button in this frame
   int scene = -1;
@@ -143,6 +149,7 @@ struct FocusState {
       focus = 0;
       chosen = false;
       keys = false;
+      shown = false;
       hold = false;
       // Where the pointer happens to rest as a screen opens picks nothing.
       set_u = w.input.ptr_u;
@@ -162,6 +169,7 @@ struct FocusState {
     // The player moved the pointer: the focus goes where it points.
     if (w.input.ptr_u != set_u || w.input.ptr_v != set_v) {
       keys = false;
+      shown = false;
       set_u = w.input.ptr_u;
       set_v = w.input.ptr_v;
       for (const Candidate& c : list)
@@ -175,19 +183,25 @@ struct FocusState {
     const bool right = in.pressed[K_RIGHT] || in.stick_right;
     const bool up = in.pressed[K_UP] || in.stick_up;
     const bool down = in.pressed[K_DOWN] || in.stick_down;
-    if (left || right || up || down) {
-      const Candidate* to = step(*cur, right ? 1 : left ? -1 : 0, down ? 1 : up ? -1 : 0);
-      if (to) cur = to;
+    // In a level (its controller is there, on the win screen too) the
+    // arrows, the d-pad and the stick run the byte: the focus never takes them.
+    if ((left || right || up || down) && !w.exists("go")) {
+      // The first press shows the focus where it rests; later ones step it.
+      if (shown) {
+        const Candidate* to = step(*cur, right ? 1 : left ? -1 : 0, down ? 1 : up ? -1 : 0);
+        if (to) cur = to;
+      }
       focus = cur->e->id;
       chosen = true;
       keys = true;
+      shown = true;
     }
 
-    const bool press = (in.pressed[K_ENTER] && !any_exists(w, kOwnsEnter)) ||
-                       (in.pressed[K_SPACE] && !any_exists(w, kOwnsSpace)) ||
-                       (in.pad_pressed[PB_SOUTH] && !any_exists(w, kOwnsSouth));
-    const bool back = (in.pressed[K_ESCAPE] && !any_exists(w, kOwnsEscape)) ||
-                      (in.pad_pressed[PB_EAST] && !any_exists(w, kOwnsEast));
+    const bool press = shown && ((in.pressed[K_ENTER] && !any_exists(w, kOwnsEnter)) ||
+                                 (in.pressed[K_SPACE] && !any_exists(w, kOwnsSpace)) ||
+                                 (in.pad_pressed[PB_SOUTH] && !any_exists(w, kOwnsSouth)));
+    const bool back = shown && ((in.pressed[K_ESCAPE] && !any_exists(w, kOwnsEscape)) ||
+                                (in.pad_pressed[PB_EAST] && !any_exists(w, kOwnsEast)));
     if (press) {
       click(w, *cur);
     } else if (back) {
@@ -208,7 +222,7 @@ struct FocusState {
   }
 
   void draw(World& w) {
-    if (focus == 0) return;
+    if (focus == 0 || !shown) return;
     // Looked up afresh: the frame's handlers may have removed it.
     Entity* e = w.find(focus);
     if (!e || !e->alive || !e->visible) return;
@@ -247,8 +261,8 @@ std::map<const World*, std::shared_ptr<FocusState>>& states() {
 void install_menu_focus(World& w) {
   auto st = std::make_shared<FocusState>();
   states()[&w] = st;
-  w.on_input_ready = [st](World& world) { st->input(world); };
-  w.on_top_draw = [st](World& world) { st->draw(world); };
+  w.on_input_ready.add([st](World& world) { st->input(world); });
+  w.on_top_draw.add([st](World& world) { st->draw(world); });
 }
 
 void menu_focus_hold(World& w, bool hold) {
@@ -259,6 +273,11 @@ void menu_focus_hold(World& w, bool hold) {
 int64_t menu_focus_id(const World& w) {
   auto it = states().find(&w);
   return it == states().end() ? 0 : it->second->focus;
+}
+
+bool menu_focus_shown(const World& w) {
+  auto it = states().find(&w);
+  return it != states().end() && it->second->focus != 0 && it->second->shown;
 }
 
 }  // namespace zt

@@ -1,10 +1,14 @@
 // Keyboard and pad focus for every menu. On a screen with buttons one of
-// them holds the focus, drawn as a glowing frame: the arrows, the d-pad or
-// the stick move it to the nearest button that way; Enter, Space or the
-// pad's south button press it; Escape or the east button press the screen's
-// way back, where it has one. A press is a click on the button's middle,
-// so each button acts exactly as it does for the pointer, which keeps
-// working as before: moving it onto a button moves the focus there.
+// them holds the focus. The first press of the arrows, the d-pad or the
+// stick on a screen shows it, drawn as a glowing frame; later ones move it
+// to the nearest button that way. Once it shows, Enter, Space or the pad's
+// south button press it and Escape or the east button press the screen's
+// way back, where it has one; before that those keys keep the meaning they
+// have without the focus (on most screens, none). In a level the arrows
+// run the byte, so the win screen's buttons take no focus. A press is a
+// click on the button's middle, so each button acts exactly as it does for
+// the pointer, which keeps working as before: moving it onto a button moves
+// the focus there (and hides the frame until the keys steer it again).
 #pragma once
 #include <cstdint>
 
@@ -21,5 +25,8 @@ void menu_focus_hold(World& w, bool hold);
 
 // The id of the entity holding the focus, 0 when the screen has no buttons.
 int64_t menu_focus_id(const World& w);
+
+// Whether the focus shows (the keys or the pad have steered it on this screen).
+bool menu_focus_shown(const World& w);
 
 }  // namespace zt

@@ -149,18 +149,19 @@ void reset_game_state() {
 
 namespace {
 // A kind no code knows places nothing: a misspelling in a layout would
-// otherwise vanish without a word. The world traces it again when the scene starts.
+// otherwise vanish without a word. The world traces it again when the scene
+// starts. The loader's other doubts about the file are said here too.
 void warn_unknown_kinds(const SceneDef& def, const std::string& file) {
   for (const Placed& p : def.layout)
     if (!Kinds::get().find(p.kind))
       std::cerr << "zantrel: " << file << ": unknown kind '" << p.kind << "' (object " << p.object_id
                 << ") places nothing\n";
+  for (const std::string& w : def.warnings) std::cerr << "zantrel: " << file << ": " << w << "\n";
 }
 }  // namespace
 
 bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* extra_scene_name) {
   register_all_kinds();
-  set_current_world(&w);
   w.save_dir = s.save_dir;
   // Half-written saves of runs killed mid-write would otherwise pile up.
   remove_stale_temp_files(w.save_dir);

@@ -20,20 +20,20 @@ void trail_character::visit_fields(FieldVisitor& v) {
 }
 
 void trail_character::make_trail(double size, Colour c1, Colour c2, Colour c3) {
-  Particles& p = W().particles;
+  Particles& p = world->particles;
   trail_type = p.type_create();
   p.type(trail_type) = ParticleType::trail(PS_FLARE, size, c1, c2, c3);
   trail_system = p.system_create(kTrailDepth);
 }
 
 void trail_character::on_frame() {
-  Particles& p = W().particles;
+  Particles& p = world->particles;
   if (p.system_exists(trail_system) && p.type_exists(trail_type))
     p.emit(trail_system, trail_type, x, y, kTrailPerFrame);
 }
 
 void trail_character::on_scene_end() {
-  if (W().particles.system_exists(trail_system)) W().particles.system_destroy(trail_system);
+  if (world->particles.system_exists(trail_system)) world->particles.system_destroy(trail_system);
   trail_system = -1;
 }
 
@@ -67,7 +67,7 @@ void king::on_create() { make_trail(0.7, c_red, c_green, c_blue); }
 
 void king::on_frame() {
   trail_character::on_frame();
-  W().particles.effect(Effect::Puff, x, y, EffectSize::Small, c_yellow, false);
+  world->particles.effect(Effect::Puff, x, y, EffectSize::Small, c_yellow, false);
 }
 
 void lory::on_create() {
@@ -75,11 +75,11 @@ void lory::on_create() {
   vel_x = kWalk;
 }
 
-void lory::on_leave_scene() { W().next_scene(); }
+void lory::on_leave_scene() { world->next_scene(); }
 
 void core::on_create() {
   make_trail(6, c_red, c_green, c_blue);
-  motion_set(W().rng.choose({90.0, 270.0}), kSpeed);
+  motion_set(world->rng.choose({90.0, 270.0}), kSpeed);
 }
 
 // Bounces off the barrier as off a box: the axis along which the move ran
@@ -105,7 +105,7 @@ void jack::on_leave_scene() { destroy(); }
 
 void jack::on_destroy() {
   trail_character::on_destroy();
-  W().particles.effect(Effect::Smoke, x, y, EffectSize::Medium, c_blue, false);
+  world->particles.effect(Effect::Smoke, x, y, EffectSize::Medium, c_blue, false);
 }
 
 // ---- malrus --------------------------------------------------------------------------
@@ -130,14 +130,14 @@ void malrus::on_leave_scene() { destroy(); }
 
 void malrus::on_destroy() {
   constexpr Colour kMaroon = 128;
-  W().particles.effect(Effect::Smoke, x, y, EffectSize::Large, kMaroon, true);
+  world->particles.effect(Effect::Smoke, x, y, EffectSize::Large, kMaroon, true);
 }
 
 // ---- The hidden scene ------------------------------------------------------------------
 
 void scary::on_create() {
-  W().view.width = 640;
-  W().view.height = 480;
+  world->view.width = 640;
+  world->view.height = 480;
   anim_speed = 0.33;
   shake = 0;
   timer[0] = 32;
@@ -147,14 +147,14 @@ void scary::on_timer(int n) {
   if (n != 0) return;
   if (G().talking == 0) {
     shake = 1;
-    timer[0] = static_cast<int>(W().rng.choose({12.0, 32.0, 48.0}));
+    timer[0] = static_cast<int>(world->rng.choose({12.0, 32.0, 48.0}));
   } else {
     timer[0] = 1;  // look again next frame
   }
 }
 
 void scary::on_frame() {
-  World& w = W();
+  World& w = *world;
   if (shake == 1) {
     scale_x += kGrowth;
     scale_y += kGrowth;
@@ -171,21 +171,22 @@ void text_scary_2::on_create() {
   tw.text_alpha = 0;
   tw.print.clear();
   tw.time = 0;
-  title_text(tw, "It has seen your name.#It will remember it.#Press ESC and forget this place.", 0.5);
+  title_text(*world, tw, "It has seen your name.#It will remember it.#Press ESC and forget this place.", 0.5);
   tw.font = font_line.name;
   tw.font_size = font_line.size;
 }
 
-void text_scary_2::on_draw() { typewriter_draw(tw, x, y, c_red); }
+void text_scary_2::on_draw() { typewriter_draw(*world, tw, x, y, c_red); }
 
 void scary_exit::on_input() {
   // Escape or Enter, or on a pad its south or east button.
-  if (W().key_pressed(K_ESCAPE) || W().key_pressed(K_ENTER) || W().pad_pressed(PB_SOUTH) || W().pad_pressed(PB_EAST))
-    W().goto_scene("room_title_screen");
+  World& w = *world;
+  if (w.key_pressed(K_ESCAPE) || w.key_pressed(K_ENTER) || w.pad_pressed(PB_SOUTH) || w.pad_pressed(PB_EAST))
+    w.goto_scene("room_title_screen");
 }
 
 void scary_exit::on_overlay() {
-  World& w = W();
+  World& w = *world;
   w.set_alpha(0.35);
   w.set_colour(c_white);
   w.set_font(font_panel.name);
@@ -238,7 +239,7 @@ double credits_final::height() { return static_cast<double>(credit_rows().size()
 void credits_final::on_create() { motion_set(90, kSpeed); }
 
 void credits_final::on_draw() {
-  World& w = W();
+  World& w = *world;
   w.set_alpha(1);
   w.set_font(font_line.name);
   w.set_halign(HAlign::Centre);
@@ -264,7 +265,7 @@ void credits_final::on_draw() {
 }
 
 void credits_final::on_leave_scene() {
-  World& w = W();
+  World& w = *world;
   w.destroy_all("go");
   w.destroy_all("music_player");
   w.sound_stop_all();

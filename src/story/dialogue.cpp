@@ -25,7 +25,7 @@ void dialogue_controller::visit_fields(FieldVisitor& v) {
 void dialogue_controller::on_create() {
   G().talking = 1;
   tw.padding = 16;
-  tw.maxlength = W().view.width;
+  tw.maxlength = world->view.width;
   tw.font = font_dialogue.name;
   tw.font_size = font_dialogue.size;
   tw.text.clear();
@@ -44,7 +44,7 @@ void dialogue_controller::on_create() {
 
 void dialogue_controller::on_input() {
   // Enter, or the pad's south button.
-  if (!W().key_pressed(K_ENTER) && !W().pad_pressed(PB_SOUTH)) return;
+  if (!world->key_pressed(K_ENTER) && !world->pad_pressed(PB_SOUTH)) return;
   if (can_next_text != 1) {
     // Finish the controller's own typewriter; nothing visible changes.
     tw.complete();
@@ -60,7 +60,7 @@ void dialogue_controller::on_input() {
     const DialogueLine& next = lines[static_cast<size_t>(paper_live - 1)];
     color = next.color;
     // Earlier lines stay in the scene but stop printing under the new one.
-    for (text_box* box : W().all<text_box>()) box->covered = 1;
+    for (text_box* box : world->all<text_box>()) box->covered = 1;
     say(next);
   } else {
     ending();
@@ -71,20 +71,20 @@ void dialogue_controller::on_frame() {
   if (!follows_view()) return;
   G().talking = 1;
   if (can_next_text == 1) {
-    if (!W().exists("text_next")) W().create<text_next>(x, y);
+    if (!world->exists("text_next")) world->create<text_next>(x, y);
   } else {
-    W().destroy_all("text_next");
+    world->destroy_all("text_next");
   }
 }
 
 void dialogue_controller::on_end_frame() {
   if (!follows_view()) return;
-  x = W().view.x;
-  y = W().view.y;
+  x = world->view.x;
+  y = world->view.y;
 }
 
 void dialogue_controller::on_draw() {
-  World& w = W();
+  World& w = *world;
   if (follows_view()) w.draw_sprite("spr_text", kPanelFrame, x, y);
   if (flt(tw.time, tw.text_length)) {
     if (!w.sound_playing("snd_talk")) w.sound_play("snd_talk");
@@ -110,14 +110,15 @@ void dialogue_controller::on_draw() {
 }
 
 void dialogue_controller::say(const DialogueLine& line) {
-  if (text_box* box = show_text(line.text, line.speed, x + kLineOffset, y)) box->owner = static_cast<double>(id);
+  if (text_box* box = show_text(*world, line.text, line.speed, x + kLineOffset, y))
+    box->owner = static_cast<double>(id);
 }
 
 void dialogue_controller::on_destroy() {
-  W().destroy_all("text_next");
+  world->destroy_all("text_next");
   G().talking = 0;
   // The dialogue is over: its lines stay in the scene but are not drawn.
-  for (text_box* box : W().all<text_box>())
+  for (text_box* box : world->all<text_box>())
     if (box->owner == static_cast<double>(id)) box->covered = 1;
 }
 
@@ -130,24 +131,24 @@ void dialogue_controller::on_scene_end() { G().talking = 0; }
 
 void text_title::on_destroy() {
   dialogue_controller::on_destroy();
-  W().next_scene();
+  world->next_scene();
 }
 
 void text_title::ending() { destroy(); }
 
 void story_text_one::ending() {
-  for (Entity* e : W().all("lory")) e->vel_x = -4;
+  for (Entity* e : world->all("lory")) e->vel_x = -4;
 }
 
 void story_text_two::ending() { destroy(); }
 
 void text_eight::on_create() {
-  W().create("malrus", 7360, 320);
+  world->create("malrus", 7360, 320);
   dialogue_controller::on_create();
 }
 
 void text_eight::ending() {
-  for (Entity* e : W().all("malrus")) {
+  for (Entity* e : world->all("malrus")) {
     e->vel_y = -5;
     e->gravity = 0.5;
     e->gravity_dir = 270;
@@ -165,11 +166,11 @@ void text_next::on_create() {
 
 void text_next::on_end_frame() {
   if (chase != 1) return;
-  x = W().view.x;
-  y = W().view.y;
+  x = world->view.x;
+  y = world->view.y;
 }
 
-void text_next::on_draw() { W().draw_sprite(sprite, frame, x + kPanelX, y + kPanelY); }
+void text_next::on_draw() { world->draw_sprite(sprite, frame, x + kPanelX, y + kPanelY); }
 
 // ---- Summon ------------------------------------------------------------------------------
 
@@ -182,7 +183,7 @@ void text_summon::on_touch(Entity& other) {
     other.vel_y = 0;
   }
   G().talking = 1;
-  W().create(text, x, y);
+  world->create(text, x, y);
   destroy();
 }
 

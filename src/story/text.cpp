@@ -60,8 +60,7 @@ double typewriter_step(Typewriter& t) {
 }
 }  // namespace
 
-void typewriter_draw(Typewriter& t, double x, double y, Colour colour) {
-  World& w = W();
+void typewriter_draw(World& w, Typewriter& t, double x, double y, Colour colour) {
   w.set_alpha(typewriter_step(t));
   w.set_font(t.font);
   w.set_colour(colour);
@@ -79,17 +78,17 @@ void text_box::on_create() {
 
 void text_box::on_draw() {
   if (!covered) {
-    typewriter_draw(tw, x, y, c_red);
+    typewriter_draw(*world, tw, x, y, c_red);
     return;
   }
   typewriter_step(tw);
 }
 
-text_box* show_text(const std::string& line, double speed, double x, double y) {
-  auto* box = W().create<text_box>(x, y);
+text_box* show_text(World& w, const std::string& line, double speed, double x, double y) {
+  auto* box = w.create<text_box>(x, y);
   if (!box) return nullptr;
   box->tw.padding = 16;
-  box->tw.maxlength = W().view.width;
+  box->tw.maxlength = w.view.width;
   box->tw.set_text(line);
   box->tw.spd = speed;
   box->tw.font = font_line.name;
@@ -97,9 +96,9 @@ text_box* show_text(const std::string& line, double speed, double x, double y) {
   return box;
 }
 
-void title_text(Typewriter& panel, const std::string& line, double speed) {
+void title_text(const World& w, Typewriter& panel, const std::string& line, double speed) {
   panel.padding = 16;
-  panel.maxlength = W().view.width;
+  panel.maxlength = w.view.width;
   panel.set_text(line);
   panel.spd = speed;
   panel.font = font_panel.name;

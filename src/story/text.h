@@ -46,7 +46,7 @@ struct Typewriter {
 // revealed part in `colour`, left and top aligned at (x + padding,
 // y + padding), wrapped at maxlength with a line separation of one and a
 // half times the font size; then the opacity goes back to 1.
-void typewriter_draw(Typewriter& t, double x, double y, Colour colour);
+void typewriter_draw(World& w, Typewriter& t, double x, double y, Colour colour);
 
 // The first n characters of a UTF-8 text (never splits a character).
 std::string utf8_prefix(const std::string& s, int n);
@@ -73,12 +73,12 @@ class text_box : public Entity {
 
 // Creates a text_box at (x, y) that types `line` at `speed` characters per
 // frame, wrapped at the view's width; returns it (null if none was made).
-text_box* show_text(const std::string& line, double speed, double x, double y);
+text_box* show_text(World& w, const std::string& line, double speed, double x, double y);
 
 // Makes `panel` a text panel for `line` at `speed`: padding 16, wrap at the
 // view's width, the panel font. It touches nothing else: the caller sets
 // text_alpha (1), print (empty) and time (0) first, keeps its own colour and
-// calls typewriter_draw(panel, x, y, colour) from its draw handler.
-void title_text(Typewriter& panel, const std::string& line, double speed);
+// calls typewriter_draw(w, panel, x, y, colour) from its draw handler.
+void title_text(const World& w, Typewriter& panel, const std::string& line, double speed);
 
 }  // namespace zt
