@@ -505,6 +505,10 @@ struct Difficulty {
 
 inline bool is_jump_key(Key k) { return k == K_UP || k == K_W; }
 
+// How far either way a jump's start is moved when its window is measured: a
+// window is at most 2 * kWindowLimit + 1 frames wide.
+constexpr int kWindowLimit = 32;
+
 // A jump of a script: the event index of its key's press and of its release
 // (events.size() when the key is never released).
 struct JumpKeys {
@@ -570,7 +574,6 @@ inline bool clears_from(World& w, const WorldMark& m, const std::string& level, 
   const double deaths = G().deaths;
   while (w.frame_count <= check_at) {
     w.step();
-    if (std::getenv("ZT_TR")) { Entity* q = w.first("player"); if (q) std::fprintf(stderr, "   f%lld x %.0f (c%.1f) y %.1f vy %.1f v%g\n", (long long)w.frame_count, q->x, q->x / 32, q->y, q->vel_y, G().verso); else std::fprintf(stderr, "   f%lld none\n", (long long)w.frame_count); }  // DBG
     // The goal's own removal of the byte makes a ghost: look for it first.
     if (goal_reached(w, level)) return true;
     if (w.scene_name() != level) return false;
@@ -628,7 +631,7 @@ inline JumpWindow jump_window(World& w, const WorldMark& m, const std::string& l
   return best;
 }
 
-inline Difficulty measure_difficulty(const std::string& level, const InputScript& script, int limit = 32) {
+inline Difficulty measure_difficulty(const std::string& level, const InputScript& script, int limit = kWindowLimit) {
   Difficulty d;
   const ReplayResult base = run_replay(level, script, 12000);
   if (!base.reached) {
@@ -694,7 +697,7 @@ inline Difficulty measure_difficulty(const std::string& level, const InputScript
 // order, each as the ones before it now are; a move is kept only when the
 // whole replay still reaches the goal without a death. Searching `limit`
 // frames either way.
-inline InputScript centre_jumps(const std::string& level, InputScript script, int limit = 32) {
+inline InputScript centre_jumps(const std::string& level, InputScript script, int limit = kWindowLimit) {
   ReplayResult base = run_replay(level, script, 12000);
   if (!base.reached || base.deaths > 0) return script;
   const size_t n = find_jumps(script).size();

@@ -194,7 +194,7 @@ def level_one():
     L.spike(75)                      # a double spike
     L.checkpoint(80)
     L.pit(86, 88)
-    L.spike(93)                      # a spike soon after a landing
+    L.spike(91)                      # a spike right after a landing
     L.cut(95, 99, 12, 13)
     L.pit(99, 101)
     L.goal(104)
