@@ -4,6 +4,7 @@
 #include "frontend/title.h"
 #include "frontend/title_run.h"
 #include "frontend/customise.h"
+#include "frontend/hover_button.h"
 #include "test_support.h"
 
 namespace zt {
@@ -87,6 +88,29 @@ TEST(FrontendTitle, SecondSpaceAtTheMainPanelPressesNothing) {
   EXPECT_EQ(t.first("camera_title")->path, path);
   for (const char* k : {"title_play", "title_Options", "title_credits"}) EXPECT_EQ(t.count(k), 1) << k;
   EXPECT_EQ(t.scene_changes().back(), "room_title_screen");
+}
+
+// Until the player moves the mouse (or touches) there is no pointer on the
+// screen: no button shows itself lit and no hover sound plays, on any menu.
+TEST(FrontendTitle, NoPointerInputLightsNoButtonAnywhere) {
+  const char* scenes[] = {"room_title_screen", "room_level_choose", "rm_choose_color", "rm_level_creator_choose",
+                          "rm_paused"};
+  for (const char* scene : scenes) {
+    SCOPED_TRACE(scene);
+    TestWorld t;
+    t.start(scene);
+    if (std::string(scene) == "room_title_screen") {
+      t.run(30);
+      t.tap(K_SPACE);  // to the main panel, with its buttons
+      ASSERT_TRUE(t.run_until([&] { return t.count("title_play") == 1; }, 400));
+    }
+    t.run(80);
+    EXPECT_EQ(sounds(t, "snd_title_choose"), 0);
+    for (const Entity* e : t.w.entities())
+      if (const auto* h = dynamic_cast<const HoverButton*>(e)) {
+        EXPECT_FALSE(h->hovered()) << e->kind_name();
+      }
+  }
 }
 
 TEST(FrontendTitle, ButtonHoversOncePerEntryAndFadesInUncapped) {
