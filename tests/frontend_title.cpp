@@ -185,6 +185,27 @@ TEST(FrontendTitle, MainPanelLooksTheSameEachTimeItIsShown) {
   exit_and_backdrop_as_placed("back from the credits");
 }
 
+// The Controls screen hides the options' back arrow; a click where the arrow
+// was must not fly the camera to the main panel with the screen still up.
+TEST(FrontendTitle, HiddenBackArrowUnderTheControlsScreenTakesNoClick) {
+  TestWorld t;
+  to_main_panel(t);
+  click_on(t, *t.first("title_Options"));
+  ASSERT_TRUE(t.run_until([&] { return t.count("arrow_back_2") == 1 && t.count("controls_button") == 1; }, 300));
+  t.run(30);
+  click_on(t, *t.first("controls_button"));
+  ASSERT_TRUE(t.run_until([&] { return t.w.exists("controls_panel"); }, 10));
+  Entity* arrow = t.first("arrow_back_2");
+  ASSERT_FALSE(arrow->visible);
+  const std::string path = t.first("camera_title")->path;
+  click_on(t, *arrow);
+  t.run(120);
+  EXPECT_TRUE(t.w.exists("controls_panel"));
+  EXPECT_EQ(t.count("arrow_back_2"), 1);
+  EXPECT_EQ(t.count("title_play"), 0);
+  EXPECT_EQ(t.first("camera_title")->path, path);
+}
+
 TEST(FrontendTitle, BackArrowWhileFlyingReplacesThePathAtOnce) {
   TestWorld t;
   to_main_panel(t);

@@ -1208,6 +1208,14 @@ Painter named_painter(const std::string& k, int frames) {
   if (k == "how_to_play") return [](Canvas& c, int) { option_label(c, "How to play", kCyan); };
   if (k == "title_change_music") return [](Canvas& c, int) { option_label(c, "Music track", kGreen); };
   if (k == "bg_choose") return [](Canvas& c, int) { option_label(c, "Background", kPink); };
+  if (k == "controls_label") return [](Canvas& c, int) { option_label(c, "Controls", kYellow); };
+  if (k == "ghost_label") return [](Canvas& c, int) { option_label(c, "Race your ghost", kOrange); };
+  // The ghost option's toggle: frame 0 at rest, 1 under the pointer.
+  if (k == "ghost_off") return [](Canvas& c, int f) { button(c, f, "OFF", hex(0x7A8CB0)); };
+  if (k == "ghost_on") return [](Canvas& c, int f) { button(c, f, "ON", kGreen); };
+  // The background button's body: its caption, the colour's name, sits on a
+  // plate of its own inside.
+  if (k == "bg_color_frame") return [](Canvas& c, int f) { button(c, f, "", kPink); };
   {
     int count = 0;
     const LevelLook* looks = all_level_looks(count);

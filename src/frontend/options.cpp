@@ -98,6 +98,9 @@ void bg_color::on_draw() {
   w.set_halign(HAlign::Centre);
   w.set_valign(VAlign::Middle);
   w.set_font("fnt_title");  // fixed, whatever font was set last
+  // A button's body around the caption, lit under the pointer, so the row's
+  // right half reads as the button it is.
+  w.draw_sprite("spr_bg_color_frame", hovered() ? 1 : 0, x + 32, y + 16);
   // On a plate of its own: the white caption would vanish on the bright
   // background colours it names.
   if (!color_choose.empty()) caption_plate(w, x + 32, y + 16, color_choose, c_white);
