@@ -23,7 +23,7 @@ if [ "$(id -u)" -eq 0 ]; then
 elif command -v sudo >/dev/null 2>&1; then
   AS_ROOT="sudo"
 else
-  echo "Missing packages and no sudo: as root, run  apt-get install -y$missing  then run this again." >&2
+  echo "Missing packages and no sudo: as root, run  apt-get update && apt-get install -y$missing  then run this again." >&2
   exit 1
 fi
 echo "Installing:$missing"
