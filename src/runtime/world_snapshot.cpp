@@ -405,13 +405,18 @@ struct KindLayout {
   // file's field of that name (-1 none), worked out at the kind's first entity.
   std::vector<int> map[2];
   std::vector<const char*> seen[2];  // the names as the game passed them (the same text each time)
+  // Saving: every field's name as the kind's first entity passed it.
+  std::vector<const char*> passed;
   bool mapped = false;
 };
 
+// Whether an entity's fields follow its kind's layout. The game passes the
+// same name text each time, so the names are compared as text only where
+// the text is not the very one the kind's first entity passed.
 bool fits(const KindLayout& k, const Collect& c, size_t nshared) {
   if (c.n != k.names.size() || nshared != k.nshared) return false;
   for (size_t i = 0; i < c.n; ++i)
-    if (c.vals[i].tag != k.tags[i] || k.names[i] != c.names[i]) return false;
+    if (c.vals[i].tag != k.tags[i] || (c.names[i] != k.passed[i] && k.names[i] != c.names[i])) return false;
   return true;
 }
 
@@ -431,6 +436,7 @@ void write_entities(Writer& w, const std::vector<Entity*>& order) {
     k.nshared = nshared;
     for (size_t i = 0; i < c.n; ++i) {
       k.names.emplace_back(c.names[i]);
+      k.passed.push_back(c.names[i]);
       k.tags.push_back(c.vals[i].tag);
       k.base.push_back(c.vals[i]);
     }
