@@ -234,9 +234,10 @@ int main(int argc, char** argv) {
   if (!zt::ensure_dir(setup.save_dir))
     std::cerr << "zantrel: cannot create the save folder " << setup.save_dir << "; progress will not be kept\n";
   std::string err, extra_scene;
-  if (!zt::setup_game(world, setup, err, &extra_scene)) {
+  bool data_fault = false;
+  if (!zt::setup_game(world, setup, err, &extra_scene, &data_fault)) {
     std::cerr << "zantrel: " << err << "\n";
-    return 2;
+    return data_fault ? 1 : 2;
   }
   // The extra layout may replace a listed scene of the same name; go to it by its own name.
   std::string target = o.scene_file.empty() ? o.scene : extra_scene;

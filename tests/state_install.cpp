@@ -62,20 +62,27 @@ TEST(StateInstall, VerboseSaysWhichDriversAndDataAreInUse) {
 TEST(StateInstall, NoDisplayOrNoGameDataEndsWithStatusOneAndOneLine) {
   test::TempDir d;
   std::filesystem::create_directories(d.path / "empty" / "scenes");
+  std::filesystem::create_directories(d.path / "broken" / "scenes");
+  d.write("broken/scenes/room_logo.tmj", "{\"layers\": [");
   const std::string game = std::string(ZANTREL_BIN) + " --save-dir " + d.str();
   struct Case {
-    std::string env, args, says;
+    std::string env, args, says, why;
   } cases[] = {
       // A window with nothing to show it on: not an invisible game.
-      {"env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY", "--frames 100000", "--headless"},
-      {"env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:9876", "--frames 100000", "--headless"},
-      {"ZANTREL_ASSETS=" + d.file("nowhere"), "--headless --frames 10", d.file("nowhere") + "/scenes"},
-      {"ZANTREL_ASSETS=" + d.file("empty"), "--headless --frames 10", d.file("empty") + "/scenes"},
+      {"env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY", "--frames 100000", "--headless",
+       "DISPLAY and WAYLAND_DISPLAY are not set"},
+      {"env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:9876", "--frames 100000", "--headless",
+       "cannot connect to the X display :9876"},
+      {"ZANTREL_ASSETS=" + d.file("nowhere"), "--headless --frames 10", d.file("nowhere") + "/scenes", "no game data"},
+      {"ZANTREL_ASSETS=" + d.file("empty"), "--headless --frames 10", d.file("empty") + "/scenes", "no game data"},
+      {"ZANTREL_ASSETS=" + d.file("broken"), "--headless --frames 10", d.file("broken") + "/scenes/room_logo.tmj",
+       "damaged game data"},
   };
   for (const auto& c : cases) {
     const test::CommandResult r = run_command(c.env + " timeout 20 " + game + " " + c.args);
     EXPECT_EQ(r.status, 1) << c.env << "\n" << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.env << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.why), std::string::npos) << c.env << "\n" << r.out;
     EXPECT_EQ(lines(r.out), 1) << c.env << "\n" << r.out;
   }
 }

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include "runtime/bounds.h"
 #include "runtime/files.h"
+#include "runtime/save_writer.h"
 #include "runtime/world_internal.h"
 
 namespace zt {
@@ -979,6 +980,18 @@ bool World::save_snapshot(const std::string& file) {
   std::string path = save_path(file);
   bool ok = !path.empty() && fits_in_snapshot(*this) && ensure_dir(save_dir) &&
             write_file_atomic(path, snapshot_bytes());
+  trace_event("snapshot", {{"action", std::string("save")}, {"file", file}, {"ok", ok}});
+  return ok;
+}
+
+bool World::save_snapshot_in_background(const std::string& file) {
+  // The path made here, not by save_path, which would wait for the last one.
+  const std::string path = is_plain_file_name(file) ? save_dir + "/" + file : std::string();
+  bool ok = !path.empty() && fits_in_snapshot(*this) && ensure_dir(save_dir) && may_write_over(path);
+  if (ok) {
+    if (!save_writer_) save_writer_ = std::make_unique<SaveWriter>(save_write_);
+    save_writer_->put(path, snapshot_bytes());
+  }
   trace_event("snapshot", {{"action", std::string("save")}, {"file", file}, {"ok", ok}});
   return ok;
 }
