@@ -567,10 +567,13 @@ void deaths_panel(Canvas& cv) {
 }
 
 // A level button: a little picture of the level (a skyline of blocks, a
-// few spikes, a goal star) with its number large over it.
+// few spikes, a goal star) with its number large over it, in the level's
+// own colour, so the button already looks like the level it opens.
 void level_picture(Canvas& cv, int level) {
   double w = cv.w, h = cv.h, r = std::min(h * 0.2, 12.0);
-  Rgb c = hue(0.5 + (level - 1) * 0.07);
+  int count = 0;
+  const LevelLook* looks = all_level_looks(count);
+  Rgb c = level >= 1 && level <= count ? hex(looks[level - 1].main) : hue(0.5 + (level - 1) * 0.07);
   fill_round_rect(cv, 2, 2, w - 3, h - 3, r, mix(kNight, c, 0.1), 0.95);
   // The skyline: column heights from the level number, so each picture differs.
   int cols = 9;
