@@ -3,7 +3,7 @@
 // menus, story scenes and prompts as a player meets them) and lays the
 // pictures out on one contact sheet, so the whole game's look can be reviewed
 // in one picture.
-//   gallery OUT.png [--columns N] [--only TEXT]
+//   gallery OUT.png [--columns N] [--only TEXT] [--window WxH]
 // Run from the source folder (or set ZANTREL_ASSETS); the levels' replays are
 // read from tests/replays/.
 #include <SDL.h>
@@ -189,14 +189,26 @@ void place(zt::Canvas& sheet, SDL_Surface* shot, int x, int y, int w, int h) {
 int main(int argc, char** argv) {
   std::string out, only;
   int columns = 6;
+  int win_w = 640, win_h = 480;  // the window the game draws into
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help") {
-      std::printf("usage: gallery OUT.png [--columns N] [--only TEXT]\n"
-                  "Renders every scene at a few moments into one contact-sheet PNG.\n");
+      std::printf("usage: gallery OUT.png [--columns N] [--only TEXT] [--window WxH]\n"
+                  "Renders every scene at a few moments into one contact-sheet PNG;\n"
+                  "--window sets the window the game draws into (default 640x480).\n");
       return 0;
     }
     if (a == "--columns" && i + 1 < argc) columns = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--window" && i + 1 < argc) {
+      const std::string size = argv[++i];
+      const size_t x = size.find('x');
+      win_w = x == std::string::npos ? 0 : std::atoi(size.c_str());
+      win_h = x == std::string::npos ? 0 : std::atoi(size.c_str() + x + 1);
+      if (win_w < 64 || win_h < 64 || win_w > 4096 || win_h > 4096) {
+        std::fprintf(stderr, "gallery: --window wants WIDTHxHEIGHT, 64 to 4096 each (as 1280x720)\n");
+        return 2;
+      }
+    }
     else if (a == "--only" && i + 1 < argc) only = argv[++i];
     else if (out.empty() && a.rfind("--", 0) != 0) out = a;
     else {
@@ -205,13 +217,13 @@ int main(int argc, char** argv) {
     }
   }
   if (out.empty()) {
-    std::fprintf(stderr, "usage: gallery OUT.png [--columns N] [--only TEXT]\n");
+    std::fprintf(stderr, "usage: gallery OUT.png [--columns N] [--only TEXT] [--window WxH]\n");
     return 2;
   }
   zt::SdlOptions popts;
   popts.headless = true;
-  popts.window_width = 640;
-  popts.window_height = 480;
+  popts.window_width = win_w;
+  popts.window_height = win_h;
   std::string err;
   auto platform = zt::make_sdl_platform(popts, err);
   if (!platform) {
@@ -222,7 +234,8 @@ int main(int argc, char** argv) {
   const fs::path tmp = fs::temp_directory_path() / ("zantrel-gallery-" + std::to_string(rd()));
   const fs::path save = tmp / "save", png = tmp / "shot.png";
 
-  const int kW = 320, kH = 240, kLabel = 22, kPad = 8;
+  // Each picture at half the default window's width, in the window's shape.
+  const int kW = 320, kH = std::max(1, kW * win_h / win_w), kLabel = 22, kPad = 8;
   std::vector<std::pair<std::string, SDL_Surface*>> pictures;
   for (Shot s : shots()) {
     if (!only.empty() && s.label.find(only) == std::string::npos) continue;
