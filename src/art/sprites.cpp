@@ -796,11 +796,11 @@ void setting_galaxy(Canvas& cv) {
   for (int s = 0; s < 160; ++s)
     add_light(cv, static_cast<int>(noise(s, 41) * w), static_cast<int>(noise(s, 42) * h), kWhite,
               0.2 + 0.6 * noise(s, 43));
-  double gx = w * 0.72, gy = h * 0.62;
+  double gx = w * 0.7, gy = h * 0.73;  // low and right: the narration runs above it
   glow_circle(cv, gx, gy, 5, mix(kYellow, kWhite, 0.6), 18, 0.9);
   for (int arm = 0; arm < 2; ++arm)
     for (int i = 0; i < 360; ++i) {
-      double t = i / 360.0, a = arm * kPi + t * 1.7 * kPi, r = 8 + t * 165;
+      double t = i / 360.0, a = arm * kPi + t * 1.7 * kPi, r = 8 + t * 150;
       double spread = 3 + 14 * t;
       double jx = (noise(i, arm, 44) - 0.5) * spread, jy = (noise(i, arm, 45) - 0.5) * spread;
       Rgb c = mix(mix(kYellow, kPink, std::min(1.0, t * 2)), kCyan, t * t);
