@@ -5,7 +5,7 @@
 #   sh scripts/deps.sh test   that, and the test and benchmark libraries
 set -eu
 PLAY="build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
-libsdl2-image-dev nlohmann-json3-dev fonts-dejavu-core"
+libsdl2-image-dev nlohmann-json3-dev fonts-dejavu-core fonts-dejavu-extra"
 # ccache only speeds up rebuilds (CMake uses it when present): not for playing.
 TEST="googletest libgtest-dev libbenchmark-dev libpixman-1-dev ccache"
 case "${1:-test}" in

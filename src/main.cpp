@@ -14,6 +14,7 @@
 #include "editor/share.h"
 #include "progression/runs.h"
 #include "runtime/sdl/sdl_platform.h"
+#include "runtime/sdl/sdl_text.h"
 #include "state/game.h"
 
 namespace {
@@ -225,6 +226,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (o.verbose) std::cerr << "zantrel: game data in " << data_dir << "\n";
+  zt::set_font_dirs({data_dir + "/fonts", zt::system_font_dir()});
 
   zt::World world;
   zt::GameSetup setup;
