@@ -165,6 +165,21 @@ TEST(CaptionContrast, OptionsRowsReadOnEveryBackgroundTheyOffer) {
   }
 }
 
+// The how-to text takes the options panel's place over the same background.
+TEST(CaptionContrast, HowToTextReadsOnEveryBackground) {
+  register_all_kinds();
+  test::TempDir dir;
+  dir.write("in.txt", "20 tap space\n300 click 1248 660\n600 click 2208 784\n");
+  for (double bg : kBackgrounds) {
+    const Shown s = show(bg, "room_title_screen", 900, dir.file("in.txt"));
+    if (s.px.empty()) continue;
+    const nlohmann::json* e = s.first("titlle_how_play");
+    ASSERT_NE(e, nullptr);
+    const double x = (*e)["x"].get<double>(), y = (*e)["y"].get<double>();
+    expect_readable(s, {{"how-to text", x + 10, y + 10, x + 190, y + 160, 0xFFFFFF}}, bg);
+  }
+}
+
 TEST(CaptionContrast, WinScreenReadsOnEveryBackground) {
   register_all_kinds();
   for (double bg : kBackgrounds) {

@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "progression/unlock.h"
 #include "runtime/assets.h"
 #include "runtime/files.h"
 #include "runtime/input.h"
@@ -36,6 +37,7 @@ struct Shot {
   int64_t after = 0;          // ...and this many frames more
   std::string save_ini;       // Save.ini to start from
   uint64_t seed = 7;
+  std::string fallback;       // a second script to try when the moment never came
 };
 
 // A level's replay and the seed it was recorded with (its "--seed N" note).
@@ -113,6 +115,31 @@ std::string without_jumps(const std::string& script) {
   return out;
 }
 
+// The replay with every jump pressed `late` frames late (absolute lines only,
+// kept in frame order): a run that mistimes its jumps, for a level whose
+// way on needs a jump before any hazard comes near.
+std::string late_jumps(const std::string& script, int late) {
+  std::vector<std::pair<long, std::string>> lines;
+  std::string line;
+  for (size_t a = 0; a <= script.size(); ++a) {
+    if (a < script.size() && script[a] != '\n') {
+      line += script[a];
+      continue;
+    }
+    if (!line.empty() && line[0] >= '0' && line[0] <= '9') {
+      long frame = std::atol(line.c_str());
+      const std::string rest = line.substr(line.find(' '));
+      if (rest == " press up" || rest == " release up" || rest == " press w" || rest == " release w") frame += late;
+      lines.push_back({frame, std::to_string(frame) + rest});
+    }
+    line.clear();
+  }
+  std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string out;
+  for (const auto& l : lines) out += l.second + "\n";
+  return out;
+}
+
 std::vector<Shot> shots() {
   std::vector<Shot> v;
   const std::string aqua = "[BG]\ncolor=16776960\n";
@@ -148,12 +175,18 @@ std::vector<Shot> shots() {
                    last ? "scene:rm_credits" : "win_follow", last ? 40 : 110, "", r.seed});
     }
     // A death: the replay without its jumps (its other keys, Enter for a
-    // dialogue among them, still pressed).
-    v.push_back({std::string(level) + ": a death", level, without_jumps(r.script), 6000, "player_die", 4, "", r.seed});
+    // dialogue among them, still pressed); where that never meets a hazard,
+    // the replay with its jumps mistimed.
+    Shot death{std::string(level) + ": a death", level, without_jumps(r.script), 6000, "player_die", 4, "", r.seed};
+    death.fallback = late_jumps(r.script, 8);
+    v.push_back(death);
   }
   v.push_back({"paused", "level_three", "150 tap escape\n", 200});
-  v.push_back({"level select", "room_level_choose", "", 60,
-               "", 0, "[Unlocked]\nLevel Two:=a\n"});
+  // The level select with levels two to four unlocked (one is always open).
+  std::string unlocked = "[Unlocked]\n";
+  for (int level = 2; level <= 4; ++level)
+    unlocked += std::string(zt::unlock_key_of(level)) + "=" + std::string(zt::marker_of(level)) + "\n";
+  v.push_back({"level select", "room_level_choose", "", 60, "", 0, unlocked});
   v.push_back({"rate us", "rate", "", 60});
   v.push_back({"level creator slots", "rm_level_creator_choose", "", 60});
   v.push_back({"level editor", "rm_level_creator_one", "", 100});
@@ -247,7 +280,12 @@ int main(int argc, char** argv) {
       if (!run_shot(probe, *platform, save, nullptr, &goal)) continue;
       s.frames = std::max<int64_t>(1, goal / 2);
     }
-    if (!run_shot(s, *platform, save, &png)) {
+    bool shown = run_shot(s, *platform, save, &png);
+    if (!shown && !s.fallback.empty()) {
+      s.script = s.fallback;
+      shown = run_shot(s, *platform, save, &png);
+    }
+    if (!shown) {
       std::fprintf(stderr, "gallery: %s: not reached, left out\n", s.label.c_str());
       continue;
     }
