@@ -401,6 +401,10 @@ class World {
   bool scene_changed_this_frame_ = false;
   bool last_frame_shown_ = false;
   std::vector<Entity*> phase_list_;  // the entities a phase walks
+  // The entities of `order_` whose kinds have input, frame and end-of-frame
+  // handlers of their own, in the same order: those phases copy these
+  // instead of looking at every entity.
+  std::vector<Entity*> with_input_, with_frame_, with_end_frame_;
   size_t dead_ = 0;                  // entities marked dead since the last compact()
   bool quiet_create_ = false;  // restoring a snapshot: no create events
   double rec_ptr_u_ = -1, rec_ptr_v_ = -1;  // last recorded pointer
