@@ -405,6 +405,7 @@ class World {
   // handlers of their own, in the same order: those phases copy these
   // instead of looking at every entity.
   std::vector<Entity*> with_input_, with_frame_, with_end_frame_;
+  std::vector<Entity*> touch_hits_;  // the touch test's storage, kept from call to call
   size_t dead_ = 0;                  // entities marked dead since the last compact()
   bool quiet_create_ = false;  // restoring a snapshot: no create events
   double rec_ptr_u_ = -1, rec_ptr_v_ = -1;  // last recorded pointer
