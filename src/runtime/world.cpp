@@ -10,6 +10,25 @@ namespace zt {
 
 namespace {
 NullPlatform g_null_platform;
+
+// A hint to bring a line into the cache. (GCC 12 drops __builtin_prefetch
+// from some of the walks below, so x86 says it in its own words.)
+inline void fetch_line(const char* p) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+  __builtin_prefetch(p);
+#endif
+}
+
+// Walks over many entities fetch the memory of the entity a few places on:
+// the cache lines of it (bit n: line n) that the walk reads.
+constexpr size_t kWalkAhead = 24;
+inline void prefetch_entity(const Entity* e, unsigned lines) {
+  const char* p = reinterpret_cast<const char*>(e);
+  for (unsigned n = 0; n < 5; ++n)
+    if (lines & (1u << n)) fetch_line(p + 64 * n);
+}
 }  // namespace
 
 World::World() : grid_(make_grid()) { platform = &g_null_platform; }
@@ -368,7 +387,9 @@ void World::step() {
   // those that reached zero fire (below), in creation order. The entities
   // with timers due make the timer phase's list as they go.
   phase_list_.clear();
-  for (Entity* e : order_) {
+  for (size_t i = 0, n = order_.size(); i < n; ++i) {
+    if (i + kWalkAhead < n) prefetch_entity(order_[i + kWalkAhead], 0b111);
+    Entity* e = order_[i];
     e->prev_x = e->x;
     e->prev_y = e->y;
     if (!e->alive || !e->active) continue;
@@ -383,10 +404,14 @@ void World::step() {
   // Each phase walks a copy of the list (handlers may create and destroy);
   // the copy's storage is kept from frame to frame. Phases of a handler
   // only some kinds have walk a copy of the list of those kinds' entities.
-  auto walk = [&](auto&& body) {
+  auto walk = [&](auto&& body, unsigned lines = 0b11) {
     index_dirty_ = true;
-    for (Entity* e : phase_list_)
+    const size_t n = phase_list_.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (i + kWalkAhead < n) prefetch_entity(phase_list_[i + kWalkAhead], lines);
+      Entity* e = phase_list_[i];
       if (e->alive && e->active) body(*e);
+    }
     compact();
     if (pending_.kind != Pending::None) {
       apply_pending();
@@ -394,11 +419,11 @@ void World::step() {
     }
     return true;
   };
-  auto phase_in = [&](const std::vector<Entity*>& list, auto&& body) {
+  auto phase_in = [&](const std::vector<Entity*>& list, auto&& body, unsigned lines = 0b11) {
     phase_list_.assign(list.begin(), list.end());
-    return walk(body);
+    return walk(body, lines);
   };
-  auto phase = [&](auto&& body) { return phase_in(order_, body); };
+  auto phase = [&](auto&& body, unsigned lines = 0b11) { return phase_in(order_, body, lines); };
 
   // Timers: a timer armed by a handler in this phase
   // (another timer's, of this entity or any other) first counts in the next
@@ -417,13 +442,13 @@ void World::step() {
       t = -1;
       e.on_timer(i);
     }
-  });
+  }, 0b101);
   // A scene change may have cut the phase short; only the entities it was to
   // visit can have timers due (the dead among them wait in the graveyard).
   for (Entity* e : phase_list_) e->timers_due = 0;
   go = go && phase_in(with_input_, [](Entity& e) { e.on_input(); });
   go = go && phase_in(with_frame_, [](Entity& e) { e.on_frame(); });
-  go = go && phase([this](Entity& e) { motion(e); });
+  go = go && phase([this](Entity& e) { motion(e); }, 0b10011);  // and the path
   go = go && phase([this](Entity& e) {
     Entity::Box b = e.box();
     bool outside = b.r < 0 || b.l > scene_w_ || b.b < 0 || b.t > scene_h_;
