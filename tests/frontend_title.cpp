@@ -4,6 +4,7 @@
 #include "frontend/title.h"
 #include "frontend/title_run.h"
 #include "frontend/customise.h"
+#include "frontend/hover_button.h"
 #include "test_support.h"
 
 namespace zt {
@@ -89,6 +90,29 @@ TEST(FrontendTitle, SecondSpaceAtTheMainPanelPressesNothing) {
   EXPECT_EQ(t.scene_changes().back(), "room_title_screen");
 }
 
+// Until the player moves the mouse (or touches) there is no pointer on the
+// screen: no button shows itself lit and no hover sound plays, on any menu.
+TEST(FrontendTitle, NoPointerInputLightsNoButtonAnywhere) {
+  const char* scenes[] = {"room_title_screen", "room_level_choose", "rm_choose_color", "rm_level_creator_choose",
+                          "rm_paused"};
+  for (const char* scene : scenes) {
+    SCOPED_TRACE(scene);
+    TestWorld t;
+    t.start(scene);
+    if (std::string(scene) == "room_title_screen") {
+      t.run(30);
+      t.tap(K_SPACE);  // to the main panel, with its buttons
+      ASSERT_TRUE(t.run_until([&] { return t.count("title_play") == 1; }, 400));
+    }
+    t.run(80);
+    EXPECT_EQ(sounds(t, "snd_title_choose"), 0);
+    for (const Entity* e : t.w.entities())
+      if (const auto* h = dynamic_cast<const HoverButton*>(e)) {
+        EXPECT_FALSE(h->hovered()) << e->kind_name();
+      }
+  }
+}
+
 TEST(FrontendTitle, ButtonHoversOncePerEntryAndFadesInUncapped) {
   TestWorld t;
   t.add_empty_scene("fx_buttons");
@@ -159,6 +183,27 @@ TEST(FrontendTitle, MainPanelLooksTheSameEachTimeItIsShown) {
   click_on(t, *t.first("arrow_back"));
   ASSERT_TRUE(t.run_until([&] { return t.count("title_play") == 2; }, 300));
   exit_and_backdrop_as_placed("back from the credits");
+}
+
+// The Controls screen hides the options' back arrow; a click where the arrow
+// was must not fly the camera to the main panel with the screen still up.
+TEST(FrontendTitle, HiddenBackArrowUnderTheControlsScreenTakesNoClick) {
+  TestWorld t;
+  to_main_panel(t);
+  click_on(t, *t.first("title_Options"));
+  ASSERT_TRUE(t.run_until([&] { return t.count("arrow_back_2") == 1 && t.count("controls_button") == 1; }, 300));
+  t.run(30);
+  click_on(t, *t.first("controls_button"));
+  ASSERT_TRUE(t.run_until([&] { return t.w.exists("controls_panel"); }, 10));
+  Entity* arrow = t.first("arrow_back_2");
+  ASSERT_FALSE(arrow->visible);
+  const std::string path = t.first("camera_title")->path;
+  click_on(t, *arrow);
+  t.run(120);
+  EXPECT_TRUE(t.w.exists("controls_panel"));
+  EXPECT_EQ(t.count("arrow_back_2"), 1);
+  EXPECT_EQ(t.count("title_play"), 0);
+  EXPECT_EQ(t.first("camera_title")->path, path);
 }
 
 TEST(FrontendTitle, BackArrowWhileFlyingReplacesThePathAtOnce) {

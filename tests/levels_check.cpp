@@ -145,11 +145,11 @@ TEST(LevelsDifficulty, WindowsAreMeasuredPerJumpAndTheNarrowestIsReal) {
   EXPECT_GE(d.inputs, d.jumps);
   for (int w : d.windows) {
     EXPECT_GE(w, 1);
-    EXPECT_LE(w, 33);
+    EXPECT_LE(w, 2 * levels::kWindowLimit + 1);
   }
   const auto it = std::min_element(d.windows.begin(), d.windows.end());
   EXPECT_EQ(*it, d.narrowest);
-  ASSERT_LT(d.narrowest, 33) << "nothing to check: every jump is loose";
+  ASSERT_LT(d.narrowest, 2 * levels::kWindowLimit + 1) << "nothing to check: every jump is loose";
   // The narrowest jump, moved by its whole window one way or the other.
   size_t nth = static_cast<size_t>(it - d.windows.begin()), seen = 0;
   int broken = 0;

@@ -6,7 +6,8 @@
 //
 //   level_check [--replays DIR] [LEVEL ...]
 //   level_check [--replays DIR] --journey OUT  write the start-up-to-level_one replay
-//   level_check --search LEVEL OUT [BUDGET]   find a death-free replay and write it
+//   level_check --search LEVEL OUT [BUDGET]   find a death-free replay and write it, each
+//                                             jump moved to the middle of its window
 //                                             (BUDGET: frames to simulate at most)
 //   level_check FILE.tmj ...                  check a shared level and replay its proof
 //   level_check --difficulty [LEVEL ...]      measure each level from its replay and print a
@@ -33,9 +34,11 @@ int search(const std::string& level, const std::string& out, int64_t budget) {
                 static_cast<long long>(r.simulated), r.furthest_x);
     return 1;
   }
+  // Each jump in the middle of its window, not at the last frame that works.
+  const InputScript centred = levels::centre_jumps(level, *r.script);
   const std::string header = "# " + level + ": from the level's first frame to its goal, found by\n"
                              "# level_check --search (run with --seed 7 --scene " + level + ").\n";
-  if (!write_file_atomic(out, levels::format_script(*r.script, header))) {
+  if (!write_file_atomic(out, levels::format_script(centred, header))) {
     std::printf("cannot write %s\n", out.c_str());
     return 1;
   }

@@ -484,11 +484,11 @@ inline SearchResult search_replay(const std::string& level, const SearchOptions&
 // ---- Difficulty ------------------------------------------------------------------------
 // How hard a level is, measured from its replay: the inputs it needs, the
 // deaths on the way, and for every jump its window: how many frames the
-// jump may start early or late (same hold, every other input as it is) and
-// still clear what it is for. A jump clears its obstacle when the byte is
-// alive and as far along as in the replay when the next jump begins (for
-// the last jump: when the replay reaches its goal). The window counts the
-// start frames around the replay's own, without a gap, up to the limit.
+// jump may start early or late (every other input as it is) and still clear
+// what it is for. A jump clears its obstacle when the byte is alive and as
+// far along as in the replay when the next jump begins (for the last jump:
+// when the replay reaches its goal). The window counts the start frames
+// around the replay's own, without a gap, up to the limit either way.
 
 struct Difficulty {
   bool ok = false;
@@ -505,7 +505,133 @@ struct Difficulty {
 
 inline bool is_jump_key(Key k) { return k == K_UP || k == K_W; }
 
-inline Difficulty measure_difficulty(const std::string& level, const InputScript& script, int limit = 16) {
+// How far either way a jump's start is moved when its window is measured: a
+// window is at most 2 * kWindowLimit + 1 frames wide.
+constexpr int kWindowLimit = 32;
+
+// A jump of a script: the event index of its key's press and of its release
+// (events.size() when the key is never released).
+struct JumpKeys {
+  size_t press, release;
+};
+inline std::vector<JumpKeys> find_jumps(const InputScript& script) {
+  std::vector<JumpKeys> jumps;
+  const auto& ev = script.events;
+  for (size_t i = 0; i < ev.size(); ++i) {
+    if (ev[i].type != ScriptEvent::Press || !is_jump_key(ev[i].key)) continue;
+    size_t r = i + 1;
+    while (r < ev.size() && !(ev[r].type == ScriptEvent::Release && ev[r].key == ev[i].key)) ++r;
+    jumps.push_back({i, r});
+  }
+  return jumps;
+}
+
+// `script` with jump j moved by `shift` frames and held `hold` frames (hold
+// 0 leaves the jump out), sorted by frame; nothing when that is no input a
+// player could give: the key pressed while still held from the jump before,
+// or released before it is pressed. A hold moved into the next jump ends
+// just before it.
+inline std::optional<InputScript> move_jump(const InputScript& script, const std::vector<JumpKeys>& jumps, size_t j,
+                                            int shift, int64_t hold) {
+  const auto& ev = script.events;
+  const JumpKeys& jp = jumps[j];
+  InputScript moved = script;
+  if (hold == 0) {
+    moved.events[jp.press].frame = -1;  // before the run: never applied
+    if (jp.release < ev.size()) moved.events[jp.release].frame = -1;
+  } else {
+    const int64_t p = ev[jp.press].frame + shift;
+    int64_t r = jp.release < ev.size() ? p + hold : -1;
+    if (j > 0 && jumps[j - 1].release < ev.size() && p <= ev[jumps[j - 1].release].frame) return std::nullopt;
+    if (j + 1 < jumps.size() && r >= ev[jumps[j + 1].press].frame) r = ev[jumps[j + 1].press].frame - 1;
+    if (r >= 0 && r <= p) return std::nullopt;
+    if (p < 0) return std::nullopt;
+    moved.events[jp.press].frame = p;
+    if (jp.release < ev.size()) moved.events[jp.release].frame = r;
+  }
+  std::stable_sort(moved.events.begin(), moved.events.end(),
+                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+  return moved;
+}
+
+// The world a little before a jump's earliest start.
+struct WorldMark {
+  std::string bytes;
+  int64_t frame = 0;
+  std::array<bool, K_COUNT> held{};
+};
+inline WorldMark mark_world(World& w) { return {w.snapshot_bytes(), w.frame_count, w.input.held}; }
+
+// Plays `s` from `m` to frame `check_at`: true when the byte is alive there
+// and at most 24 pixels behind `x_at` along its run (x_at < 0: anywhere),
+// or the goal was reached on the way.
+inline bool clears_from(World& w, const WorldMark& m, const std::string& level, const InputScript& s,
+                        int64_t check_at, double x_at) {
+  w.restore_snapshot_bytes(m.bytes);
+  w.frame_count = m.frame;
+  w.input.held = m.held;
+  w.set_script(s);
+  const double deaths = G().deaths;
+  while (w.frame_count <= check_at) {
+    w.step();
+    // The goal's own removal of the byte makes a ghost: look for it first.
+    if (goal_reached(w, level)) return true;
+    if (w.scene_name() != level) return false;
+    if (w.exists("player_die") || G().deaths > deaths) return false;
+  }
+  // Along the run: a byte running left (verso 1) is further along to the left.
+  Entity* pl = w.first("player");
+  if (!pl) return false;
+  if (x_at < 0) return true;
+  return G().verso == 1 ? pl->x <= x_at + 24 : pl->x >= x_at - 24;
+}
+
+// The window of one jump: the hold it is measured with and how many frames
+// it may start early and late.
+struct JumpWindow {
+  bool needless = false;  // the byte gets through without this press at all
+  int64_t hold = 0;
+  int early = 0, late = 0;
+  int width(int limit) const { return needless ? 2 * limit + 1 : 1 + early + late; }
+};
+
+// The widest window of jump j over a few holds (its own and short to long
+// ones): a replay found by search may hold a key longer than the obstacle
+// needs, and it is the obstacle that is measured.
+inline JumpWindow jump_window(World& w, const WorldMark& m, const std::string& level, const InputScript& script,
+                              const std::vector<JumpKeys>& jumps, size_t j, int64_t check_at, double x_at, int limit) {
+  auto clears = [&](int shift, int64_t hold) {
+    auto moved = move_jump(script, jumps, j, shift, hold);
+    return moved && clears_from(w, m, level, *moved, check_at, x_at);
+  };
+  JumpWindow best;
+  if (clears(0, 0)) {
+    best.needless = true;
+    return best;
+  }
+  const auto& ev = script.events;
+  const JumpKeys& jp = jumps[j];
+  const int64_t own = jp.release < ev.size() ? ev[jp.release].frame - ev[jp.press].frame : 8;
+  std::vector<int64_t> holds = {own};
+  for (int64_t h : {4, 8, 16, 32})
+    if (h != own) holds.push_back(h);
+  int best_width = 0;
+  for (int64_t hold : holds) {
+    if (hold != own && !clears(0, hold)) continue;  // this hold does not clear it at all
+    JumpWindow win;
+    win.hold = hold;
+    for (int s = 1; s <= limit && clears(s, hold); ++s) ++win.late;
+    for (int s = 1; s <= limit && clears(-s, hold); ++s) ++win.early;
+    if (std::getenv("ZT_DBG")) std::fprintf(stderr, "jump %zu hold %lld: -%d +%d\n", j, (long long)hold, win.early, win.late);  // DBG
+    if (win.width(limit) > best_width) {
+      best_width = win.width(limit);
+      best = win;
+    }
+  }
+  return best;
+}
+
+inline Difficulty measure_difficulty(const std::string& level, const InputScript& script, int limit = kWindowLimit) {
   Difficulty d;
   const ReplayResult base = run_replay(level, script, 12000);
   if (!base.reached) {
@@ -514,21 +640,10 @@ inline Difficulty measure_difficulty(const std::string& level, const InputScript
   }
   d.frames = base.frames;
   d.deaths = base.deaths;
-  // The jumps: each press of a jump key with its release.
-  struct Jump {
-    size_t press, release;
-  };
-  std::vector<Jump> jumps;
   const auto& ev = script.events;
-  for (size_t i = 0; i < ev.size(); ++i) {
-    const bool press = ev[i].type == ScriptEvent::Press || ev[i].type == ScriptEvent::Tap;
-    if (press && ev[i].key != K_ENTER && ev[i].key != K_NONE) ++d.inputs;
-    if (ev[i].type == ScriptEvent::Press && is_jump_key(ev[i].key)) {
-      size_t r = i + 1;
-      while (r < ev.size() && !(ev[r].type == ScriptEvent::Release && ev[r].key == ev[i].key)) ++r;
-      jumps.push_back({i, r});
-    }
-  }
+  for (const ScriptEvent& e : ev)
+    if ((e.type == ScriptEvent::Press || e.type == ScriptEvent::Tap) && e.key != K_ENTER && e.key != K_NONE) ++d.inputs;
+  const std::vector<JumpKeys> jumps = find_jumps(script);
   d.jumps = static_cast<int>(jumps.size());
 
   // One run of the replay keeps, for each jump, the world a little before
@@ -536,12 +651,7 @@ inline Difficulty measure_difficulty(const std::string& level, const InputScript
   GameRun run;
   World& w = run.w;
   w.trace.keep_in_memory(false);
-  struct Mark {
-    std::string bytes;
-    int64_t frame;
-    std::array<bool, K_COUNT> held;
-  };
-  std::vector<Mark> marks(jumps.size());
+  std::vector<WorldMark> marks(jumps.size());
   std::vector<int64_t> check_at(jumps.size());
   std::vector<double> x_at(jumps.size(), -1);
   const int64_t level_start = 1;  // the scene is entered in the run's second frame
@@ -551,10 +661,8 @@ inline Difficulty measure_difficulty(const std::string& level, const InputScript
   run.start(level);
   size_t next_mark = 0;
   for (int64_t f = 0; f < base.frames + 2; ++f) {
-    while (next_mark < jumps.size() && w.frame_count == std::max<int64_t>(0, ev[jumps[next_mark].press].frame - limit - 1)) {
-      marks[next_mark] = {w.snapshot_bytes(), w.frame_count, w.input.held};
-      ++next_mark;
-    }
+    while (next_mark < jumps.size() && w.frame_count == std::max<int64_t>(0, ev[jumps[next_mark].press].frame - limit - 1))
+      marks[next_mark++] = mark_world(w);
     w.step();
     for (size_t j = 0; j < jumps.size(); ++j) {
       if (w.frame_count == check_at[j] + 1)
@@ -569,75 +677,8 @@ inline Difficulty measure_difficulty(const std::string& level, const InputScript
     d.note = "a jump before the level's first frames";
     return d;
   }
-  // Plays `moved` from the mark before jump j to the point where jump j must
-  // have done its work: true when the byte is alive and as far along there.
-  auto try_script = [&](size_t j, const InputScript& moved) {
-    const Mark& m = marks[j];
-    w.restore_snapshot_bytes(m.bytes);
-    w.frame_count = m.frame;
-    w.input.held = m.held;
-    w.set_script(moved);
-    const double deaths = G().deaths;
-    while (w.frame_count <= check_at[j]) {
-      w.step();
-      // The goal's own removal of the byte makes a ghost: look for it first.
-      if (goal_reached(w, level)) return true;
-      if (w.scene_name() != level) return false;
-      if (w.exists("player_die") || G().deaths > deaths) return false;
-    }
-    Entity* pl = w.first("player");
-    return pl && (x_at[j] < 0 || pl->x >= x_at[j] - 24);
-  };
-  auto sorted = [](InputScript s) {
-    std::stable_sort(s.events.begin(), s.events.end(),
-                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
-    return s;
-  };
-  // One try: jump j moved by `shift` frames and held `hold` frames; hold 0
-  // leaves the jump out.
-  auto clears = [&](size_t j, int shift, int64_t hold) {
-    const Jump& jp = jumps[j];
-    InputScript moved = script;
-    if (hold == 0) {
-      moved.events[jp.press].frame = -1;  // before the run: never applied
-      if (jp.release < ev.size()) moved.events[jp.release].frame = -1;
-      return try_script(j, sorted(std::move(moved)));
-    }
-    const int64_t p = ev[jp.press].frame + shift;
-    int64_t r = jp.release < ev.size() ? p + hold : -1;
-    // The key cannot be pressed while still held from the jump before; a
-    // hold moved into the next jump ends just before it.
-    if (j > 0 && jumps[j - 1].release < ev.size() && p <= ev[jumps[j - 1].release].frame) return false;
-    if (j + 1 < jumps.size() && r >= ev[jumps[j + 1].press].frame) r = ev[jumps[j + 1].press].frame - 1;
-    if (r >= 0 && r <= p) return false;
-    moved.events[jp.press].frame = p;
-    if (jp.release < ev.size()) moved.events[jp.release].frame = r;
-    return try_script(j, sorted(std::move(moved)));
-  };
-  // The window of a jump is its widest over a few holds (the replay's own
-  // and short to long ones): a replay found by search may hold a key longer
-  // than the obstacle needs, and it is the obstacle that is measured. A
-  // press the byte gets through without asks nothing: the whole range.
-  for (size_t j = 0; j < jumps.size(); ++j) {
-    const Jump& jp = jumps[j];
-    if (clears(j, 0, 0)) {
-      d.windows.push_back(2 * limit + 1);
-      continue;
-    }
-    const int64_t own = jp.release < ev.size() ? ev[jp.release].frame - ev[jp.press].frame : 8;
-    std::vector<int64_t> holds = {own};
-    for (int64_t h : {4, 8, 16, 32})
-      if (h != own) holds.push_back(h);
-    int best = 0;
-    for (int64_t hold : holds) {
-      if (hold != own && !clears(j, 0, hold)) continue;  // this hold does not clear it at all
-      int window = 1;
-      for (int s = 1; s <= limit && clears(j, s, hold); ++s) ++window;
-      for (int s = 1; s <= limit && clears(j, -s, hold); ++s) ++window;
-      best = std::max(best, window);
-    }
-    d.windows.push_back(best);
-  }
+  for (size_t j = 0; j < jumps.size(); ++j)
+    d.windows.push_back(jump_window(w, marks[j], level, script, jumps, j, check_at[j], x_at[j], limit).width(limit));
   if (!d.windows.empty()) {
     std::vector<int> sorted = d.windows;
     std::sort(sorted.begin(), sorted.end());
@@ -647,6 +688,50 @@ inline Difficulty measure_difficulty(const std::string& level, const InputScript
   }
   d.ok = true;
   return d;
+}
+
+// A replay with every jump moved to the middle of its window, held as long
+// as the window is widest with: a search finds each jump at about the last
+// frame that works, which no player aims for, and which leaves the next
+// jump no room when this one lands a little sooner. Jumps are centred in
+// order, each as the ones before it now are; a move is kept only when the
+// whole replay still reaches the goal without a death. Searching `limit`
+// frames either way.
+inline InputScript centre_jumps(const std::string& level, InputScript script, int limit = kWindowLimit) {
+  ReplayResult base = run_replay(level, script, 12000);
+  if (!base.reached || base.deaths > 0) return script;
+  const size_t n = find_jumps(script).size();
+  for (size_t j = 0; j < n; ++j) {
+    const std::vector<JumpKeys> jumps = find_jumps(script);
+    const auto& ev = script.events;
+    const int64_t press = ev[jumps[j].press].frame;
+    const int64_t check_at = j + 1 < jumps.size() ? ev[jumps[j + 1].press].frame : base.frames;
+    GameRun run;
+    World& w = run.w;
+    w.trace.keep_in_memory(false);
+    w.set_script(script);
+    run.start(level);
+    while (w.frame_count < std::max<int64_t>(0, press - limit - 1)) w.step();
+    const WorldMark m = mark_world(w);
+    // Where the byte is with the jump as it is, when its work must be done.
+    double x_at = -1;
+    while (w.frame_count <= check_at && !goal_reached(w, level)) w.step();
+    if (Entity* p = w.first("player")) x_at = p->x;
+    const JumpWindow win = jump_window(w, m, level, script, jumps, j, check_at, x_at, limit);
+    if (win.needless || win.hold == 0) continue;
+    const int shift = (win.late - win.early) / 2;
+    for (int s : {shift, shift / 2}) {
+      auto moved = move_jump(script, jumps, j, s, win.hold);
+      if (!moved) continue;
+      const ReplayResult r = run_replay(level, *moved, base.frames + 600);
+      if (r.reached && r.deaths == 0) {
+        script = std::move(*moved);
+        base = r;
+        break;
+      }
+    }
+  }
+  return script;
 }
 
 // ---- The whole journey ---------------------------------------------------------------

@@ -220,22 +220,21 @@ def level_two():
     L.checkpoint(47)
     L.put("jump_boost", 50 * T, 12 * T)  # a springy pad: a click jumps higher from here
     L.block(53, 55, 10, 13)          # a wall three tiles tall
-    L.spike(60)
+    L.spike(61)
     # Steps up, each a tile high, under a ceiling that punishes a jump too high.
     L.block(64, 68, 12, 13)
     L.block(68, 72, 11, 13)
     L.block(72, 76, 10, 13)
     L.ceiling(66, 78, bottom=4)
     L.spike_down(69, 4)
-    L.spike_down(73, 4)
-    L.spike(74, top=10)
+    L.spike_down(72, 4)
     L.pit(76, 80)                    # down off the top step over a wide gap
     L.checkpoint(84)
     # A chimney: a tall wall with spikes hanging either side of the climb.
     L.block(92, 94, 9, 13)
     L.ceiling(88, 98, bottom=3)
-    L.spike_down(89, 3)
-    L.spike_down(96, 3)
+    L.spike_down(88, 3)
+    L.spike_down(97, 3)
     L.spike(99)
     L.spike_down(104, 0)
     L.spike(104)
@@ -281,8 +280,8 @@ def level_three():
     L.cut(95, 106, 12, 13)
     L.put("spike_move", 98 * T + 16, 12 * T)
     L.put("spike_move", 103 * T + 16, 12 * T)
-    L.pit(108, 110)
-    L.put("spike_fall", 113 * T + 16, 1 * T)
+    L.pit(109, 111)
+    L.put("spike_fall", 114 * T + 16, 1 * T)
     L.spike(116)
     L.clear(119, 122, 13, 20)
     for c in (119, 120, 121):
@@ -356,7 +355,6 @@ def level_four():
     L.spike(91, top=5)
     L.checkpoint(82, top=5)
     L.block(100, 108, 10, L.rows)              # down to the goal's floor
-    L.spike(95, top=5)
     L.goal(104, top=10)
     return L
 
@@ -393,6 +391,12 @@ def level_five():
     L.pit(48, 60)
     L.spike_down(51, 2)
     L.spike_down(55, 2)
+    # Under the second spike a spiked slab floats close below the ceiling
+    # run: only a short push down gets past, a long one meets its spikes.
+    L.block(52, 59, 8, 9)
+    for c in range(52, 59):
+        L.spike(c, top=8)
+    L.spike_down(56, 2)
     down(59)
     L.spike(64)
     L.checkpoint(67)
@@ -439,7 +443,7 @@ def level_six():
     def switchback(c0, c1, hole, dead_end, timed):
         """A slab at row 9 over a corridor from c0 to dead_end, a hole in it."""
         L.block(c0, c1, 9, 10)
-        L.clear(hole, hole + 3, 9, 10)
+        L.clear(hole, hole + 4, 9, 10)
         L.block(dead_end, dead_end + 1, 10, 13)     # the corridor's dead end
         L.block(c0 - 1, c0, 1, 10)                  # the slab's left end: a wall above it
         L.put("inverteDX", (c0 - 3) * T, 12 * T)    # a byte that misses the climb comes back
@@ -519,7 +523,12 @@ def level_seven():
     L.ceiling(110, 140, bottom=6)
     shaft(113, 116, [114], roof=6)
     L.spike_down(119, 6)
-    shaft(122, 125, [123], roof=6)
+    # Lower still and spiked over the next shaft: a short hop across, in
+    # time with its shots.
+    L.ceiling(120, 129, bottom=8)
+    for c in (120, 121, 126, 127, 128):
+        L.spike_down(c, 8)
+    shaft(122, 126, [123, 124], roof=8)
     L.spike(128)
     shaft(131, 135, [132, 133], roof=6)
     L.checkpoint(142)
@@ -565,9 +574,13 @@ def level_eight():
     for c in (75, 78, 81, 84):
         L.put("spike_fall", c * T + 16, 9 * T)
     L.spike(80)
-    L.pit(89, 92)
-    for c in (89, 90, 91):
+    L.pit(89, 93)
+    for c in (89, 90, 91, 92):
         L.put("wall_fall", c * T, 13 * T)
+    # ... under a spiked ceiling: a short hop, started late.
+    L.ceiling(87, 96, bottom=8)
+    for c in (87, 88, 93, 94, 95):
+        L.spike_down(c, 8)
     L.put("spike_move_fall", 96 * T + 16, T)
     L.spike(98)
     L.checkpoint(101)

@@ -560,17 +560,20 @@ void text_panel(Canvas& cv, const std::string& text, Rgb c) {
 // left box; the word stands on the right.
 void deaths_panel(Canvas& cv) {
   double w = cv.w, h = cv.h;
-  fill_round_rect(cv, 1, 1, w - 2, h - 2, 12, hex(0x070B1A), 0.9);
+  fill_round_rect(cv, 1, 1, w - 2, h - 2, 12, hex(0x070B1A), 1);  // opaque: the red number reads on any background
   glow_rect_outline(cv, 2, 2, w - 3, h - 3, 1.4, kBlue, 3, 12);
   glow_rect_outline(cv, 6, 6, 58, h - 7, 1.0, scale(kRed, 0.5), 2, 8);
   glow_text(cv, 118, h / 2, "DEATHS", "fnt_title", fit_px("DEATHS", "fnt_title", 24, 104), kCyan);
 }
 
 // A level button: a little picture of the level (a skyline of blocks, a
-// few spikes, a goal star) with its number large over it.
+// few spikes, a goal star) with its number large over it, in the level's
+// own colour, so the button already looks like the level it opens.
 void level_picture(Canvas& cv, int level) {
   double w = cv.w, h = cv.h, r = std::min(h * 0.2, 12.0);
-  Rgb c = hue(0.5 + (level - 1) * 0.07);
+  int count = 0;
+  const LevelLook* looks = all_level_looks(count);
+  Rgb c = level >= 1 && level <= count ? hex(looks[level - 1].main) : hue(0.5 + (level - 1) * 0.07);
   fill_round_rect(cv, 2, 2, w - 3, h - 3, r, mix(kNight, c, 0.1), 0.95);
   // The skyline: column heights from the level number, so each picture differs.
   int cols = 9;
@@ -664,6 +667,25 @@ void mouth(Canvas& cv, double cx, double cy, double half, double curve, Rgb c, d
     m.push_back({cx + t * half, cy + curve * (1 - t * t)});
   }
   glow_polyline(cv, m, false, width, c, 1.5);
+}
+
+// The byte's face, drawn over the white glow of its talking copy: dark
+// eyes and a small smile, so the player's byte meets the other
+// characters with a face of its own.
+void byte_face(Canvas& cv, int frame) {
+  double w = cv.w, h = cv.h, cx = w / 2, cy = h / 2;
+  const Rgb ink = hex(0x14102A);
+  const double lid = frame == 3 ? 0.7 : 0;  // a blink on the last frame
+  for (double side : {-1.0, 1.0}) {
+    const double ex = cx + side * w * 0.15, ey = cy - h * 0.06, rx = w * 0.07, ry = h * 0.11;
+    std::vector<std::pair<double, double>> e;
+    for (int i = 0; i < 16; ++i) {
+      const double a = i * 2 * kPi / 16, yy = std::sin(a) * ry;
+      e.push_back({ex + std::cos(a) * rx, ey + std::max(yy, -ry + 2 * ry * lid)});
+    }
+    fill_polygon(cv, e, ink, 1.0);
+  }
+  mouth(cv, cx, cy + h * 0.13, w * 0.11, h * 0.05, ink, 1.2);
 }
 
 // The king: a robed figure of gold light with a three-pointed crown set
@@ -940,7 +962,7 @@ void rate_picture(Canvas& cv) {
 // (224 by 48, where the typed name is written).
 void name_panel(Canvas& cv) {
   double w = cv.w, h = cv.h;
-  fill_round_rect(cv, 1, 1, w - 2, h - 2, 12, hex(0x070B1A), 0.9);
+  fill_round_rect(cv, 1, 1, w - 2, h - 2, 12, hex(0x070B1A), 1);  // opaque: the red number reads on any background
   glow_rect_outline(cv, 2, 2, w - 3, h - 3, 1.4, kBlue, 3, 12);
   double fx0 = w / 2 - 112, fy0 = h / 2 - 24, fx1 = w / 2 + 111, fy1 = h / 2 + 23;
   fill_round_rect(cv, fx0, fy0, fx1, fy1, 6, hex(0x02030A), 0.95);
@@ -1208,6 +1230,14 @@ Painter named_painter(const std::string& k, int frames) {
   if (k == "how_to_play") return [](Canvas& c, int) { option_label(c, "How to play", kCyan); };
   if (k == "title_change_music") return [](Canvas& c, int) { option_label(c, "Music track", kGreen); };
   if (k == "bg_choose") return [](Canvas& c, int) { option_label(c, "Background", kPink); };
+  if (k == "controls_label") return [](Canvas& c, int) { option_label(c, "Controls", kYellow); };
+  if (k == "ghost_label") return [](Canvas& c, int) { option_label(c, "Race your ghost", kOrange); };
+  // The ghost option's toggle: frame 0 at rest, 1 under the pointer.
+  if (k == "ghost_off") return [](Canvas& c, int f) { button(c, f, "OFF", hex(0x7A8CB0)); };
+  if (k == "ghost_on") return [](Canvas& c, int f) { button(c, f, "ON", kGreen); };
+  // The background button's body: its caption, the colour's name, sits on a
+  // plate of its own inside.
+  if (k == "bg_color_frame") return [](Canvas& c, int f) { button(c, f, "", kPink); };
   {
     int count = 0;
     const LevelLook* looks = all_level_looks(count);
@@ -1227,6 +1257,7 @@ Painter named_painter(const std::string& k, int frames) {
   if (k == "jack_figure") return [](Canvas& c, int f) { walker_figure(c, f, kGreen, true); };
   if (k == "core_figure") return [](Canvas& c, int) { core_figure(c); };
   if (k == "malrus_figure") return [](Canvas& c, int f) { malrus(c, f); };
+  if (k == "byte_face") return [](Canvas& c, int f) { byte_face(c, f); };
   if (k == "setting_throne") return [](Canvas& c, int) { setting_throne(c); };
   if (k == "setting_galaxy") return [](Canvas& c, int) { setting_galaxy(c); };
   if (k == "setting_stars") return [](Canvas& c, int) { setting_stars(c); };

@@ -49,13 +49,11 @@ void controls_button::on_draw() {
   World& w = *world;
   const DrawState before = w.draw;
   draw_self();
-  const Box b = box();
+  // The row's label, drawn like the panel's own labels: words on a dark
+  // strip, never a button, readable on every background colour.
   w.set_alpha(std::min(1.0, alpha));
-  w.set_font("fnt_text");
-  w.set_valign(VAlign::Middle);
-  w.set_halign(HAlign::Left);
-  w.set_colour(kDim);
-  w.draw_text(x - 210, (b.t + b.b) / 2, "Controls");
+  w.set_colour(c_white);
+  w.draw_sprite("spr_controls_label", 0, x - kLabelLeft, y);
   w.draw = before;
 }
 

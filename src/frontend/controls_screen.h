@@ -57,5 +57,7 @@ class controls_back : public HoverButton {
 
 // Where the options panel shows the row.
 inline constexpr double kControlsButtonX = 2176, kControlsButtonY = 576;
+// How far left of its button an options row's label begins.
+inline constexpr double kLabelLeft = 224;
 
 }  // namespace zt

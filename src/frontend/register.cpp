@@ -119,10 +119,16 @@ void declare_sprites() {
   sprite("spr_title_press_2", 128, 32, 2, Origin::Caption);
   // The Controls screen: its options row, its action rows and its two buttons.
   sprite("spr_controls_button", 128, 32, 2, Origin::Caption);
+  // The labels of the two rows above the panel's four, in the same look.
+  sprite("spr_controls_label", 176, 32, 1, Origin::TopLeft);
+  sprite("spr_ghost_label", 176, 32, 1, Origin::TopLeft);
+  sprite("spr_ghost_off", 128, 32, 2, Origin::Caption);
+  sprite("spr_ghost_on", 128, 32, 2, Origin::Caption);
   sprite("spr_control_row", 520, 36, 1, Origin::TopLeft);
   sprite("spr_controls_reset", 128, 40, 2);
   sprite("spr_controls_back", 128, 40, 2);
   sprite("spr_bg_color", 128, 32, 1, Origin::Caption);
+  sprite("spr_bg_color_frame", 144, 36, 2);
 
   // Name box: its animation is the time left (the box draws its own panel).
   sprite("spr_namebox", 8, 8, kNameboxFrames);

@@ -138,6 +138,14 @@ class title_load_press : public zoom_button {
 class back_arrow : public HoverButton {
  public:
   back_arrow() : HoverButton({.fade_delay = 1, .hover_sound = false}) {}
+  // Hidden (the Controls screen stands over the options), the arrow takes
+  // no hover and no press: a click where it was leaves the screen in place.
+  void on_frame() override {
+    if (visible) HoverButton::on_frame();
+  }
+  void on_input() override {
+    if (visible) HoverButton::on_input();
+  }
   void on_press() override;
 
  protected:

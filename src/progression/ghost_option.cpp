@@ -1,5 +1,6 @@
 #include "progression/ghost_option.h"
 #include <algorithm>
+#include "frontend/controls_screen.h"
 #include "frontend/hover_button.h"
 #include "progression/runs.h"
 #include "runtime/world.h"
@@ -28,17 +29,12 @@ void ghost_choose::on_input() {
 void ghost_choose::on_draw() {
   World& w = *world;
   const DrawState before = w.draw;
-  const Box b = box();
   w.set_alpha(std::clamp(alpha, 0.0, 1.0));
-  w.set_font("fnt_text");
-  w.set_valign(VAlign::Middle);
-  w.set_halign(HAlign::Left);
-  w.set_colour(12632256);
-  w.draw_text(x - 210, (b.t + b.b) / 2, "Race your ghost");
-  w.set_colour(on ? 65535 : c_white);
-  w.draw_rect(b.l, b.t, b.r, b.b, true);
-  w.set_halign(HAlign::Centre);
-  w.draw_text((b.l + b.r) / 2, (b.t + b.b) / 2, on ? "On" : "Off");
+  w.set_colour(c_white);
+  // A label like the panel's own on the left, a button showing the option's
+  // state on the right (lit under the pointer).
+  w.draw_sprite("spr_ghost_label", 0, x - kLabelLeft, y);
+  w.draw_sprite(on ? "spr_ghost_on" : "spr_ghost_off", w.pointer_on(*this) ? 1 : 0, x, y);
   w.draw = before;
 }
 

@@ -8,6 +8,7 @@
 #include <random>
 #include "editor/share.h"
 #include "progression/level_select.h"
+#include "runtime/contrast.h"
 #include "runtime/files.h"
 #include "runtime/ini.h"
 #include "runtime/world.h"
@@ -775,13 +776,22 @@ struct Recorder {
     w.set_halign(HAlign::Centre);
     w.set_valign(VAlign::Middle);
     w.set_alpha(std::clamp(panel->alpha, 0.0, 1.0));
-    w.set_colour(c_white);
     const double cx = panel->x + 90, cy = panel->y + 84;
-    w.draw_text(cx, cy, "Time " + seconds_text(rec.goal, rec.frame_rate));
+    const std::string time = "Time " + seconds_text(rec.goal, rec.frame_rate);
     std::string best;
     if (new_best && best_before.frames >= 0) best = "New best time!";
     else if (best_before.frames >= 0)
       best = "Best " + seconds_text(best_before.frames, best_before.frame_rate);
+    // The lines stand on a dark plate: plain white words would vanish on the
+    // bright background colours a level can take.
+    const double half = std::max(w.text_width(time), w.text_width(best)) / 2 + 12;
+    const double bottom = cy + (best.empty() ? 13 : 35);
+    w.set_colour(kDarkPlate);
+    w.draw_rect(cx - half, cy - 13, cx + half, bottom);
+    w.set_colour(0xC08020);  // a blue rim, as the deaths panel's
+    w.draw_rect(cx - half + 2, cy - 11, cx + half - 2, bottom - 2, true);
+    w.set_colour(c_white);
+    w.draw_text(cx, cy, time);
     if (!best.empty()) {
       w.set_colour(65535);
       w.draw_text(cx, cy + 22, best);

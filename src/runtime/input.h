@@ -76,8 +76,9 @@ struct InputState {
 
   // Pointer, as a fraction of the view port (0..1 each way), so it maps both
   // to scene points (through the view) and to overlay points (through the
-  // overlay's logical size).
-  double ptr_u = 0.5, ptr_v = 0.5;
+  // overlay's logical size). Until the mouse moves or a touch lands it lies
+  // off the screen, on no button.
+  double ptr_u = -1, ptr_v = -1;
   std::array<bool, MB_COUNT> mb_held{}, mb_pressed{}, mb_released{};
 
   // Pad buttons as the game sees them: held while any pad holds it, pressed

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include "runtime/files.h"
+#include "runtime/save_writer.h"
 #include "runtime/world_internal.h"
 
 namespace zt {
@@ -33,7 +34,8 @@ inline void prefetch_entity(const Entity* e, unsigned lines) {
 
 World::World() : grid_(make_grid()) { platform = &g_null_platform; }
 
-World::~World() = default;
+// What the background writer still holds is written before the world goes.
+World::~World() { finish_background_saves(); }
 
 // ---- Scene list --------------------------------------------------------------
 
@@ -182,6 +184,7 @@ void World::next_scene() { pending_ = {Pending::Next, -1, {}}; }
 void World::restart_scene() { pending_ = {Pending::Restart, scene_index_, {}}; }
 
 void World::clear_scene(bool run_scene_end) {
+  finish_background_saves();  // a scene left saves nothing after it is gone
   if (run_scene_end)
     for (Entity* e : std::vector<Entity*>(order_))
       if (e->alive && e->active) e->on_scene_end();
@@ -526,7 +529,17 @@ void World::activate_kind(std::string_view kind) {
 
 // ---- Files and system ---------------------------------------------------------------
 
+bool World::finish_background_saves() const {
+  return !save_writer_ || save_writer_->flush().empty();
+}
+
+void World::set_background_save_write(bool (*write)(const std::string& path, std::string_view bytes)) {
+  save_writer_.reset();  // writes what it holds, then its thread ends
+  save_write_ = write;
+}
+
 std::string World::save_path(std::string_view file) const {
+  finish_background_saves();  // what is read or written there is whole
   if (!is_plain_file_name(file)) return {};
   return save_dir + "/" + std::string(file);
 }
