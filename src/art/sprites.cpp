@@ -796,11 +796,11 @@ void setting_galaxy(Canvas& cv) {
   for (int s = 0; s < 160; ++s)
     add_light(cv, static_cast<int>(noise(s, 41) * w), static_cast<int>(noise(s, 42) * h), kWhite,
               0.2 + 0.6 * noise(s, 43));
-  double gx = w * 0.72, gy = h * 0.62;
+  double gx = w * 0.7, gy = h * 0.73;  // low and right: the narration runs above it
   glow_circle(cv, gx, gy, 5, mix(kYellow, kWhite, 0.6), 18, 0.9);
   for (int arm = 0; arm < 2; ++arm)
     for (int i = 0; i < 360; ++i) {
-      double t = i / 360.0, a = arm * kPi + t * 1.7 * kPi, r = 8 + t * 165;
+      double t = i / 360.0, a = arm * kPi + t * 1.7 * kPi, r = 8 + t * 150;
       double spread = 3 + 14 * t;
       double jx = (noise(i, arm, 44) - 0.5) * spread, jy = (noise(i, arm, 45) - 0.5) * spread;
       Rgb c = mix(mix(kYellow, kPink, std::min(1.0, t * 2)), kCyan, t * t);
@@ -979,10 +979,14 @@ void menu_backdrop(Canvas& cv, double t) {
   double y0 = cy - half, y1 = cy + half;
   fill_round_rect(cv, 3, y0, w - 4, y1, r, hex(0x06101E), 0.55 + 0.35 * e);
   gradient(cv, 6, static_cast<int>(y0 + 2), cv.w - 7, static_cast<int>(cy), kCyan, kCyan, 0.10 * e, 0.0);
+  // A floor running to a horizon: the lines start spread along it, so no
+  // bright knot forms where they would all meet.
+  const double horizon = cy + half * 0.2;
   for (int i = 0; i <= 10 && e > 0.3; ++i) {
     double x = w * (0.1 + 0.8 * i / 10);
-    glow_line(cv, w / 2, cy + half * 0.2, x, y1 - 6, 0.8, scale(kBlue, 0.3 * e), 1.2);
+    glow_line(cv, w / 2 + (x - w / 2) * 0.12, horizon, x, y1 - 6, 0.8, scale(kBlue, 0.3 * e), 1.2);
   }
+  if (e > 0.3) glow_line(cv, w * 0.38, horizon, w * 0.62, horizon, 0.6, scale(kBlue, 0.2 * e), 1.0);
   glow_rect_outline(cv, 3, y0, w - 4, y1, 1.6, mix(kWhite, kCyan, std::min(1.0, e * 2)), 3.5, r);
 }
 
@@ -1011,7 +1015,7 @@ void pause_backdrop(Canvas& cv) {
   const double horizon = h * 0.76;
   for (int i = 0; i <= 16; ++i) {
     double x = w * i / 16;
-    glow_line(cv, w / 2, horizon, x + (x - w / 2) * 0.8, h, 0.8, scale(kViolet, 0.22), 1.2);
+    glow_line(cv, w / 2 + (x - w / 2) * 0.1, horizon, x + (x - w / 2) * 0.8, h, 0.8, scale(kViolet, 0.22), 1.2);
   }
   for (int j = 1; j <= 6; ++j) {
     double y = horizon + (h - horizon) * (j * j) / 36.0;

@@ -165,8 +165,10 @@ void World::compact() {
   for (auto& list : by_kind_) std::erase_if(list, [](Entity* e) { return !e->alive; });
   for (auto* list : {&with_input_, &with_frame_, &with_end_frame_})
     std::erase_if(*list, [](Entity* e) { return !e->alive; });
-  auto dead = std::stable_partition(owned_.begin(), owned_.end(),
-                                    [](const std::unique_ptr<Entity>& e) { return e->alive; });
+  // Everything going (a snapshot loading) needs no sorting of the living.
+  auto dead = order_.empty() ? owned_.begin()
+                             : std::stable_partition(owned_.begin(), owned_.end(),
+                                                     [](const std::unique_ptr<Entity>& e) { return e->alive; });
   for (auto it = dead; it != owned_.end(); ++it) graveyard_.emplace_back(frame_count, std::move(*it));
   owned_.erase(dead, owned_.end());
   index_dirty_ = true;

@@ -405,13 +405,18 @@ struct KindLayout {
   // file's field of that name (-1 none), worked out at the kind's first entity.
   std::vector<int> map[2];
   std::vector<const char*> seen[2];  // the names as the game passed them (the same text each time)
+  // Saving: every field's name as the kind's first entity passed it.
+  std::vector<const char*> passed;
   bool mapped = false;
 };
 
+// Whether an entity's fields follow its kind's layout. The game passes the
+// same name text each time, so the names are compared as text only where
+// the text is not the very one the kind's first entity passed.
 bool fits(const KindLayout& k, const Collect& c, size_t nshared) {
   if (c.n != k.names.size() || nshared != k.nshared) return false;
   for (size_t i = 0; i < c.n; ++i)
-    if (c.vals[i].tag != k.tags[i] || k.names[i] != c.names[i]) return false;
+    if (c.vals[i].tag != k.tags[i] || (c.names[i] != k.passed[i] && k.names[i] != c.names[i])) return false;
   return true;
 }
 
@@ -431,6 +436,7 @@ void write_entities(Writer& w, const std::vector<Entity*>& order) {
     k.nshared = nshared;
     for (size_t i = 0; i < c.n; ++i) {
       k.names.emplace_back(c.names[i]);
+      k.passed.push_back(c.names[i]);
       k.tags.push_back(c.vals[i].tag);
       k.base.push_back(c.vals[i]);
     }
@@ -487,6 +493,7 @@ class LoadLayout : public FieldVisitor {
   void begin_part(bool own) {
     i_ = 0;
     own_ = own;
+    remember();
   }
   void field(const char* name, double& v) override { field(name, v, kAnyNumber); }
   void field(const char* name, double& v, Range r) override {
@@ -503,22 +510,14 @@ class LoadLayout : public FieldVisitor {
   }
 
  private:
+  // Called for every field of every entity: kept small, with the kind's
+  // tables at hand.
   const Val* find(const char* name, uint8_t tag) {
     const size_t visit = i_++;
-    std::vector<int>& m = k_.map[own_ ? 1 : 0];
-    std::vector<const char*>& seen = k_.seen[own_ ? 1 : 0];
-    int f = -1;
-    if (k_.mapped) {
-      // The same field as the kind's first entity visited here (the same
-      // name text), else looked up by name.
-      if (visit < m.size() && seen[visit] == name) f = m[visit];
-      else f = by_name(name);
-    } else {
-      f = by_name(name);
-      m.push_back(f);
-      seen.push_back(name);
-    }
-    if (f < 0 || k_.tags[static_cast<size_t>(f)] != tag) return nullptr;
+    // The same field as the kind's first entity visited here (the same name
+    // text), else worked out by name.
+    const int f = visit < nmap_ && seen_[visit] == name ? map_[visit] : look_up(name, visit);
+    if (f < 0 || tags_[f] != tag) return nullptr;
     // Differing fields come in layout order, as the game visits them: the
     // search only moves forward, and starts over for a field visited out of
     // that order.
@@ -527,13 +526,28 @@ class LoadLayout : public FieldVisitor {
     last_ = uf;
     while (d_ < ndiffs_ && diff_fields_[d_] < uf) ++d_;
     if (d_ < ndiffs_ && diff_fields_[d_] == uf) return &diffs_[d_];
-    return &k_.base[uf];
+    return &base_[uf];
   }
-  int by_name(const char* name) const {
+  // The kind's first entity records what it visits where; a later one that
+  // visits something else there is looked up by name.
+  [[gnu::noinline]] int look_up(const char* name, size_t visit) {
     const size_t lo = own_ ? k_.nshared : 0, hi = own_ ? k_.names.size() : k_.nshared;
-    for (size_t j = lo; j < hi; ++j)
-      if (k_.names[j] == name) return static_cast<int>(j);
-    return -1;
+    int f = -1;
+    for (size_t j = lo; j < hi && f < 0; ++j)
+      if (k_.names[j] == name) f = static_cast<int>(j);
+    if (!k_.mapped && visit == k_.map[own_].size()) {
+      k_.map[own_].push_back(f);
+      k_.seen[own_].push_back(name);
+      remember();
+    }
+    return f;
+  }
+  void remember() {
+    map_ = k_.map[own_].data();
+    seen_ = k_.seen[own_].data();
+    nmap_ = k_.mapped ? k_.map[own_].size() : 0;
+    tags_ = k_.tags.data();
+    base_ = k_.base.data();
   }
   KindLayout& k_;
   const Val* diffs_;
@@ -541,6 +555,11 @@ class LoadLayout : public FieldVisitor {
   size_t ndiffs_, i_ = 0, d_ = 0;
   uint32_t last_ = 0;  // the field found last
   bool own_ = false;
+  const int* map_ = nullptr;
+  const char* const* seen_ = nullptr;
+  size_t nmap_ = 0;
+  const uint8_t* tags_ = nullptr;
+  const Val* base_ = nullptr;
 };
 
 void write_type(Writer& w, const ParticleType& t) {
@@ -657,6 +676,9 @@ bool parse_entities(Reader& r, Parsed& p, std::string& error) {
     k.nshared = r.var_count(0);
     const uint32_t n = r.var_count(6);
     if (k.nshared > n) r.ok = false;
+    k.names.reserve(n);
+    k.tags.reserve(n);
+    k.base.reserve(n);
     for (uint32_t j = 0; j < n && r.ok; ++j) {
       k.names.push_back(r.str());
       k.tags.push_back(r.u8());
