@@ -7,6 +7,8 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <string_view>
+#include <thread>
 #include "runtime/files.h"
 #include "runtime/sdl/sdl_platform.h"
 #include "runtime/world.h"
@@ -175,37 +177,51 @@ void BM_HeaviestLevelDrawnFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_HeaviestLevelDrawnFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A disk that takes 30 ms for every save, as a busy one did for the flush
+// alone.
+bool slow_disk_write(const std::string& path, std::string_view bytes) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  return write_file_atomic(path, bytes);
+}
+
 // The level creator while editing: it saves the whole game every 9 frames
-// (to LC.QUORV, flushed to the disk). A level of 400 walls, 20 spikes and a
-// start, 450 frames; the worst frame's wall time against the 16.7 ms budget.
+// (to LC.QUORV, flushed to the disk by the world's save thread). A level of
+// 400 walls, 20 spikes and a start, 450 frames; the worst frame's wall time
+// against the 20 ms budget. Argument: 0 the disk as it is, 1 a slow disk.
 void BM_LevelCreatorAutosaveFrames(benchmark::State& state) {
-  double worst = 0, saves = 0;
+  double worst = 0, saves = 0, saved = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto run = std::make_unique<LevelRun>();
     if (!run->ok) return state.SkipWithError("the game did not load");
     World& w = run->w;
+    if (state.range(0) == 1) w.set_background_save_write(slow_disk_write);
+    std::filesystem::remove(w.save_path("LC.QUORV"));
     w.set_script({});
     w.goto_scene("rm_level_creator_one");
     for (int i = 0; i < 5; ++i) w.step();
     w.create("put_player", 64, 192);
     for (int i = 0; i < 400; ++i) w.create("put_wall", 32.0 * (i % 100), 320 + 32.0 * (i / 100));
     for (int i = 0; i < 20; ++i) w.create("put_spike", 96 + 128.0 * i, 288);
+    w.trace.keep_in_memory(true);
     state.ResumeTiming();
     for (int f = 0; f < 450; ++f) {
       const auto t0 = std::chrono::steady_clock::now();
       w.step();
       worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
-    saves += static_cast<double>(w.save_file_exists("LC.QUORV"));
     state.PauseTiming();
+    for (const auto& e : w.trace.lines()) saves += e.find("\"snapshot\"") != std::string::npos;
+    saved += static_cast<double>(w.save_file_exists("LC.QUORV"));  // waits for the last write
     run.reset();
     state.ResumeTiming();
   }
+  const double n = static_cast<double>(state.iterations());
   state.counters["worst_frame_ms"] = worst;
-  state.counters["saved"] = saves / static_cast<double>(state.iterations());
+  state.counters["autosaves"] = saves / n;
+  state.counters["saved"] = saved / n;
 }
-BENCHMARK(BM_LevelCreatorAutosaveFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LevelCreatorAutosaveFrames)->ArgName("slow_disk")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The level half-way through its replay: everything revealed so far, the
 // boss's shots in the air.

@@ -4,9 +4,10 @@
 #   sh scripts/deps.sh play   what building and playing the game needs
 #   sh scripts/deps.sh test   that, and the test and benchmark libraries
 set -eu
-PLAY="build-essential cmake pkg-config ccache libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
-libsdl2-image-dev nlohmann-json3-dev fonts-dejavu-core"
-TEST="googletest libgtest-dev libbenchmark-dev libpixman-1-dev"
+PLAY="build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
+libsdl2-image-dev nlohmann-json3-dev fonts-dejavu-core fonts-dejavu-extra"
+# ccache only speeds up rebuilds (CMake uses it when present): not for playing.
+TEST="googletest libgtest-dev libbenchmark-dev libpixman-1-dev ccache"
 case "${1:-test}" in
   play) PKGS="$PLAY" ;;
   test) PKGS="$PLAY $TEST" ;;
@@ -22,7 +23,7 @@ if [ "$(id -u)" -eq 0 ]; then
 elif command -v sudo >/dev/null 2>&1; then
   AS_ROOT="sudo"
 else
-  echo "Missing packages and no sudo: as root, run  apt-get install -y$missing  then run this again." >&2
+  echo "Missing packages and no sudo: as root, run  apt-get update && apt-get install -y$missing  then run this again." >&2
   exit 1
 fi
 echo "Installing:$missing"

@@ -14,6 +14,7 @@
 #include "editor/share.h"
 #include "progression/runs.h"
 #include "runtime/sdl/sdl_platform.h"
+#include "runtime/sdl/sdl_text.h"
 #include "state/game.h"
 
 namespace {
@@ -225,6 +226,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (o.verbose) std::cerr << "zantrel: game data in " << data_dir << "\n";
+  zt::set_font_dirs({data_dir + "/fonts", zt::system_font_dir()});
 
   zt::World world;
   zt::GameSetup setup;
@@ -234,9 +236,10 @@ int main(int argc, char** argv) {
   if (!zt::ensure_dir(setup.save_dir))
     std::cerr << "zantrel: cannot create the save folder " << setup.save_dir << "; progress will not be kept\n";
   std::string err, extra_scene;
-  if (!zt::setup_game(world, setup, err, &extra_scene)) {
+  bool data_fault = false;
+  if (!zt::setup_game(world, setup, err, &extra_scene, &data_fault)) {
     std::cerr << "zantrel: " << err << "\n";
-    return 2;
+    return data_fault ? 1 : 2;
   }
   // The extra layout may replace a listed scene of the same name; go to it by its own name.
   std::string target = o.scene_file.empty() ? o.scene : extra_scene;

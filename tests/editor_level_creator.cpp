@@ -49,10 +49,12 @@ class EditorTest : public ::testing::Test {
     t.tap(k);
     t.run(frames);
   }
-  // Runs until the next autosave has been written.
+  // Runs until the next autosave has been made and written to the disk (the
+  // autosave is written in the background; the test reads the file itself).
   void wait_autosave() {
     size_t n = t.events("snapshot").size();
     ASSERT_TRUE(t.run_until([&] { return t.events("snapshot").size() > n; }, 20));
+    EXPECT_TRUE(t.w.finish_background_saves());
   }
   bool editing() {
     return t.count("level_creator") == 1 && t.count("place") == 1 &&
@@ -301,12 +303,14 @@ TEST_F(EditorTest, ADamagedOrForeignSnapshotOpensAnEmptyEditorAndIsKept) {
   const std::string damaged = foreign.substr(0, foreign.size() / 2);
   for (const std::string& bytes : {damaged, foreign}) {
     SCOPED_TRACE(&bytes == &damaged ? "damaged" : "foreign");
+    ASSERT_TRUE(t.w.finish_background_saves());  // the files are changed behind the world's back
     std::filesystem::remove(t.save.file("LC.QUORV.damaged"));
     t.save.write("LC.QUORV", bytes);
     t.w.goto_scene("rm_level_creator_one");
     t.run(30);
     EXPECT_TRUE(editing());
     EXPECT_TRUE(markers(t).empty());
+    ASSERT_TRUE(t.w.finish_background_saves());
     EXPECT_EQ(t.save.read("LC.QUORV.damaged"), bytes);
     EXPECT_NE(t.save.read("LC.QUORV"), bytes) << "the autosave goes on";
   }
@@ -318,6 +322,7 @@ TEST_F(EditorTest, ADamagedOrForeignSnapshotOpensAnEmptyEditorAndIsKept) {
 TEST_F(EditorTest, WhatYouPlaceIsWhereYouPlay) {
   for (bool stored : {false, true}) {
     SCOPED_TRACE(stored ? "stored slot" : "play-test");
+    ASSERT_TRUE(t.w.finish_background_saves());
     std::filesystem::remove(t.save.file("LC.QUORV"));  // an empty editor each time
     t.w.goto_scene("rm_level_creator_one");
     t.run(2);

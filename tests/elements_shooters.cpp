@@ -134,5 +134,43 @@ TEST_F(ElementsShooters, BossShotAimsOnceAndLives270Frames) {
   EXPECT_FALSE(aimed->alive);
 }
 
+// Both kinds of shot keep the trail they are given (the boss's in the
+// player's own colours, the turret's red, green and blue, the byte's first
+// look), but the light behind a shot is mostly its hazard embers: the
+// player-coloured share stays under a quarter, whatever the byte wears.
+TEST_F(ElementsShooters, ShotTrailsGlowInHazardColoursNotThePlayers) {
+  struct Look {
+    double c1, c2, c3;
+  };
+  for (const Look look : {Look{255, 32768, 16711680}, Look{16711680, 65280, 16776960}}) {
+    G().c1 = look.c1, G().c2 = look.c2, G().c3 = look.c3;
+    for (const char* kind : {"bullet", "boss_bullet"}) {
+      SCOPED_TRACE(std::string(kind) + " " + std::to_string(look.c1));
+      Entity* shot = make(kind, 2000, 1500);
+      t.run(20);
+      const int sys = kind == std::string("bullet") ? static_cast<bullet*>(shot)->trail_system
+                                                    : static_cast<boss_bullet*>(shot)->trail_system;
+      const ParticleSystem* ps = w.particles.system(sys);
+      ASSERT_NE(ps, nullptr);
+      // A particle's light over its life: its colours weighted by its opacity.
+      double all = 0, players = 0;
+      for (const Particle& p : ps->particles) {
+        const ParticleType& pt = w.particles.type(p.type);
+        double light = 0;
+        for (int i = 0; i < 3; ++i)
+          light += pt.alpha[i] * (colour_r(pt.colour[i]) + colour_g(pt.colour[i]) + colour_b(pt.colour[i]));
+        all += light;
+        const bool turret_rgb = pt.colour[0] == 255 && pt.colour[1] == 32768 && pt.colour[2] == 16711680;
+        const bool byte = feq(pt.colour[0], look.c1) && feq(pt.colour[1], look.c2) && feq(pt.colour[2], look.c3);
+        if (byte || turret_rgb) players += light;
+      }
+      EXPECT_GT(players, 0) << "the given trail is still there";
+      EXPECT_LT(players, all / 4);
+      shot->destroy();
+      t.run(40);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zt::test

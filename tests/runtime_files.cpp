@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include "runtime/files.h"
+#include "runtime/save_writer.h"
 #include "test_support.h"
 
 namespace zt {
@@ -52,6 +53,36 @@ TEST(RuntimeFiles, LinksPlantedInTheSaveAreaRedirectNothing) {
   EXPECT_FALSE(write_file_atomic(d.file("linked.ini"), "mine"));
   EXPECT_TRUE(fs::is_symlink(d.file("linked.ini")));
   EXPECT_EQ(elsewhere.read("victim"), "precious");
+}
+
+// The background writer: the newest buffer for a path is what the file
+// holds, every path handed over is written, and a write that fails is
+// returned by the wait and said on standard error once, not at every save.
+TEST(RuntimeFiles, BackgroundWritesKeepTheNewestAndReportFailuresOnce) {
+  test::TempDir d;
+  const std::string bad = d.file("gone") + "/LC.QUORV";  // its folder does not exist
+  std::vector<std::string> failed[2];
+  testing::internal::CaptureStderr();
+  {
+    SaveWriter writer;
+    for (int i = 0; i < 200; ++i) {
+      writer.put(d.file("a.bin"), "a" + std::to_string(i) + std::string(4096, '.'));
+      if (i % 50 == 0) writer.put(d.file("b.bin"), "b" + std::to_string(i));
+    }
+    writer.put(bad, "lost");
+    failed[0] = writer.flush();
+    EXPECT_EQ(d.read("a.bin"), "a199" + std::string(4096, '.'));
+    EXPECT_EQ(d.read("b.bin"), "b150");
+    EXPECT_EQ(names_in(d), (std::vector<std::string>{"a.bin", "b.bin"})) << "no temporary file is left";
+    writer.put(bad, "lost again");
+    failed[1] = writer.flush();
+    EXPECT_TRUE(writer.flush().empty()) << "a failure is returned by one wait only";
+    writer.put(d.file("a.bin"), "last");  // written before the writer goes
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(d.read("a.bin"), "last");
+  for (const auto& f : failed) EXPECT_EQ(f, std::vector<std::string>{bad});
+  EXPECT_EQ(said, "zantrel: could not save " + bad + "\n");
 }
 
 TEST(RuntimeFiles, StaleTemporaryFilesOfDeadRunsAreRemoved) {

@@ -155,6 +155,41 @@ TEST_F(SnapshotVersions, FilesOfTheOlderLayoutStillLoad) {
   EXPECT_EQ(tw.w.scene_frame, 12);
 }
 
+// Version 2 held the same payload as version 3 under a checksum taken a byte
+// at a time: such a file loads as the world it holds, and one that claims
+// either version under the other's checksum is refused.
+TEST_F(SnapshotVersions, VersionTwoFilesLoadUnderTheirOwnChecksum) {
+  World& w = tw.w;
+  for (int i = 0; i < 12; ++i) w.create<t_varies>(32.0 * i, 64)->vel_x = 0.5 * (i % 3);
+  tw.run(1);
+  const std::string v3 = w.snapshot_bytes();
+  const std::string before = world_state(w);
+  const std::string payload = v3.substr(16, v3.size() - 24);
+  auto file = [&](uint32_t version, bool byte_sum) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : payload) h = (h ^ c) * 1099511628211ull;
+    std::string f = v3;
+    std::memcpy(f.data() + 4, &version, 4);
+    if (byte_sum) std::memcpy(f.data() + f.size() - 8, &h, 8);
+    return f;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool loads;
+  } cases[] = {{"version 2, its byte sum", file(2, true), true},
+               {"version 2 under the word sum", file(2, false), false},
+               {"version 3 under the byte sum", file(3, true), false}};
+  for (const Case& c : cases) {
+    w.goto_scene("t_snap_other");
+    tw.run(1);
+    std::string err;
+    EXPECT_EQ(w.restore_snapshot_bytes(c.bytes, &err), c.loads) << c.what << ": " << err;
+    if (c.loads) EXPECT_EQ(world_state(w), before) << c.what;
+    else EXPECT_NE(err.find("checksum"), std::string::npos) << c.what << ": " << err;
+  }
+}
+
 TEST_F(SnapshotVersions, ANewerOrDamagedFileIsRefusedAndChangesNothing) {
   World& w = tw.w;
   for (int i = 0; i < 5; ++i) w.create<t_varies>(10.0 * i, 5)->label = "a";
@@ -171,7 +206,7 @@ TEST_F(SnapshotVersions, ANewerOrDamagedFileIsRefusedAndChangesNothing) {
     const char* what;
     std::string bytes, says;
   } cases[] = {
-      {"newer version", with(4, std::string("\x03\0\0\0", 4)), "snapshot version 3 is not supported"},
+      {"newer version", with(4, std::string("\x04\0\0\0", 4)), "snapshot version 4 is not supported"},
       {"version 0", with(4, std::string("\0\0\0\0", 4)), "snapshot version 0 is not supported"},
       {"cut short", good.substr(0, good.size() - 9), "truncated"},
       {"a flipped byte", with(good.size() - 20, std::string(1, static_cast<char>(good[good.size() - 20] ^ 0x40))),

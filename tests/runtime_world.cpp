@@ -1,7 +1,11 @@
 // The runtime's frame, scenes, touches and snapshots, with small test kinds.
 #include <gtest/gtest.h>
 #include <array>
+#include <filesystem>
+#include <chrono>
 #include <random>
+#include <thread>
+#include "runtime/files.h"
 #include "runtime/world.h"
 #include "runtime/world_internal.h"
 #include "test_support.h"
@@ -226,6 +230,72 @@ TEST_F(RuntimeWorld, SnapshotRoundTripRestoresEntitiesFieldsAndRandom) {
   EXPECT_EQ(q->y, y + 0.25) << "play continues from the save in the next frame";
   EXPECT_EQ(q->x, x);
   EXPECT_EQ(tw->w.rng.real(1), want_rng) << "the generator continues from the save";
+}
+
+// A save written in the background holds exactly what save_snapshot writes
+// for the same frame, and loads back as that world.
+TEST_F(RuntimeWorld, BackgroundSaveHoldsTheSameSnapshotAndLoads) {
+  tw->start("t_room");
+  auto* p = static_cast<t_probe*>(tw->w.create("t_probe", 12.5, 7));
+  p->tag = "kept";
+  p->vel_y = 0.25;
+  tw->run(3);
+  ASSERT_TRUE(tw->w.save_snapshot_in_background("bg.bin"));
+  ASSERT_TRUE(tw->w.save_snapshot("fg.bin"));  // waits for the background one first
+  const double y = p->y;
+  tw->run(2);
+  ASSERT_TRUE(tw->w.finish_background_saves());
+  ASSERT_FALSE(tw->save.read("bg.bin").empty());
+  EXPECT_EQ(tw->save.read("bg.bin"), tw->save.read("fg.bin"));
+  ASSERT_TRUE(tw->w.load_snapshot("bg.bin"));
+  tw->run(1);
+  auto* q = tw->w.first<t_probe>();
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->tag, "kept");
+  EXPECT_EQ(q->y, y + 0.25);
+}
+
+// A disk that takes 40 ms for every write.
+bool slow_write(const std::string& path, std::string_view bytes) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  return write_file_atomic(path, bytes);
+}
+
+// What the background writer holds is on the disk, whole, as soon as the
+// scene changes or the world goes, however slow the disk, and a link under
+// the save's name is refused at once, with nothing handed to the writer.
+TEST_F(RuntimeWorld, BackgroundSavesAreWholeAfterASceneChangeOrTheWorldsEnd) {
+  test::TempDir area, elsewhere;
+  elsewhere.write("victim", "precious");
+  std::filesystem::create_symlink(elsewhere.file("victim"), area.file("linked.bin"));
+  for (bool world_ends : {false, true}) {
+    SCOPED_TRACE(world_ends ? "world ends" : "scene change");
+    auto t = std::make_unique<test::TestWorld>();
+    t->add_empty_scene("t_room");
+    t->add_empty_scene("t_other");
+    t->w.save_dir = area.str();
+    t->w.set_background_save_write(slow_write);
+    t->start("t_room");
+    for (int i = 0; i < 100; ++i) t->w.create("t_probe", i, 0);
+    std::string want;
+    for (int i = 0; i < 4; ++i) {
+      t->run(1);
+      ASSERT_TRUE(t->w.save_snapshot_in_background("bg.bin"));
+      want = t->w.snapshot_bytes();
+    }
+    EXPECT_FALSE(t->w.save_snapshot_in_background("linked.bin"));
+    if (world_ends) {
+      t.reset();
+    } else {
+      t->w.goto_scene("t_other");
+      t->run(1);
+    }
+    const std::string got = area.read("bg.bin");
+    EXPECT_TRUE(got == want) << "on the disk " << got.size() << " bytes of the last save's " << want.size();
+    EXPECT_TRUE(std::filesystem::is_symlink(area.file("linked.bin")));
+    EXPECT_EQ(elsewhere.read("victim"), "precious");
+    std::filesystem::remove(area.file("bg.bin"));
+  }
 }
 
 // Music loops far past its own length; a pause snapshot taken then must load.

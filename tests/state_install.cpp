@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include "runtime/sdl/sdl_platform.h"
+#include "runtime/sdl/sdl_text.h"
 #include "test_support.h"
 
 namespace zt {
@@ -62,20 +63,27 @@ TEST(StateInstall, VerboseSaysWhichDriversAndDataAreInUse) {
 TEST(StateInstall, NoDisplayOrNoGameDataEndsWithStatusOneAndOneLine) {
   test::TempDir d;
   std::filesystem::create_directories(d.path / "empty" / "scenes");
+  std::filesystem::create_directories(d.path / "broken" / "scenes");
+  d.write("broken/scenes/room_logo.tmj", "{\"layers\": [");
   const std::string game = std::string(ZANTREL_BIN) + " --save-dir " + d.str();
   struct Case {
-    std::string env, args, says;
+    std::string env, args, says, why;
   } cases[] = {
       // A window with nothing to show it on: not an invisible game.
-      {"env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY", "--frames 100000", "--headless"},
-      {"env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:9876", "--frames 100000", "--headless"},
-      {"ZANTREL_ASSETS=" + d.file("nowhere"), "--headless --frames 10", d.file("nowhere") + "/scenes"},
-      {"ZANTREL_ASSETS=" + d.file("empty"), "--headless --frames 10", d.file("empty") + "/scenes"},
+      {"env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY", "--frames 100000", "--headless",
+       "DISPLAY and WAYLAND_DISPLAY are not set"},
+      {"env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:9876", "--frames 100000", "--headless",
+       "cannot connect to the X display :9876"},
+      {"ZANTREL_ASSETS=" + d.file("nowhere"), "--headless --frames 10", d.file("nowhere") + "/scenes", "no game data"},
+      {"ZANTREL_ASSETS=" + d.file("empty"), "--headless --frames 10", d.file("empty") + "/scenes", "no game data"},
+      {"ZANTREL_ASSETS=" + d.file("broken"), "--headless --frames 10", d.file("broken") + "/scenes/room_logo.tmj",
+       "damaged game data"},
   };
   for (const auto& c : cases) {
     const test::CommandResult r = run_command(c.env + " timeout 20 " + game + " " + c.args);
     EXPECT_EQ(r.status, 1) << c.env << "\n" << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.env << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.why), std::string::npos) << c.env << "\n" << r.out;
     EXPECT_EQ(lines(r.out), 1) << c.env << "\n" << r.out;
   }
 }
@@ -90,7 +98,8 @@ TEST(StateInstall, AnInstalledTreeRunsFromAnotherFolder) {
                         "share/icons/hicolor/48x48/apps/zantrel.png", "share/icons/hicolor/256x256/apps/zantrel.png",
                         "share/doc/zantrel/LICENSE", "share/zantrel/zantrel.tiled-project",
                         "share/zantrel/tiled/kinds.tsj", "share/zantrel/tiled/objecttypes.xml",
-                        "share/zantrel/tiled/images/spike.png", "share/zantrel/tiled/images/walls_cyan.png"})
+                        "share/zantrel/tiled/images/spike.png", "share/zantrel/tiled/images/walls_cyan.png",
+                        "share/zantrel/fonts/DejaVuSans.ttf", "share/zantrel/fonts/DejaVuSans-Bold.ttf"})
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(prefix) / f)) << f;
   // Tiled finds every picture an installed layout names, relative to the layout.
   for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(prefix) / "share/zantrel/scenes")) {
@@ -117,6 +126,42 @@ TEST(StateInstall, AnInstalledTreeRunsFromAnotherFolder) {
   auto dump = nlohmann::json::parse(d.read("d.json"), nullptr, false);
   EXPECT_EQ(dump.value("scene", ""), "level_one");
   EXPECT_GT(dump.value("entities", nlohmann::json::array()).size(), 100u);
+}
+
+// Fonts come from the folders in order; the condensed face, which Debian
+// keeps out of fonts-dejavu-core, stands in with the bold face there.
+TEST(StateInstall, FontsComeFromTheFoldersInOrderAndTheCondensedFaceHasAStandIn) {
+  namespace fs = std::filesystem;
+  const fs::path sys = system_font_dir();
+  if (!fs::exists(sys / "DejaVuSans-Bold.ttf") || !fs::exists(sys / "DejaVuSansMono-Bold.ttf"))
+    GTEST_SKIP() << "needs fonts-dejavu-core";
+  test::TempDir d;
+  for (const char* dir : {"bold_only", "bold_as_condensed", "mono_as_plain", "none"}) fs::create_directories(d.path / dir);
+  fs::copy_file(sys / "DejaVuSans-Bold.ttf", d.path / "bold_only" / "DejaVuSans-Bold.ttf");
+  fs::copy_file(sys / "DejaVuSans-Bold.ttf", d.path / "bold_as_condensed" / "DejaVuSansCondensed-Bold.ttf");
+  fs::copy_file(sys / "DejaVuSansMono-Bold.ttf", d.path / "mono_as_plain" / "DejaVuSans.ttf");
+  struct Measure {
+    double width;
+    bool bitmap;
+  };
+  auto measure = [&](std::vector<std::string> dirs, const char* font) {
+    set_font_dirs(std::move(dirs));
+    FontBank bank("");
+    const double w = bank.width(font, "CREATE iiii");
+    return Measure{w, bank.fallback()};
+  };
+  const Measure stand_in = measure({d.file("bold_only")}, "fnt_LC");
+  const Measure renamed = measure({d.file("bold_as_condensed")}, "fnt_LC");
+  const Measure bitmap = measure({d.file("none")}, "fnt_LC");
+  const Measure data_first = measure({d.file("mono_as_plain"), sys.string()}, "fnt_text");
+  const Measure system = measure({sys.string()}, "fnt_text");
+  set_font_dirs({sys.string()});
+  EXPECT_FALSE(stand_in.bitmap);
+  EXPECT_FALSE(renamed.bitmap);
+  EXPECT_EQ(stand_in.width, renamed.width);  // the bold face, at the condensed face's size
+  EXPECT_TRUE(bitmap.bitmap);
+  EXPECT_FALSE(data_first.bitmap);
+  EXPECT_NE(data_first.width, system.width);  // the data folder's file won
 }
 
 TEST(StateInstall, OnlyAGpuEmulatedInSoftwareHandsDrawingToOurRasteriser) {

@@ -96,6 +96,13 @@ TEST(TiledFormat, ALevelSavedBackByTiled18PlacesTheSameEntities) {
     EXPECT_EQ(b.x, a.x) << i << " " << a.kind;
     EXPECT_EQ(b.y, a.y) << i << " " << a.kind;
     EXPECT_EQ(b.props, a.props) << i << " " << a.kind;
+    EXPECT_EQ(b.object_id, a.object_id) << i << " " << a.kind;
+  }
+  ASSERT_EQ(saved->paths.size(), ours->paths.size());
+  for (const auto& [name, path] : ours->paths) {
+    ASSERT_TRUE(saved->paths.count(name)) << name;
+    EXPECT_EQ(saved->paths.at(name).points, path.points) << name;
+    EXPECT_EQ(saved->paths.at(name).closed, path.closed) << name;
   }
 }
 
@@ -186,7 +193,7 @@ TEST(TiledFormat, EveryLevelAsTileObjectsStartsAsItDoesAsPlainObjects) {
 
 // Tile objects of other tilesets: the point is the middle of the object's
 // picture whatever the tileset's alignment; size gives the scale, a flip a
-// negative one, and a scale property of the object's own wins.
+// negative one, a turn the angle, and a scale property of the object's own wins.
 TEST(TiledFormat, ATileObjectPlacesItsKindAtTheMiddleOfItsPicture) {
   const char* map = R"({"width": 20, "height": 15, "tilewidth": 32, "tileheight": 32,
     "tilesets": [
@@ -205,7 +212,10 @@ TEST(TiledFormat, ATileObjectPlacesItsKindAtTheMiddleOfItsPicture) {
        "properties": [{"name": "scale_x", "type": "float", "value": 3}]},
       {"id": 6, "gid": 8, "x": 10, "y": 20, "width": 64, "height": 32},
       {"id": 7, "gid": 9, "x": 10, "y": 20, "width": 30, "height": 30},
-      {"id": 8, "gid": 99, "x": 10, "y": 20, "width": 30, "height": 30}]}]})";
+      {"id": 8, "gid": 99, "x": 10, "y": 20, "width": 30, "height": 30},
+      {"id": 9, "gid": 1, "x": 100, "y": 100, "width": 16, "height": 8, "rotation": 90},
+      {"id": 10, "gid": 7, "x": 10, "y": 20, "width": 40, "height": 20, "rotation": 180},
+      {"id": 11, "gid": 7, "x": 10, "y": 20, "width": 40, "height": 20, "rotation": 360}]}]})";
   register_all_kinds();  // the art catalogue knows the size of its own pictures
   std::string err;
   auto def = parse_tiled_scene(map, "m", err);
@@ -223,6 +233,11 @@ TEST(TiledFormat, ATileObjectPlacesItsKindAtTheMiddleOfItsPicture) {
       {"checkpoint", 50, 30, {{"scale_x", 3.0}}},               // the property wins
       {"portal", 42, 36, {{"scale_x", 2.0}}},                   // no size in the file: our picture's (32 x 32)
       {"painted_elsewhere", 25, 35, {}},                        // no size anywhere: scale 1, warned
+      // Turned clockwise about the alignment point: the middle moves with
+      // the picture, the angle turns the other way.
+      {"spike", 104, 108, {{"angle", -90.0}}},
+      {"checkpoint", -10, 10, {{"angle", -180.0}}},
+      {"checkpoint", 30, 30, {}},  // a whole turn is none
   };
   ASSERT_EQ(def->layout.size(), want.size());  // an unknown tile with no type places nothing
   for (size_t i = 0; i < want.size(); ++i) {

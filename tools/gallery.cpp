@@ -3,7 +3,7 @@
 // menus, story scenes and prompts as a player meets them) and lays the
 // pictures out on one contact sheet, so the whole game's look can be reviewed
 // in one picture.
-//   gallery OUT.png [--columns N] [--only TEXT]
+//   gallery OUT.png [--columns N] [--only TEXT] [--window WxH]
 // Run from the source folder (or set ZANTREL_ASSETS); the levels' replays are
 // read from tests/replays/.
 #include <SDL.h>
@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "progression/unlock.h"
 #include "runtime/assets.h"
 #include "runtime/files.h"
 #include "runtime/input.h"
@@ -36,6 +37,7 @@ struct Shot {
   int64_t after = 0;          // ...and this many frames more
   std::string save_ini;       // Save.ini to start from
   uint64_t seed = 7;
+  std::string fallback;       // a second script to try when the moment never came
 };
 
 // A level's replay and the seed it was recorded with (its "--seed N" note).
@@ -113,6 +115,31 @@ std::string without_jumps(const std::string& script) {
   return out;
 }
 
+// The replay with every jump pressed `late` frames late (absolute lines only,
+// kept in frame order): a run that mistimes its jumps, for a level whose
+// way on needs a jump before any hazard comes near.
+std::string late_jumps(const std::string& script, int late) {
+  std::vector<std::pair<long, std::string>> lines;
+  std::string line;
+  for (size_t a = 0; a <= script.size(); ++a) {
+    if (a < script.size() && script[a] != '\n') {
+      line += script[a];
+      continue;
+    }
+    if (!line.empty() && line[0] >= '0' && line[0] <= '9') {
+      long frame = std::atol(line.c_str());
+      const std::string rest = line.substr(line.find(' '));
+      if (rest == " press up" || rest == " release up" || rest == " press w" || rest == " release w") frame += late;
+      lines.push_back({frame, std::to_string(frame) + rest});
+    }
+    line.clear();
+  }
+  std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string out;
+  for (const auto& l : lines) out += l.second + "\n";
+  return out;
+}
+
 std::vector<Shot> shots() {
   std::vector<Shot> v;
   const std::string aqua = "[BG]\ncolor=16776960\n";
@@ -148,12 +175,18 @@ std::vector<Shot> shots() {
                    last ? "scene:rm_credits" : "win_follow", last ? 40 : 110, "", r.seed});
     }
     // A death: the replay without its jumps (its other keys, Enter for a
-    // dialogue among them, still pressed).
-    v.push_back({std::string(level) + ": a death", level, without_jumps(r.script), 6000, "player_die", 4, "", r.seed});
+    // dialogue among them, still pressed); where that never meets a hazard,
+    // the replay with its jumps mistimed.
+    Shot death{std::string(level) + ": a death", level, without_jumps(r.script), 6000, "player_die", 4, "", r.seed};
+    death.fallback = late_jumps(r.script, 8);
+    v.push_back(death);
   }
   v.push_back({"paused", "level_three", "150 tap escape\n", 200});
-  v.push_back({"level select", "room_level_choose", "", 60,
-               "", 0, "[Unlocked]\nLevel Two:=a\n"});
+  // The level select with levels two to four unlocked (one is always open).
+  std::string unlocked = "[Unlocked]\n";
+  for (int level = 2; level <= 4; ++level)
+    unlocked += std::string(zt::unlock_key_of(level)) + "=" + std::string(zt::marker_of(level)) + "\n";
+  v.push_back({"level select", "room_level_choose", "", 60, "", 0, unlocked});
   v.push_back({"rate us", "rate", "", 60});
   v.push_back({"level creator slots", "rm_level_creator_choose", "", 60});
   v.push_back({"level editor", "rm_level_creator_one", "", 100});
@@ -189,14 +222,26 @@ void place(zt::Canvas& sheet, SDL_Surface* shot, int x, int y, int w, int h) {
 int main(int argc, char** argv) {
   std::string out, only;
   int columns = 6;
+  int win_w = 640, win_h = 480;  // the window the game draws into
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help") {
-      std::printf("usage: gallery OUT.png [--columns N] [--only TEXT]\n"
-                  "Renders every scene at a few moments into one contact-sheet PNG.\n");
+      std::printf("usage: gallery OUT.png [--columns N] [--only TEXT] [--window WxH]\n"
+                  "Renders every scene at a few moments into one contact-sheet PNG;\n"
+                  "--window sets the window the game draws into (default 640x480).\n");
       return 0;
     }
     if (a == "--columns" && i + 1 < argc) columns = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--window" && i + 1 < argc) {
+      const std::string size = argv[++i];
+      const size_t x = size.find('x');
+      win_w = x == std::string::npos ? 0 : std::atoi(size.c_str());
+      win_h = x == std::string::npos ? 0 : std::atoi(size.c_str() + x + 1);
+      if (win_w < 64 || win_h < 64 || win_w > 4096 || win_h > 4096) {
+        std::fprintf(stderr, "gallery: --window wants WIDTHxHEIGHT, 64 to 4096 each (as 1280x720)\n");
+        return 2;
+      }
+    }
     else if (a == "--only" && i + 1 < argc) only = argv[++i];
     else if (out.empty() && a.rfind("--", 0) != 0) out = a;
     else {
@@ -205,13 +250,13 @@ int main(int argc, char** argv) {
     }
   }
   if (out.empty()) {
-    std::fprintf(stderr, "usage: gallery OUT.png [--columns N] [--only TEXT]\n");
+    std::fprintf(stderr, "usage: gallery OUT.png [--columns N] [--only TEXT] [--window WxH]\n");
     return 2;
   }
   zt::SdlOptions popts;
   popts.headless = true;
-  popts.window_width = 640;
-  popts.window_height = 480;
+  popts.window_width = win_w;
+  popts.window_height = win_h;
   std::string err;
   auto platform = zt::make_sdl_platform(popts, err);
   if (!platform) {
@@ -222,7 +267,8 @@ int main(int argc, char** argv) {
   const fs::path tmp = fs::temp_directory_path() / ("zantrel-gallery-" + std::to_string(rd()));
   const fs::path save = tmp / "save", png = tmp / "shot.png";
 
-  const int kW = 320, kH = 240, kLabel = 22, kPad = 8;
+  // Each picture at half the default window's width, in the window's shape.
+  const int kW = 320, kH = std::max(1, kW * win_h / win_w), kLabel = 22, kPad = 8;
   std::vector<std::pair<std::string, SDL_Surface*>> pictures;
   for (Shot s : shots()) {
     if (!only.empty() && s.label.find(only) == std::string::npos) continue;
@@ -234,7 +280,12 @@ int main(int argc, char** argv) {
       if (!run_shot(probe, *platform, save, nullptr, &goal)) continue;
       s.frames = std::max<int64_t>(1, goal / 2);
     }
-    if (!run_shot(s, *platform, save, &png)) {
+    bool shown = run_shot(s, *platform, save, &png);
+    if (!shown && !s.fallback.empty()) {
+      s.script = s.fallback;
+      shown = run_shot(s, *platform, save, &png);
+    }
+    if (!shown) {
       std::fprintf(stderr, "gallery: %s: not reached, left out\n", s.label.c_str());
       continue;
     }

@@ -1,7 +1,8 @@
 // Measures every sound effect and music track as the game makes them: length,
 // loudness (RMS over the parts that sound, and sample peak, in dBFS), a
 // brightness figure (mean zero-crossing rate, in Hz) that tells effects apart,
-// and for tracks the tempo and the jump across the loop's seam.
+// for tracks the tempo and the jump across the loop's seam, and how each
+// sound ends (its last 50 ms in dBFS, and its last sample).
 //   sound_levels          prints one table
 #include <algorithm>
 #include <cmath>
@@ -42,8 +43,8 @@ int main(int argc, char** argv) {
   const auto& sounds = zt::all_sounds();
   std::vector<std::future<std::vector<float>>> made;
   for (const zt::SoundDef& d : sounds) made.push_back(std::async(std::launch::async, d.synth));
-  std::printf("%-20s %-6s %8s %9s %9s %10s %6s %8s\n", "sound", "kind", "seconds", "RMS dBFS", "peak dBFS",
-              "bright Hz", "bpm", "seam");
+  std::printf("%-20s %-6s %8s %9s %9s %10s %6s %12s %12s\n", "sound", "kind", "seconds", "RMS dBFS", "peak dBFS",
+              "bright Hz", "bpm", "seam", "end");
   for (size_t i = 0; i < sounds.size(); ++i) {
     const zt::SoundDef& d = sounds[i];
     const std::vector<float> b = made[i].get();
@@ -60,9 +61,19 @@ int main(int argc, char** argv) {
       std::snprintf(s, sizeof s, "%.3f/%.3f", std::fabs(b.front() - b.back()), inside);
       seam = s;
     }
-    std::printf("%-20s %-6s %8.2f %9.1f %9.1f %10.0f %6s %8s\n", d.name.c_str(), d.music ? "track" : "effect",
+    // How the sound ends when it is played once and stops (the music keeper
+    // then starts a track afresh): the last 50 ms, and the last sample.
+    std::string tail = "-";
+    if (b.size() > 2) {
+      const size_t n = std::min(b.size(), static_cast<size_t>(zt::art::kRate / 20));
+      const std::vector<float> last(b.end() - static_cast<std::ptrdiff_t>(n), b.end());
+      char s[32];
+      std::snprintf(s, sizeof s, "%.1f/%.3f", zt::art::rms_db(last), std::fabs(b.back()));
+      tail = s;
+    }
+    std::printf("%-20s %-6s %8.2f %9.1f %9.1f %10.0f %6s %12s %12s\n", d.name.c_str(), d.music ? "track" : "effect",
                 d.seconds, zt::art::rms_db(b), zt::art::peak_db(b), crossings_hz(b),
-                bpm > 0 ? std::to_string(static_cast<int>(bpm)).c_str() : "-", seam.c_str());
+                bpm > 0 ? std::to_string(static_cast<int>(bpm)).c_str() : "-", seam.c_str(), tail.c_str());
   }
   return 0;
 }

@@ -560,17 +560,20 @@ void text_panel(Canvas& cv, const std::string& text, Rgb c) {
 // left box; the word stands on the right.
 void deaths_panel(Canvas& cv) {
   double w = cv.w, h = cv.h;
-  fill_round_rect(cv, 1, 1, w - 2, h - 2, 12, hex(0x070B1A), 0.9);
+  fill_round_rect(cv, 1, 1, w - 2, h - 2, 12, hex(0x070B1A), 1);  // opaque: the red number reads on any background
   glow_rect_outline(cv, 2, 2, w - 3, h - 3, 1.4, kBlue, 3, 12);
   glow_rect_outline(cv, 6, 6, 58, h - 7, 1.0, scale(kRed, 0.5), 2, 8);
   glow_text(cv, 118, h / 2, "DEATHS", "fnt_title", fit_px("DEATHS", "fnt_title", 24, 104), kCyan);
 }
 
 // A level button: a little picture of the level (a skyline of blocks, a
-// few spikes, a goal star) with its number large over it.
+// few spikes, a goal star) with its number large over it, in the level's
+// own colour, so the button already looks like the level it opens.
 void level_picture(Canvas& cv, int level) {
   double w = cv.w, h = cv.h, r = std::min(h * 0.2, 12.0);
-  Rgb c = hue(0.5 + (level - 1) * 0.07);
+  int count = 0;
+  const LevelLook* looks = all_level_looks(count);
+  Rgb c = level >= 1 && level <= count ? hex(looks[level - 1].main) : hue(0.5 + (level - 1) * 0.07);
   fill_round_rect(cv, 2, 2, w - 3, h - 3, r, mix(kNight, c, 0.1), 0.95);
   // The skyline: column heights from the level number, so each picture differs.
   int cols = 9;
@@ -664,6 +667,25 @@ void mouth(Canvas& cv, double cx, double cy, double half, double curve, Rgb c, d
     m.push_back({cx + t * half, cy + curve * (1 - t * t)});
   }
   glow_polyline(cv, m, false, width, c, 1.5);
+}
+
+// The byte's face, drawn over the white glow of its talking copy: dark
+// eyes and a small smile, so the player's byte meets the other
+// characters with a face of its own.
+void byte_face(Canvas& cv, int frame) {
+  double w = cv.w, h = cv.h, cx = w / 2, cy = h / 2;
+  const Rgb ink = hex(0x14102A);
+  const double lid = frame == 3 ? 0.7 : 0;  // a blink on the last frame
+  for (double side : {-1.0, 1.0}) {
+    const double ex = cx + side * w * 0.15, ey = cy - h * 0.06, rx = w * 0.07, ry = h * 0.11;
+    std::vector<std::pair<double, double>> e;
+    for (int i = 0; i < 16; ++i) {
+      const double a = i * 2 * kPi / 16, yy = std::sin(a) * ry;
+      e.push_back({ex + std::cos(a) * rx, ey + std::max(yy, -ry + 2 * ry * lid)});
+    }
+    fill_polygon(cv, e, ink, 1.0);
+  }
+  mouth(cv, cx, cy + h * 0.13, w * 0.11, h * 0.05, ink, 1.2);
 }
 
 // The king: a robed figure of gold light with a three-pointed crown set
@@ -774,11 +796,11 @@ void setting_galaxy(Canvas& cv) {
   for (int s = 0; s < 160; ++s)
     add_light(cv, static_cast<int>(noise(s, 41) * w), static_cast<int>(noise(s, 42) * h), kWhite,
               0.2 + 0.6 * noise(s, 43));
-  double gx = w * 0.72, gy = h * 0.62;
+  double gx = w * 0.7, gy = h * 0.73;  // low and right: the narration runs above it
   glow_circle(cv, gx, gy, 5, mix(kYellow, kWhite, 0.6), 18, 0.9);
   for (int arm = 0; arm < 2; ++arm)
     for (int i = 0; i < 360; ++i) {
-      double t = i / 360.0, a = arm * kPi + t * 1.7 * kPi, r = 8 + t * 165;
+      double t = i / 360.0, a = arm * kPi + t * 1.7 * kPi, r = 8 + t * 150;
       double spread = 3 + 14 * t;
       double jx = (noise(i, arm, 44) - 0.5) * spread, jy = (noise(i, arm, 45) - 0.5) * spread;
       Rgb c = mix(mix(kYellow, kPink, std::min(1.0, t * 2)), kCyan, t * t);
@@ -940,7 +962,7 @@ void rate_picture(Canvas& cv) {
 // (224 by 48, where the typed name is written).
 void name_panel(Canvas& cv) {
   double w = cv.w, h = cv.h;
-  fill_round_rect(cv, 1, 1, w - 2, h - 2, 12, hex(0x070B1A), 0.9);
+  fill_round_rect(cv, 1, 1, w - 2, h - 2, 12, hex(0x070B1A), 1);  // opaque: the red number reads on any background
   glow_rect_outline(cv, 2, 2, w - 3, h - 3, 1.4, kBlue, 3, 12);
   double fx0 = w / 2 - 112, fy0 = h / 2 - 24, fx1 = w / 2 + 111, fy1 = h / 2 + 23;
   fill_round_rect(cv, fx0, fy0, fx1, fy1, 6, hex(0x02030A), 0.95);
@@ -957,10 +979,14 @@ void menu_backdrop(Canvas& cv, double t) {
   double y0 = cy - half, y1 = cy + half;
   fill_round_rect(cv, 3, y0, w - 4, y1, r, hex(0x06101E), 0.55 + 0.35 * e);
   gradient(cv, 6, static_cast<int>(y0 + 2), cv.w - 7, static_cast<int>(cy), kCyan, kCyan, 0.10 * e, 0.0);
+  // A floor running to a horizon: the lines start spread along it, so no
+  // bright knot forms where they would all meet.
+  const double horizon = cy + half * 0.2;
   for (int i = 0; i <= 10 && e > 0.3; ++i) {
     double x = w * (0.1 + 0.8 * i / 10);
-    glow_line(cv, w / 2, cy + half * 0.2, x, y1 - 6, 0.8, scale(kBlue, 0.3 * e), 1.2);
+    glow_line(cv, w / 2 + (x - w / 2) * 0.12, horizon, x, y1 - 6, 0.8, scale(kBlue, 0.3 * e), 1.2);
   }
+  if (e > 0.3) glow_line(cv, w * 0.38, horizon, w * 0.62, horizon, 0.6, scale(kBlue, 0.2 * e), 1.0);
   glow_rect_outline(cv, 3, y0, w - 4, y1, 1.6, mix(kWhite, kCyan, std::min(1.0, e * 2)), 3.5, r);
 }
 
@@ -989,7 +1015,7 @@ void pause_backdrop(Canvas& cv) {
   const double horizon = h * 0.76;
   for (int i = 0; i <= 16; ++i) {
     double x = w * i / 16;
-    glow_line(cv, w / 2, horizon, x + (x - w / 2) * 0.8, h, 0.8, scale(kViolet, 0.22), 1.2);
+    glow_line(cv, w / 2 + (x - w / 2) * 0.1, horizon, x + (x - w / 2) * 0.8, h, 0.8, scale(kViolet, 0.22), 1.2);
   }
   for (int j = 1; j <= 6; ++j) {
     double y = horizon + (h - horizon) * (j * j) / 36.0;
@@ -1235,6 +1261,7 @@ Painter named_painter(const std::string& k, int frames) {
   if (k == "jack_figure") return [](Canvas& c, int f) { walker_figure(c, f, kGreen, true); };
   if (k == "core_figure") return [](Canvas& c, int) { core_figure(c); };
   if (k == "malrus_figure") return [](Canvas& c, int f) { malrus(c, f); };
+  if (k == "byte_face") return [](Canvas& c, int f) { byte_face(c, f); };
   if (k == "setting_throne") return [](Canvas& c, int) { setting_throne(c); };
   if (k == "setting_galaxy") return [](Canvas& c, int) { setting_galaxy(c); };
   if (k == "setting_stars") return [](Canvas& c, int) { setting_stars(c); };

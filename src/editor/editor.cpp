@@ -203,7 +203,8 @@ void level_creator_main::on_create() {
 void level_creator_main::on_timer(int n) {
   if (n != 0) return;
   timer[0] = kAutosaveFrames;
-  if (can == 1) world->save_snapshot(kSnapshotFile);
+  // Written on the world's save thread: the frame does not wait for the disk.
+  if (can == 1) world->save_snapshot_in_background(kSnapshotFile);
 }
 
 // Entering the editor brings back the level left in it.

@@ -23,12 +23,31 @@ bool same_type(const ParticleType& a, const ParticleType& b) {
 
 constexpr double kShotDepth = -9;
 
-// Trails behind shots stay faint beside their bodies.
+// The trails the shots are given wear the player's colours (the turret's
+// red, green and blue are the byte's first look too): kept, but only as a
+// faint haze, so what shows behind a shot is its hazard embers.
 ParticleType faint(ParticleType t) {
-  t.alpha[0] = 0.55;
-  t.alpha[1] = 0.35;
-  t.alpha[2] = 0.15;
+  t.alpha[0] = 0.15;
+  t.alpha[1] = 0.08;
+  t.alpha[2] = 0.03;
   return t;
+}
+
+// Embers in hazard colours, hot white-orange to deep red, shed behind every
+// shot beside its trail: a shot reads as a danger, never as the player.
+ParticleType ember_look() {
+  ParticleType t = ParticleType::trail(PS_SPARK, 0.6, 0x40C0FF, 0x1060FF, 0x1010B0);
+  t.alpha[0] = 0.9;
+  t.alpha[1] = 0.6;
+  t.alpha[2] = 0.0;
+  t.life_min = 10;
+  t.life_max = 20;
+  return t;
+}
+
+void shed_embers(Entity& shot, int system, int count) {
+  Particles& parts = shot.world->particles;
+  if (parts.system_exists(system)) parts.emit(system, shared_particle_type(parts, ember_look()), shot.x, shot.y, count);
 }
 
 
@@ -107,7 +126,10 @@ void bullet::on_create() {
   if (flt(distance_to("master"), kHearing)) world->sound_play("snd_shoot");
 }
 
-void bullet::on_frame() { world->particles.emit(trail_system, trail, x, y, 2); }
+void bullet::on_frame() {
+  world->particles.emit(trail_system, trail, x, y, 2);
+  shed_embers(*this, trail_system, 2);
+}
 
 void bullet::on_touch(Entity& other) {
   if (other.is(roles::shot_stop)) destroy();
@@ -169,7 +191,10 @@ void boss_bullet::on_create() {
   timer[0] = kLife;
 }
 
-void boss_bullet::on_frame() { world->particles.emit(trail_system, trail, x, y, 5); }
+void boss_bullet::on_frame() {
+  world->particles.emit(trail_system, trail, x, y, 5);
+  shed_embers(*this, trail_system, 4);
+}
 
 void boss_bullet::on_timer(int n) {
   if (n == 0) destroy();

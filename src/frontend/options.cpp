@@ -117,6 +117,15 @@ void titlle_how_play::on_create() {
 }
 
 void titlle_how_play::on_draw() {
+  World& w = *world;
+  // A dark card behind the text and its Enter cue, as the Controls screen
+  // has: white words would vanish on the bright background colours.
+  w.set_alpha(0.94);
+  w.set_colour(kDarkPlate);
+  w.draw_rect(x - 8, y - 4, x + 344, y + 236);
+  w.set_alpha(1);
+  w.set_colour(0xC08020);  // a blue rim
+  w.draw_rect(x - 5, y - 1, x + 341, y + 233, true);
   typewriter_draw(*world, tw, x, y, static_cast<Colour>(color));
   // Once the text is out, the Enter cue that every waiting text shows.
   if (fge(tw.time, tw.text_length))

@@ -287,4 +287,11 @@ void player_talking::on_frame() {
 
 void player_talking::on_scene_end() { drop_system(*world, Sname); }
 
+// The byte in a dialogue is a character like the others: its face over its
+// glow, blinking now and then.
+void player_talking::on_draw() {
+  const int64_t f = world->scene_frame % 150;
+  world->draw_sprite("spr_byte_face", f >= 144 ? 3 : 0, x, y, 1, 1, 0, c_white, 1);
+}
+
 }  // namespace zt

@@ -89,9 +89,10 @@ void draw_level_backdrop(World& w) {
       for (int j = 0; j < lines; ++j)
         for (int i = 0; i < cols; ++i) w.draw_sprite(sprite, 0, x0 + i * tw, y0 + j * th, scale, scale);
     } else {
-      // A skyline along the bottom of the view, rising and sinking a little
-      // as the camera climbs.
-      const double base = v.y + vh * 0.97 - th + (w.scene_height() - (v.y + vh)) * 0.12;
+      // A skyline along the bottom of the view, sinking a little as the
+      // camera climbs; with the view past the scene's bottom (the win
+      // screen's flight) it stays down, never floating with its foot showing.
+      const double base = v.y + vh * 0.97 - th + std::max(0.0, w.scene_height() - (v.y + vh)) * 0.12;
       for (int i = 0; i < cols; ++i) w.draw_sprite(sprite, 0, x0 + i * tw, base, scale, scale);
     }
   };

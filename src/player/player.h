@@ -189,7 +189,7 @@ class player_talking : public Entity {
   void on_create() override;
   void on_frame() override;
   void on_scene_end() override;
-  void on_draw() override {}
+  void on_draw() override;
   void visit_fields(FieldVisitor& v) override;
 };
 

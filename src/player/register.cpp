@@ -67,6 +67,8 @@ void register_player_kinds() {
   sprite("spr_move_to_me", 32, 32, 16, 16);
   sprite("spr_checkpoint", 32, 32, 16, 16, 4);
   sprite("spr_flag_lit", 32, 32, 16, 16, 4);
+  // The talking copy's face, over its glow (four frames: the last blinks).
+  sprite("spr_byte_face", 32, 32, 16, 16, 4);
   sprite("A", 70, 70, 0, 0);
   // The pause buttons each cover the whole of the pause scene's virtual Z or
   // X key (250 x 60 on its 720 x 1240 overlay, seen through a 640 x 480 view:
@@ -105,7 +107,8 @@ void register_player_kinds() {
   add<dead_bodies>({"dead_bodies"});
   add<checkpoint>({"checkpoint", "spr_checkpoint", {roles::running_player}});
   add<wight_bg>({.name = "wight_bg", .depth = -1000});
-  add<player_talking>({"player_talking", "spr_player"});
+  // Above the trails (depth -9), so its face shows over its own glow.
+  add<player_talking>({.name = "player_talking", .sprite = "spr_player", .depth = -10});
 
   // Drawn first of all: the level controller draws the backdrop.
   add<go>({.name = "go", .depth = 1e9});

@@ -789,7 +789,7 @@ struct Recorder {
     w.set_colour(kDarkPlate);
     w.draw_rect(cx - half, cy - 13, cx + half, bottom);
     w.set_colour(0xC08020);  // a blue rim, as the deaths panel's
-    w.draw_rect(cx - half, cy - 13, cx + half, bottom, true);
+    w.draw_rect(cx - half + 2, cy - 11, cx + half - 2, bottom - 2, true);
     w.set_colour(c_white);
     w.draw_text(cx, cy, time);
     if (!best.empty()) {

@@ -77,7 +77,7 @@ std::string folder_of(const std::string& path) {
 }
 
 std::string random_hex16() {
-  static std::random_device dev;
+  thread_local std::random_device dev;  // saves may be written on a thread of their own
   uint64_t v = (static_cast<uint64_t>(dev()) << 32) ^ dev();
   char buf[17];
   std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
@@ -114,14 +114,12 @@ void fsync_folder(const std::string& dir) {
   ::close(fd);
 }
 
-}  // namespace
-
-bool write_file_atomic(const std::string& path, std::string_view data) {
+// What stands under the target's name now: a link or a special file is never
+// replaced by a plain copy behind the player's back. `old` is filled in when
+// something is there.
+bool target_may_be_replaced(const std::string& path, struct stat& old, bool& had_old) {
   if (path.empty()) return false;
-  // What stands under the target's name now: a link or a special file is
-  // never replaced by a plain copy behind the player's back.
-  struct stat old {};
-  bool had_old = ::lstat(path.c_str(), &old) == 0;
+  had_old = ::lstat(path.c_str(), &old) == 0;
   if (had_old && S_ISLNK(old.st_mode)) {
     report_refused(path, "it is a symbolic link");
     return false;
@@ -130,6 +128,21 @@ bool write_file_atomic(const std::string& path, std::string_view data) {
     report_refused(path, "it is not a regular file");
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool may_write_over(const std::string& path) {
+  struct stat old {};
+  bool had_old = false;
+  return target_may_be_replaced(path, old, had_old);
+}
+
+bool write_file_atomic(const std::string& path, std::string_view data) {
+  struct stat old {};
+  bool had_old = false;
+  if (!target_may_be_replaced(path, old, had_old)) return false;
   const std::string dir = folder_of(path);
   std::string tmp;
   int fd = -1;

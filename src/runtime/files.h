@@ -32,6 +32,9 @@ bool is_plain_file_name(std::string_view name);
 // target that is a link or not a plain file is left alone and the write
 // refused, with one line on standard error (once per path and run).
 bool write_file_atomic(const std::string& path, std::string_view data);
+// The check write_file_atomic makes first: false (and the line on standard
+// error) for an empty path, a link or anything but a plain file.
+bool may_write_over(const std::string& path);
 
 // Reads a whole regular file of at most `max_bytes`. Links are followed;
 // anything that is not a regular file (a folder, a FIFO, a device) is refused

@@ -137,6 +137,19 @@ void place_tile_object(const json& o, uint64_t gid, const std::map<int, TileInfo
   const double ax = t ? t->ax : 0, ay = t ? t->ay : 1;
   pl.x = kAnyNumber.clamp(pl.x + (0.5 - ax) * w);
   pl.y = kAnyNumber.clamp(pl.y + (0.5 - ay) * h);
+  // Tiled turns a tile object clockwise about its alignment point; the game's
+  // angle turns anticlockwise about the entity's origin, the middle of its
+  // picture. The point found above is that middle only for a centred picture,
+  // so other alignments turn the middle about their corner first.
+  const double rot = num_or(o, "rotation", 0);
+  if (std::isfinite(rot) && std::fmod(rot, 360.0) != 0) {
+    const double r = rot * kPi / 180, dx = (0.5 - ax) * w, dy = (0.5 - ay) * h;
+    double c = std::cos(r), sn = std::sin(r);
+    if (std::fmod(rot, 90.0) == 0) c = std::round(c), sn = std::round(sn);  // quarter turns land exactly
+    pl.x = kAnyNumber.clamp(pl.x - dx + dx * c - dy * sn);
+    pl.y = kAnyNumber.clamp(pl.y - dy + dx * sn + dy * c);
+    pl.props["angle"] = -std::fmod(rot, 360.0);
+  }
   if (tw > 0 && th > 0) {
     const double sx = (gid & kFlipX ? -1 : 1) * w / tw, sy = (gid & kFlipY ? -1 : 1) * h / th;
     if (sx != 1) pl.props["scale_x"] = sx;

@@ -27,6 +27,7 @@
 namespace zt {
 
 class World;
+class SaveWriter;
 
 // An INI file opened for one handler: reads come from the file as it is, writes
 // are kept and written (crash-safe) when it is closed or goes out of scope.
@@ -187,6 +188,22 @@ class World {
   // Saves the whole running game. Returns false if the write failed; the old
   // file, if any, stays whole.
   bool save_snapshot(const std::string& file);
+  // The same save with the write and the flush to the disk left to a thread
+  // of the world's own: the snapshot is taken now, in full, and written
+  // exactly as save_snapshot writes it. Returns false, with nothing written,
+  // where save_snapshot would refuse at once (no such file name, too much to
+  // save, a link or special file in the way). Anything that reaches into the
+  // save area (save_path, the snapshot calls, a scene change, the world's
+  // end) first waits for such writes, so the game never sees them half done.
+  bool save_snapshot_in_background(const std::string& file);
+  // Waits until every background save has been written. False if one of
+  // them failed since the last wait (the failure is also said on standard
+  // error, once a run for each file).
+  bool finish_background_saves() const;
+  // How background saves reach the disk from now on: tests and benchmarks
+  // stand in a slow disk with a write that waits first. Null: the normal
+  // write. Waits for the saves already handed over.
+  void set_background_save_write(bool (*write)(const std::string& path, std::string_view bytes));
   // Checks the file fully; only a sound file is scheduled to load at the end
   // of the phase. A missing, truncated, foreign or corrupt file is refused and
   // nothing changes.
@@ -401,6 +418,13 @@ class World {
   bool scene_changed_this_frame_ = false;
   bool last_frame_shown_ = false;
   std::vector<Entity*> phase_list_;  // the entities a phase walks
+  // The entities of `order_` whose kinds have input, frame and end-of-frame
+  // handlers of their own, in the same order: those phases copy these
+  // instead of looking at every entity.
+  std::vector<Entity*> with_input_, with_frame_, with_end_frame_;
+  std::vector<Entity*> touch_hits_;  // the touch test's storage, kept from call to call
+  mutable std::unique_ptr<SaveWriter> save_writer_;  // background saves; made on first use
+  bool (*save_write_)(const std::string&, std::string_view) = nullptr;  // what save_writer_ writes with
   size_t dead_ = 0;                  // entities marked dead since the last compact()
   bool quiet_create_ = false;  // restoring a snapshot: no create events
   double rec_ptr_u_ = -1, rec_ptr_v_ = -1;  // last recorded pointer

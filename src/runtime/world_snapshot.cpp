@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include "runtime/bounds.h"
 #include "runtime/files.h"
+#include "runtime/save_writer.h"
 #include "runtime/world_internal.h"
 
 namespace zt {
@@ -18,18 +19,49 @@ namespace {
 constexpr char kMagic[4] = {'Z', 'N', 'T', 'S'};
 // Version 1 stored every field of every entity by name; version 2 stores a
 // field layout once per kind and, per entity, only the fields that differ
-// from the kind's first entity. Both load; this game writes version 2.
-constexpr uint32_t kVersion = 2;
+// from the kind's first entity; version 3 is version 2 with the payload's
+// checksum taken 8 bytes at a time (a byte at a time took a tenth of a
+// millisecond for a large level, as long as the rest of a save). All load;
+// this game writes version 3.
+constexpr uint32_t kVersion = 3;
 constexpr uint32_t kOldestVersion = 1;
 constexpr size_t kMaxSnapshot = 256u << 20;
 
+constexpr uint64_t kFnvBasis = 1469598103934665603ull, kFnvPrime = 1099511628211ull;
+
+// Versions 1 and 2: FNV-1a over the bytes.
 uint64_t fnv1a(std::string_view s) {
-  uint64_t h = 1469598103934665603ull;
+  uint64_t h = kFnvBasis;
   for (unsigned char c : s) {
     h ^= c;
-    h *= 1099511628211ull;
+    h *= kFnvPrime;
   }
   return h;
+}
+
+// Version 3: the same step over 8-byte words (in the machine's byte order, as
+// every number in the file; the last one padded with zeros), the length mixed
+// in first and the bits stirred at the end. Each step is one-to-one in the
+// sum so far, so a change to any one word always changes the result.
+uint64_t fnv1a_words(std::string_view s) {
+  uint64_t h = kFnvBasis ^ s.size();
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    h = (h ^ w) * kFnvPrime;
+  }
+  uint64_t w = 0;
+  std::memcpy(&w, s.data() + i, s.size() - i);
+  h = (h ^ w) * kFnvPrime;
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  return h;
+}
+
+uint64_t checksum(std::string_view payload, uint32_t version) {
+  return version >= 3 ? fnv1a_words(payload) : fnv1a(payload);
 }
 
 class Writer {
@@ -74,8 +106,9 @@ class Writer {
 
 class Reader {
  public:
-  explicit Reader(std::string_view d) : d_(d) {}
+  explicit Reader(std::string_view d, size_t pos = 0) : d_(d), pos_(pos) {}
   bool ok = true;
+  size_t pos() const { return pos_; }
   template <class T>
   T raw() {
     T v{};
@@ -299,6 +332,34 @@ bool read_val(Reader& r, uint8_t tag, Val& v) {
   return r.ok;
 }
 
+// One entity's values that differ from its kind's first: the bitmap of the
+// fields, then their values in layout order. Read into slots reused from
+// entity to entity, so that a load allocates nothing here once warm.
+struct Diffs {
+  std::vector<Val> vals;
+  std::vector<uint32_t> fields;
+  std::vector<uint8_t> bits;
+  size_t n = 0;
+  bool read(Reader& r, const std::vector<uint8_t>& tags) {
+    n = 0;
+    const size_t nfields = tags.size(), nbytes = (nfields + 7) / 8;
+    bits.resize(nbytes);
+    for (size_t b = 0; b < nbytes; ++b) bits[b] = r.u8();
+    for (size_t f = 0; f < nfields && r.ok; ++f) {
+      if (!(bits[f / 8] & (1u << (f % 8)))) continue;
+      if (n == vals.size()) {
+        vals.emplace_back();
+        fields.push_back(0);
+      }
+      read_val(r, tags[f], vals[n]);
+      fields[n++] = static_cast<uint32_t>(f);
+    }
+    // Bits past the last field are never set by the game.
+    if (nfields % 8 && (bits[nbytes - 1] >> (nfields % 8))) r.ok = false;
+    return r.ok;
+  }
+};
+
 // Every field of an entity in visiting order, into slots reused from entity
 // to entity (no allocation once warm).
 class Collect : public FieldVisitor {
@@ -344,13 +405,18 @@ struct KindLayout {
   // file's field of that name (-1 none), worked out at the kind's first entity.
   std::vector<int> map[2];
   std::vector<const char*> seen[2];  // the names as the game passed them (the same text each time)
+  // Saving: every field's name as the kind's first entity passed it.
+  std::vector<const char*> passed;
   bool mapped = false;
 };
 
+// Whether an entity's fields follow its kind's layout. The game passes the
+// same name text each time, so the names are compared as text only where
+// the text is not the very one the kind's first entity passed.
 bool fits(const KindLayout& k, const Collect& c, size_t nshared) {
   if (c.n != k.names.size() || nshared != k.nshared) return false;
   for (size_t i = 0; i < c.n; ++i)
-    if (c.vals[i].tag != k.tags[i] || k.names[i] != c.names[i]) return false;
+    if (c.vals[i].tag != k.tags[i] || (c.names[i] != k.passed[i] && k.names[i] != c.names[i])) return false;
   return true;
 }
 
@@ -370,6 +436,7 @@ void write_entities(Writer& w, const std::vector<Entity*>& order) {
     k.nshared = nshared;
     for (size_t i = 0; i < c.n; ++i) {
       k.names.emplace_back(c.names[i]);
+      k.passed.push_back(c.names[i]);
       k.tags.push_back(c.vals[i].tag);
       k.base.push_back(c.vals[i]);
     }
@@ -426,6 +493,7 @@ class LoadLayout : public FieldVisitor {
   void begin_part(bool own) {
     i_ = 0;
     own_ = own;
+    remember();
   }
   void field(const char* name, double& v) override { field(name, v, kAnyNumber); }
   void field(const char* name, double& v, Range r) override {
@@ -442,40 +510,56 @@ class LoadLayout : public FieldVisitor {
   }
 
  private:
+  // Called for every field of every entity: kept small, with the kind's
+  // tables at hand.
   const Val* find(const char* name, uint8_t tag) {
     const size_t visit = i_++;
-    std::vector<int>& m = k_.map[own_ ? 1 : 0];
-    std::vector<const char*>& seen = k_.seen[own_ ? 1 : 0];
-    int f = -1;
-    if (k_.mapped) {
-      // The same field as the kind's first entity visited here (the same
-      // name text), else looked up by name.
-      if (visit < m.size() && seen[visit] == name) f = m[visit];
-      else f = by_name(name);
-    } else {
-      f = by_name(name);
-      m.push_back(f);
-      seen.push_back(name);
-    }
-    if (f < 0 || k_.tags[static_cast<size_t>(f)] != tag) return nullptr;
-    // Differing fields come in layout order; most lookups move forward.
-    while (d_ < ndiffs_ && diff_fields_[d_] < static_cast<uint32_t>(f)) ++d_;
-    if (d_ < ndiffs_ && diff_fields_[d_] == static_cast<uint32_t>(f)) return &diffs_[d_];
-    for (size_t j = 0; j < ndiffs_; ++j)
-      if (diff_fields_[j] == static_cast<uint32_t>(f)) return &diffs_[j];
-    return &k_.base[static_cast<size_t>(f)];
+    // The same field as the kind's first entity visited here (the same name
+    // text), else worked out by name.
+    const int f = visit < nmap_ && seen_[visit] == name ? map_[visit] : look_up(name, visit);
+    if (f < 0 || tags_[f] != tag) return nullptr;
+    // Differing fields come in layout order, as the game visits them: the
+    // search only moves forward, and starts over for a field visited out of
+    // that order.
+    const auto uf = static_cast<uint32_t>(f);
+    if (uf < last_) d_ = 0;
+    last_ = uf;
+    while (d_ < ndiffs_ && diff_fields_[d_] < uf) ++d_;
+    if (d_ < ndiffs_ && diff_fields_[d_] == uf) return &diffs_[d_];
+    return &base_[uf];
   }
-  int by_name(const char* name) const {
+  // The kind's first entity records what it visits where; a later one that
+  // visits something else there is looked up by name.
+  [[gnu::noinline]] int look_up(const char* name, size_t visit) {
     const size_t lo = own_ ? k_.nshared : 0, hi = own_ ? k_.names.size() : k_.nshared;
-    for (size_t j = lo; j < hi; ++j)
-      if (k_.names[j] == name) return static_cast<int>(j);
-    return -1;
+    int f = -1;
+    for (size_t j = lo; j < hi && f < 0; ++j)
+      if (k_.names[j] == name) f = static_cast<int>(j);
+    if (!k_.mapped && visit == k_.map[own_].size()) {
+      k_.map[own_].push_back(f);
+      k_.seen[own_].push_back(name);
+      remember();
+    }
+    return f;
+  }
+  void remember() {
+    map_ = k_.map[own_].data();
+    seen_ = k_.seen[own_].data();
+    nmap_ = k_.mapped ? k_.map[own_].size() : 0;
+    tags_ = k_.tags.data();
+    base_ = k_.base.data();
   }
   KindLayout& k_;
   const Val* diffs_;
   const uint32_t* diff_fields_;
   size_t ndiffs_, i_ = 0, d_ = 0;
+  uint32_t last_ = 0;  // the field found last
   bool own_ = false;
+  const int* map_ = nullptr;
+  const char* const* seen_ = nullptr;
+  size_t nmap_ = 0;
+  const uint8_t* tags_ = nullptr;
+  const Val* base_ = nullptr;
 };
 
 void write_type(Writer& w, const ParticleType& t) {
@@ -515,10 +599,43 @@ struct SavedEntity {
   const KindInfo* kind = nullptr;
   int64_t id = 0;
   bool active = true;
-  FieldMap shared, own;  // by name (version 1, or an entity off its kind's layout)
-  int layout = -1;       // else: its kind's layout, and its differing values
-  uint32_t diff_begin = 0, diff_end = 0;
+  int layout = -1;  // its kind's layout, else its fields are stored by name
+  // With a layout: where its differing values start in the payload (they are
+  // checked while parsing and read again as the entity is made, rather than
+  // kept). Else: its place in Parsed::by_name.
+  uint32_t at = 0;
 };
+
+// An entity's fields by name (version 1, or an entity off its kind's layout).
+struct ByName {
+  FieldMap shared, own;
+};
+
+// Refuses an id seen before. Ids are saved in creation order and so nearly
+// always rise: a rising id needs no lookup, and the set of ids is built only
+// once one does not.
+class IdCheck {
+ public:
+  bool fresh(int64_t id, const std::vector<SavedEntity>& before);
+
+ private:
+  int64_t highest_ = 0;
+  bool rising_ = true;
+  std::unordered_set<int64_t> seen_;
+};
+
+bool IdCheck::fresh(int64_t id, const std::vector<SavedEntity>& before) {
+  if (rising_ && id > highest_) {
+    highest_ = id;
+    return true;
+  }
+  if (rising_) {
+    rising_ = false;
+    seen_.reserve(before.size() * 2);
+    for (const SavedEntity& e : before) seen_.insert(e.id);
+  }
+  return seen_.insert(id).second;
+}
 
 struct SavedSound {
   std::string name;
@@ -534,10 +651,10 @@ struct Parsed {
   uint64_t rng[2] = {0, 0};
   FieldMap state;
   std::map<std::string, Path> paths;
+  std::string_view payload;  // the bytes parsed, which outlive the parse
   std::vector<SavedEntity> entities;
+  std::vector<ByName> by_name;
   std::vector<KindLayout> layouts;
-  std::vector<Val> diffs;
-  std::vector<uint32_t> diff_fields;
   std::vector<ParticleType> types;
   std::vector<ParticleSystem> systems;
   int effect_above = -1, effect_below = -1;
@@ -559,6 +676,9 @@ bool parse_entities(Reader& r, Parsed& p, std::string& error) {
     k.nshared = r.var_count(0);
     const uint32_t n = r.var_count(6);
     if (k.nshared > n) r.ok = false;
+    k.names.reserve(n);
+    k.tags.reserve(n);
+    k.base.reserve(n);
     for (uint32_t j = 0; j < n && r.ok; ++j) {
       k.names.push_back(r.str());
       k.tags.push_back(r.u8());
@@ -575,12 +695,9 @@ bool parse_entities(Reader& r, Parsed& p, std::string& error) {
     return false;
   }
   p.entities.reserve(nent);
-  p.diffs.reserve(static_cast<size_t>(nent) * 2);
-  p.diff_fields.reserve(static_cast<size_t>(nent) * 2);
   int64_t id = 0;
-  std::unordered_set<int64_t> ids;
-  ids.reserve(nent);
-  std::vector<uint8_t> bits;
+  IdCheck ids;
+  Diffs diffs;
   for (uint32_t i = 0; i < nent && r.ok; ++i) {
     SavedEntity e;
     const uint64_t slot = r.var();
@@ -597,27 +714,17 @@ bool parse_entities(Reader& r, Parsed& p, std::string& error) {
     e.kind = p.layouts[slot].kind;
     if (flags & ~3u) r.ok = false;
     if (flags & 2) {
-      read_fields(r, e.shared);
-      read_fields(r, e.own);
+      e.at = static_cast<uint32_t>(p.by_name.size());
+      ByName& b = p.by_name.emplace_back();
+      read_fields(r, b.shared);
+      read_fields(r, b.own);
     } else {
-      const KindLayout& k = p.layouts[slot];
       e.layout = static_cast<int>(slot);
-      const size_t nbytes = (k.names.size() + 7) / 8;
-      bits.resize(nbytes);
-      for (size_t b = 0; b < nbytes; ++b) bits[b] = r.u8();
-      e.diff_begin = static_cast<uint32_t>(p.diffs.size());
-      for (size_t f = 0; f < k.names.size() && r.ok; ++f) {
-        if (!(bits[f / 8] & (1u << (f % 8)))) continue;
-        p.diffs.emplace_back();
-        read_val(r, k.tags[f], p.diffs.back());
-        p.diff_fields.push_back(static_cast<uint32_t>(f));
-      }
-      // Bits past the last field are never set by the game.
-      if (k.names.size() % 8 && (bits[nbytes - 1] >> (k.names.size() % 8))) r.ok = false;
-      e.diff_end = static_cast<uint32_t>(p.diffs.size());
+      e.at = static_cast<uint32_t>(r.pos());
+      diffs.read(r, p.layouts[slot].tags);
     }
-    if (e.id <= 0 || e.id >= p.next_id || !ids.insert(e.id).second) r.ok = false;
-    p.entities.push_back(std::move(e));
+    if (e.id <= 0 || e.id >= p.next_id || !ids.fresh(e.id, p.entities)) r.ok = false;
+    p.entities.push_back(e);
   }
   return true;
 }
@@ -639,8 +746,9 @@ bool parse(const World& w, std::string_view bytes, Parsed& p, std::string& error
     return false;
   }
   std::string_view payload = bytes.substr(16, len);
+  p.payload = payload;
   Reader tail(bytes.substr(16 + len));
-  bool sum_ok = tail.raw<uint64_t>() == fnv1a(payload);
+  bool sum_ok = tail.raw<uint64_t>() == checksum(payload, version);
 #ifdef ZANTREL_FUZZING
   sum_ok = true;  // let the fuzzer reach the parser behind the checksum
 #endif
@@ -702,7 +810,6 @@ bool parse(const World& w, std::string_view bytes, Parsed& p, std::string& error
   // Counters that keep counting must not overflow.
   if (p.next_id < 1 || p.next_id > kMaxCounter) r.ok = false;
   p.scene_frame = std::clamp<int64_t>(p.scene_frame, 0, kMaxCounter);
-  std::set<int64_t> ids;
   if (version >= 2) {
     if (!parse_entities(r, p, error)) return false;
   } else {
@@ -712,6 +819,7 @@ bool parse(const World& w, std::string_view bytes, Parsed& p, std::string& error
             " a scene may have";
     return false;
   }
+  IdCheck ids;
   for (uint32_t i = 0; i < nent && r.ok; ++i) {
     SavedEntity e;
     std::string kind = r.str();
@@ -722,10 +830,12 @@ bool parse(const World& w, std::string_view bytes, Parsed& p, std::string& error
     }
     e.id = r.i64();
     e.active = r.u8() != 0;
-    read_fields(r, e.shared);
-    read_fields(r, e.own);
-    if (e.id <= 0 || e.id >= p.next_id || !ids.insert(e.id).second) r.ok = false;
-    p.entities.push_back(std::move(e));
+    e.at = static_cast<uint32_t>(p.by_name.size());
+    ByName& b = p.by_name.emplace_back();
+    read_fields(r, b.shared);
+    read_fields(r, b.own);
+    if (e.id <= 0 || e.id >= p.next_id || !ids.fresh(e.id, p.entities)) r.ok = false;
+    p.entities.push_back(e);
   }
   }
   uint32_t ntypes = r.count(100);
@@ -868,7 +978,7 @@ std::string World::snapshot_bytes() {
   file.u32(kVersion);
   file.raw(static_cast<uint64_t>(w.out.size()));
   file.out += w.out;
-  file.raw(fnv1a(w.out));
+  file.raw(checksum(w.out, kVersion));
   return file.out;
 }
 
@@ -883,8 +993,8 @@ bool World::restore_snapshot_bytes(const std::string& bytes, std::string* error)
   for (Entity* e : order_) {
     e->alive = false;
     ++dead_;
-    by_id_.erase(e->id);
   }
+  by_id_.clear();
   compact();
   const SceneDef& def = scenes_[static_cast<size_t>(p.scene)];
   const std::string from = scene_name_;
@@ -908,15 +1018,16 @@ bool World::restore_snapshot_bytes(const std::string& bytes, std::string* error)
   paths_ = p.paths;
   quiet_create_ = true;
   by_id_.reserve(p.entities.size());
+  Diffs diffs;
   for (SavedEntity& s : p.entities) {
+    next_id_ = s.id;  // made under its saved id
     Entity* e = create_of(s.kind, 0, 0, false);
-    by_id_.erase(e->id);
-    e->id = s.id;
-    by_id_[e->id] = e;
     e->active = s.active;
     if (s.layout >= 0) {
       KindLayout& k = p.layouts[static_cast<size_t>(s.layout)];
-      LoadLayout l(k, p.diffs.data() + s.diff_begin, p.diff_fields.data() + s.diff_begin, s.diff_end - s.diff_begin);
+      Reader r(p.payload, s.at);
+      diffs.read(r, k.tags);  // as checked by the parse
+      LoadLayout l(k, diffs.vals.data(), diffs.fields.data(), diffs.n);
       l.begin_part(false);
       e->visit_shared(l);
       l.begin_part(true);
@@ -924,7 +1035,8 @@ bool World::restore_snapshot_bytes(const std::string& bytes, std::string* error)
       k.mapped = true;
       continue;
     }
-    LoadFields shared(s.shared), own(s.own);
+    const ByName& b = p.by_name[s.at];
+    LoadFields shared(b.shared), own(b.own);
     e->visit_shared(shared);
     e->visit_fields(own);
   }
@@ -983,6 +1095,18 @@ bool World::save_snapshot(const std::string& file) {
   return ok;
 }
 
+bool World::save_snapshot_in_background(const std::string& file) {
+  // The path made here, not by save_path, which would wait for the last one.
+  const std::string path = is_plain_file_name(file) ? save_dir + "/" + file : std::string();
+  bool ok = !path.empty() && fits_in_snapshot(*this) && ensure_dir(save_dir) && may_write_over(path);
+  if (ok) {
+    if (!save_writer_) save_writer_ = std::make_unique<SaveWriter>(save_write_);
+    save_writer_->put(path, snapshot_bytes());
+  }
+  trace_event("snapshot", {{"action", std::string("save")}, {"file", file}, {"ok", ok}});
+  return ok;
+}
+
 bool World::load_snapshot(const std::string& file) {
   std::string path = save_path(file);
   std::optional<std::string> bytes;
@@ -1004,6 +1128,7 @@ std::optional<World::SnapshotContents> World::peek_snapshot(const std::string& f
   if (!bytes || !parse(*this, *bytes, p, err)) return std::nullopt;
   SnapshotContents out;
   out.scene = scenes_[static_cast<size_t>(p.scene)].name;
+  Diffs diffs;
   for (const SavedEntity& s : p.entities) {
     SnapshotEntity e;
     e.kind = s.kind ? s.kind->name : std::string();
@@ -1016,7 +1141,9 @@ std::optional<World::SnapshotContents> World::peek_snapshot(const std::string& f
       const KindLayout& k = p.layouts[static_cast<size_t>(s.layout)];
       std::vector<const Val*> vals;
       for (const Val& v : k.base) vals.push_back(&v);
-      for (uint32_t d = s.diff_begin; d < s.diff_end; ++d) vals[p.diff_fields[d]] = &p.diffs[d];
+      Reader r(p.payload, s.at);
+      diffs.read(r, k.tags);
+      for (size_t d = 0; d < diffs.n; ++d) vals[diffs.fields[d]] = &diffs.vals[d];
       for (size_t f = 0; f < k.names.size(); ++f) {
         if (vals[f]->tag != 0) continue;
         if (f >= k.nshared) e.numbers[k.names[f]] = vals[f]->num;
@@ -1026,9 +1153,10 @@ std::optional<World::SnapshotContents> World::peek_snapshot(const std::string& f
       out.entities.push_back(std::move(e));
       continue;
     }
-    e.x = number(s.shared, "x");
-    e.y = number(s.shared, "y");
-    for (const auto& [name, v] : s.own)
+    const ByName& b = p.by_name[s.at];
+    e.x = number(b.shared, "x");
+    e.y = number(b.shared, "y");
+    for (const auto& [name, v] : b.own)
       if (v.tag == 0) e.numbers[name] = v.num;
     out.entities.push_back(std::move(e));
   }

@@ -31,7 +31,10 @@ struct GameSetup {
 // With an extra scene file, `extra_scene_name` (if given) receives the name
 // of the scene it holds. A file whose scene would replace the start-up
 // scene is refused.
-bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* extra_scene_name = nullptr);
+// `data_fault` (if given) is set when the fault is in the game data (a
+// layout of the data folder that cannot be read), not in the extra file.
+bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* extra_scene_name = nullptr,
+                bool* data_fault = nullptr);
 
 // Adds creation code to a scene, run after the scene table's own row (the
 // portal tables of level_four and level_six, for example). Call it from a

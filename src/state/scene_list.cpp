@@ -160,7 +160,8 @@ void warn_unknown_kinds(const SceneDef& def, const std::string& file) {
 }
 }  // namespace
 
-bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* extra_scene_name) {
+bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* extra_scene_name, bool* data_fault) {
+  if (data_fault) *data_fault = false;
   register_all_kinds();
   w.save_dir = s.save_dir;
   // Half-written saves of runs killed mid-write would otherwise pile up.
@@ -174,7 +175,8 @@ bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* e
       std::string err;
       auto def = load_tiled_scene(path, err);
       if (!def) {
-        error = err;
+        error = "damaged game data: " + path + ": " + err + "; set ZANTREL_ASSETS to the folder that holds scenes/";
+        if (data_fault) *data_fault = true;
         return false;
       }
       def->name = name;

@@ -325,17 +325,24 @@ bool SdlPlatform::init(std::string& error) {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  std::string why_no_display;
   if (!opt_.headless && !SDL_getenv("SDL_VIDEODRIVER")) {
     // Try only the display the session names: an X display without Wayland
     // (a dead DISPLAY then fails at once, with no Wayland probe printing its
     // own complaint), or a bare console's KMS when no display is named.
     const char* x = SDL_getenv("DISPLAY");
     const char* wl = SDL_getenv("WAYLAND_DISPLAY");
-    if (!(wl && *wl)) SDL_SetHint(SDL_HINT_VIDEODRIVER, x && *x ? "x11" : "kmsdrm");
+    if (!(wl && *wl)) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, x && *x ? "x11" : "kmsdrm");
+      // SDL itself only says "x11 not available": name what was tried.
+      why_no_display = x && *x ? std::string("cannot connect to the X display ") + x
+                               : std::string("DISPLAY and WAYLAND_DISPLAY are not set, and the console has none");
+    }
   }
   Uint32 sub = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (opt_.headless ? 0 : SDL_INIT_GAMECONTROLLER);
   if (SDL_Init(sub) != 0) {
-    error = opt_.headless ? std::string("cannot start SDL: ") + SDL_GetError() : no_display_message(SDL_GetError());
+    error = opt_.headless ? std::string("cannot start SDL: ") + SDL_GetError()
+                          : no_display_message(why_no_display.empty() ? SDL_GetError() : why_no_display);
     SDL_Quit();  // lets go of what the failed start opened (its D-Bus connection)
     return false;
   }

@@ -10,7 +10,19 @@ namespace zt {
 
 namespace {
 
-const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
+// Debian's DejaVu (fonts-dejavu-core; the condensed face is in fonts-dejavu-extra).
+const char* kFontDir = "/usr/share/fonts/truetype/dejavu";
+
+std::vector<std::string>& font_dirs() {
+  static std::vector<std::string> dirs = {kFontDir};
+  return dirs;
+}
+
+// A face that fonts-dejavu-core lacks stands in with its nearest face there,
+// before the bitmap font.
+const char* stand_in_file(const std::string& file) {
+  return file == "DejaVuSansCondensed-Bold.ttf" ? "DejaVuSans-Bold.ttf" : nullptr;
+}
 
 struct FontSpec {
   const char* name;
@@ -77,12 +89,21 @@ FontBank::~FontBank() {
     if (f) TTF_CloseFont(f);
 }
 
+const char* system_font_dir() { return kFontDir; }
+void set_font_dirs(std::vector<std::string> dirs) { font_dirs() = std::move(dirs); }
+
+// The override file, then each face's file in each folder, then its stand-in.
 TTF_Font* FontBank::open_sized(const std::string& file, int pt) {
   if (!ttf_ready()) return nullptr;
-  std::string path = override_.empty() ? std::string(kFontDir) + file : override_;
-  TTF_Font* f = TTF_OpenFont(path.c_str(), pt);
-  if (!f && !override_.empty()) f = TTF_OpenFont((std::string(kFontDir) + file).c_str(), pt);
-  return f;
+  if (!override_.empty())
+    if (TTF_Font* f = TTF_OpenFont(override_.c_str(), pt)) return f;
+  for (const char* name : {file.c_str(), stand_in_file(file)}) {
+    if (!name) continue;
+    for (const std::string& dir : font_dirs()) {
+      if (TTF_Font* f = TTF_OpenFont((dir + "/" + name).c_str(), pt)) return f;
+    }
+  }
+  return nullptr;
 }
 
 FontBank::Face& FontBank::face(const std::string& font) {
@@ -96,9 +117,10 @@ FontBank::Face& FontBank::face(const std::string& font) {
     fallback_ = true;
     if (!warned_) {
       warned_ = true;
-      std::fprintf(stderr, "zantrel: cannot open font %s (%s); using the built-in bitmap font\n",
-                   override_.empty() ? (std::string(kFontDir) + s.file).c_str() : override_.c_str(),
-                   TTF_GetError());
+      std::string looked = override_;
+      for (const std::string& d : font_dirs()) looked += (looked.empty() ? "" : ", ") + d;
+      std::fprintf(stderr, "zantrel: cannot open font %s (looked in %s); using the built-in bitmap font\n", s.file,
+                   looked.c_str());
     }
   }
   return faces_.emplace(font, f).first->second;

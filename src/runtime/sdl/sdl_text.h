@@ -47,4 +47,10 @@ class FontBank {
 // The process-wide bank used by sprite lettering (opened on first use).
 FontBank& lettering_fonts();
 
+// The folders every bank looks in for its TrueType files, in order (at
+// first the system's DejaVu folder only; the game puts its data's fonts/
+// before it). Set before the first text is measured: banks keep what they opened.
+const char* system_font_dir();
+void set_font_dirs(std::vector<std::string> dirs);
+
 }  // namespace zt

@@ -1,0 +1,67 @@
+#include "runtime/save_writer.h"
+#include <iostream>
+#include "runtime/files.h"
+
+namespace zt {
+
+SaveWriter::SaveWriter(WriteFn write) : write_(write ? write : write_file_atomic) {}
+
+SaveWriter::~SaveWriter() {
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    stop_ = true;
+  }
+  work_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void SaveWriter::put(std::string path, std::string bytes) {
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    bool replaced = false;
+    // Only a buffer still waiting is replaced; one being written now is
+    // followed by this one, so the file ends up holding the newest.
+    for (auto& [p, b] : queue_)
+      if (p == path) {
+        b = std::move(bytes);
+        replaced = true;
+        break;
+      }
+    if (!replaced) queue_.emplace_back(std::move(path), std::move(bytes));
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+  }
+  work_.notify_one();
+}
+
+std::vector<std::string> SaveWriter::flush() {
+  std::unique_lock<std::mutex> lock(m_);
+  idle_.wait(lock, [&] { return queue_.empty() && !writing_; });
+  return std::exchange(failed_, {});
+}
+
+void SaveWriter::run() {
+  std::unique_lock<std::mutex> lock(m_);
+  for (;;) {
+    work_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // stopping, and everything is written
+    auto [path, bytes] = std::move(queue_.front());
+    queue_.pop_front();
+    writing_ = true;
+    lock.unlock();
+    // A target turned into a link or a special file since the save was made
+    // is refused, and named, by the check itself.
+    const bool refused = !may_write_over(path);
+    const bool ok = !refused && write_(path, bytes);
+    lock.lock();
+    writing_ = false;
+    if (!ok) {
+      failed_.push_back(path);
+      // A full disk or a folder gone: said once a run for each file, not at
+      // every autosave.
+      if (!refused && told_.insert(path).second) std::cerr << "zantrel: could not save " << path << "\n";
+    }
+    if (queue_.empty()) idle_.notify_all();
+  }
+}
+
+}  // namespace zt
