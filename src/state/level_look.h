@@ -28,8 +28,8 @@ inline const LevelLook& level_look(std::string_view scene) {
       {"violet", 0xB05CFF, 0xFF4FD2, TilePattern::Hex, Skyline::Spires},     // level_four
       {"rose", 0xFF5CC8, 0x8A6BFF, TilePattern::Chevron, Skyline::Arches},   // level_five
       {"ice", 0xA8E4FF, 0xFFFFFF, TilePattern::Crystal, Skyline::Crystals},  // level_six
-      {"ocean", 0x2AA8FF, 0x28FFD0, TilePattern::Rim, Skyline::Waves},       // level_seven
-      {"royal", 0xE2C8FF, 0xFFD84A, TilePattern::Studs, Skyline::Palace},    // level_eight
+      {"ocean", 0x4A78FF, 0x28FFD0, TilePattern::Rim, Skyline::Waves},       // level_seven
+      {"royal", 0xFFE04A, 0xE2C8FF, TilePattern::Studs, Skyline::Palace},    // level_eight
   };
   static const char* const kScenes[] = {"level_one",  "level_two", "level_three", "level_four",
                                         "level_five", "level_six", "level_seven", "level_eight"};
