@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include "runtime/assets.h"
+#include "runtime/entity_box.h"
 #include "runtime/kinds.h"
 #include "runtime/world.h"
 
@@ -105,16 +106,9 @@ std::string Entity::sprite_name() const {
 bool Entity::has_mask() const { return sprite_def(mask >= 0 ? mask : sprite) != nullptr; }
 
 Entity::Box Entity::box_at(double px, double py) const {
-  const SpriteDef* d = sprite_def(mask >= 0 ? mask : sprite);
+  const SpriteDef* d = mask_sprite(*this, all_sprites());
   if (!d) return {px, py, px, py};
-  // A scale-0 mask counts as its origin point.
-  double l = (d->bbox_left - d->origin_x) * scale_x;
-  double r = (d->bbox_right - d->origin_x) * scale_x;
-  double t = (d->bbox_top - d->origin_y) * scale_y;
-  double b = (d->bbox_bottom - d->origin_y) * scale_y;
-  if (l > r) std::swap(l, r);
-  if (t > b) std::swap(t, b);
-  return {px + l, py + t, px + r, py + b};
+  return mask_box(*d, *this, px, py);
 }
 
 Entity::Box Entity::body_at(double px, double py) const {

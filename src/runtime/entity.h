@@ -18,57 +18,61 @@ inline constexpr int kTimers = 12;
 
 enum class PathEnd { Stop = 0, Restart = 1, Continue = 2, Reverse = 3 };
 
-// Aligned to a cache line, so that what a collision test reads of an entity
-// (flags, position, sprite, mask, scale) lies in one pair of lines.
+// Aligned to a cache line, with the fields in the order the frame reads
+// them: what a collision test and the index read (kind, position, scale,
+// sprite, mask, flags) fills the first line; the countdown and the motion
+// read the second (last position, velocity) and the third (timers), the
+// animation the second, the drawing the third and fourth. A walk over many
+// entities so touches few lines of each.
 class alignas(64) Entity {
  public:
   virtual ~Entity() = default;
 
-  // Identity.
-  EntityId id = 0;
+  // ---- First line.
   const KindInfo* kind = nullptr;
-  World* world = nullptr;
-  bool active = true;  // false while deactivated by region sleep
-  bool alive = true;   // false once destroyed
-  bool persistent = false;
-
-  // Position and motion. y grows downward; directions are degrees, 0 right,
-  // 90 up, counter-clockwise.
+  // Position. y grows downward; directions are degrees, 0 right, 90 up,
+  // counter-clockwise.
   double x = 0, y = 0;
+  // The scale applies to the collision mask too.
+  double scale_x = 1, scale_y = 1;
   int sprite = -1;  // catalogue index, -1 none
   int mask = -1;    // collision sprite, -1: the sprite's own
-  double scale_x = 1, scale_y = 1;
-  double start_x = 0, start_y = 0;
+  int32_t grid_slot_ = -1;  // the world's spatial index: this entity's slot, -1 none
+  bool active = true;  // false while deactivated by region sleep
+  bool alive = true;   // false once destroyed
+  bool visible = true;
+  bool outside_ = false;  // for the leaves-the-scene edge
+
+  // ---- Second line: motion and animation.
   double prev_x = 0, prev_y = 0;  // where it stood at the start of the frame
   double vel_x = 0, vel_y = 0;
+  double friction = 0;
+  double gravity = 0;
+  double frame = 0;
+  double anim_speed = 1;
+
+  // ---- Third line. Timers count frames; -1 is off.
+  std::array<int, kTimers> timer{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  uint16_t timers_due = 0;  // within the timer phase: the timers that reached zero
+  bool persistent = false;
+  double depth = 0;  // lower draws later, on top
+
+  // ---- The rest.
+  EntityId id = 0;
+  double alpha = 1;
+  double angle = 0;
+  World* world = nullptr;
+  double gravity_dir = 270;
+  double start_x = 0, start_y = 0;
   // The heading last set: kept while the entity stands still (speed 0), as
   // long as nobody wrote the velocity directly since.
   double dir_ = 0, dir_vx_ = 0, dir_vy_ = 0;
-  double gravity = 0, gravity_dir = 270;
-  double friction = 0;
-
-  // Appearance. The scale applies to the collision mask too. (The sprite,
-  // mask and scale sit beside the position: a collision test reads them
-  // together.)
-  double frame = 0;
-  double anim_speed = 1;
-  double alpha = 1;
-  double angle = 0;
-  bool visible = true;
-  double depth = 0;  // lower draws later, on top
-
-  // Timers count frames; -1 is off.
-  std::array<int, kTimers> timer{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-  uint16_t timers_due = 0;  // within the timer phase: the timers that reached zero
 
   // Path following.
   std::string path;  // empty: none
   double path_speed = 0, path_pos = 0;
   int path_end = 0;
   double path_origin_x = 0, path_origin_y = 0;
-
-  bool outside_ = false;  // for the leaves-the-scene edge
-  int32_t grid_slot_ = -1;  // the world's spatial index: this entity's slot, -1 none
 
   // Polar form of the velocity.
   double speed() const;

@@ -11,6 +11,25 @@ namespace zt {
 
 namespace {
 NullPlatform g_null_platform;
+
+// A hint to bring a line into the cache. (GCC 12 drops __builtin_prefetch
+// from some of the walks below, so x86 says it in its own words.)
+inline void fetch_line(const char* p) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+  __builtin_prefetch(p);
+#endif
+}
+
+// Walks over many entities fetch the memory of the entity a few places on:
+// the cache lines of it (bit n: line n) that the walk reads.
+constexpr size_t kWalkAhead = 24;
+inline void prefetch_entity(const Entity* e, unsigned lines) {
+  const char* p = reinterpret_cast<const char*>(e);
+  for (unsigned n = 0; n < 5; ++n)
+    if (lines & (1u << n)) fetch_line(p + 64 * n);
+}
 }  // namespace
 
 World::World() : grid_(make_grid()) { platform = &g_null_platform; }
@@ -69,6 +88,9 @@ Entity* World::create_of(const KindInfo* k, double x, double y, bool run_create)
   by_id_[e->id] = e;
   if (by_kind_.size() < Kinds::get().size()) by_kind_.resize(Kinds::get().size());
   by_kind_[static_cast<size_t>(k->index)].push_back(e);
+  if (k->own_input) with_input_.push_back(e);
+  if (k->own_frame) with_frame_.push_back(e);
+  if (k->own_end_frame) with_end_frame_.push_back(e);
   index_add(e);
   if (!quiet_create_) trace_event("create", {{"kind", k->name}, {"id", static_cast<double>(e->id)}});
   if (run_create) e->on_create();
@@ -141,6 +163,8 @@ void World::compact() {
     if (!e->alive) index_remove(e);
   std::erase_if(order_, [](Entity* e) { return !e->alive; });
   for (auto& list : by_kind_) std::erase_if(list, [](Entity* e) { return !e->alive; });
+  for (auto* list : {&with_input_, &with_frame_, &with_end_frame_})
+    std::erase_if(*list, [](Entity* e) { return !e->alive; });
   // Everything going (a snapshot loading) needs no sorting of the living.
   auto dead = order_.empty() ? owned_.begin()
                              : std::stable_partition(owned_.begin(), owned_.end(),
@@ -365,8 +389,12 @@ void World::step() {
   if (typed_text.size() > 1024) typed_text.erase(0, typed_text.size() - 1024);
 
   // Last frame's position kept; every running timer counts down first, then
-  // those that reached zero fire (below), in creation order.
-  for (Entity* e : order_) {
+  // those that reached zero fire (below), in creation order. The entities
+  // with timers due make the timer phase's list as they go.
+  phase_list_.clear();
+  for (size_t i = 0, n = order_.size(); i < n; ++i) {
+    if (i + kWalkAhead < n) prefetch_entity(order_[i + kWalkAhead], 0b111);
+    Entity* e = order_[i];
     e->prev_x = e->x;
     e->prev_y = e->y;
     if (!e->alive || !e->active) continue;
@@ -375,23 +403,20 @@ void World::step() {
       if (t > 0) --t;
       if (t == 0) e->timers_due |= static_cast<uint16_t>(1u << i);
     }
+    if (e->timers_due) phase_list_.push_back(e);
   }
 
   // Each phase walks a copy of the list (handlers may create and destroy);
-  // the copy's storage is kept from frame to frame.
-  // `takes_part` leaves out, when the copy is made, entities for which the
-  // body would do nothing (a kind without the phase's handler).
-  auto phase_of = [&](auto&& takes_part, auto&& body) {
+  // the copy's storage is kept from frame to frame. Phases of a handler
+  // only some kinds have walk a copy of the list of those kinds' entities.
+  auto walk = [&](auto&& body, unsigned lines = 0b11) {
     index_dirty_ = true;
-    phase_list_.resize(order_.size());
-    size_t n = 0;
-    for (Entity* e : order_) {
-      phase_list_[n] = e;
-      n += takes_part(*e) ? 1 : 0;
-    }
-    phase_list_.resize(n);
-    for (Entity* e : phase_list_)
+    const size_t n = phase_list_.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (i + kWalkAhead < n) prefetch_entity(phase_list_[i + kWalkAhead], lines);
+      Entity* e = phase_list_[i];
       if (e->alive && e->active) body(*e);
+    }
     compact();
     if (pending_.kind != Pending::None) {
       apply_pending();
@@ -399,14 +424,20 @@ void World::step() {
     }
     return true;
   };
-  auto phase = [&](auto&& body) { return phase_of([](const Entity&) { return true; }, body); };
+  auto phase_in = [&](const std::vector<Entity*>& list, auto&& body, unsigned lines = 0b11) {
+    phase_list_.assign(list.begin(), list.end());
+    return walk(body, lines);
+  };
+  auto phase = [&](auto&& body, unsigned lines = 0b11) { return phase_in(order_, body, lines); };
 
   // Timers: a timer armed by a handler in this phase
   // (another timer's, of this entity or any other) first counts in the next
   // frame, so a timer set to N fires N frames later whoever set it. A due
   // timer reads 0 until it fires (a snapshot taken by an earlier handler
   // keeps it due), and one armed again or switched off meanwhile does not fire.
-  bool go = phase_of([](const Entity& e) { return e.timers_due != 0; }, [](Entity& e) {
+  // Outside this phase no entity has timers due, so the countdown above
+  // found every one.
+  bool go = walk([](Entity& e) {
     for (int i = 0; i < kTimers && e.alive && e.timers_due; ++i) {
       const auto bit = static_cast<uint16_t>(1u << i);
       if (!(e.timers_due & bit)) continue;
@@ -416,13 +447,13 @@ void World::step() {
       t = -1;
       e.on_timer(i);
     }
-  });
+  }, 0b101);
   // A scene change may have cut the phase short; only the entities it was to
   // visit can have timers due (the dead among them wait in the graveyard).
   for (Entity* e : phase_list_) e->timers_due = 0;
-  go = go && phase_of([](const Entity& e) { return e.kind->own_input; }, [](Entity& e) { e.on_input(); });
-  go = go && phase_of([](const Entity& e) { return e.kind->own_frame; }, [](Entity& e) { e.on_frame(); });
-  go = go && phase([this](Entity& e) { motion(e); });
+  go = go && phase_in(with_input_, [](Entity& e) { e.on_input(); });
+  go = go && phase_in(with_frame_, [](Entity& e) { e.on_frame(); });
+  go = go && phase([this](Entity& e) { motion(e); }, 0b10011);  // and the path
   go = go && phase([this](Entity& e) {
     Entity::Box b = e.box();
     bool outside = b.r < 0 || b.l > scene_w_ || b.b < 0 || b.t > scene_h_;
@@ -437,7 +468,7 @@ void World::step() {
     if (i + kTouchAhead < phase_list_.size()) touch_prefetch(*this, *phase_list_[i + kTouchAhead]);
     touch_phase(*this, e);
   });
-  go = go && phase_of([](const Entity& e) { return e.kind->own_end_frame; }, [](Entity& e) { e.on_end_frame(); });
+  go = go && phase_in(with_end_frame_, [](Entity& e) { e.on_end_frame(); });
   go = go && phase([](Entity& e) {
     if (e.anim_speed == 0) return;
     const SpriteDef* d = sprite_def(e.sprite);

@@ -418,6 +418,11 @@ class World {
   bool scene_changed_this_frame_ = false;
   bool last_frame_shown_ = false;
   std::vector<Entity*> phase_list_;  // the entities a phase walks
+  // The entities of `order_` whose kinds have input, frame and end-of-frame
+  // handlers of their own, in the same order: those phases copy these
+  // instead of looking at every entity.
+  std::vector<Entity*> with_input_, with_frame_, with_end_frame_;
+  std::vector<Entity*> touch_hits_;  // the touch test's storage, kept from call to call
   mutable std::unique_ptr<SaveWriter> save_writer_;  // background saves; made on first use
   bool (*save_write_)(const std::string&, std::string_view) = nullptr;  // what save_writer_ writes with
   size_t dead_ = 0;                  // entities marked dead since the last compact()

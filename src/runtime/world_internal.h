@@ -84,21 +84,37 @@ template <class Fn>
 void World::Grid::query(const Entity::Box& b, const std::vector<int>& kinds, Fn fn) const {
   const double l = b.l - kMargin, r = b.r + kMargin, t = b.t - kMargin, bo = b.b + kMargin;
   const int c0 = col(l), c1 = col(r), r0 = row(t), r1 = row(bo);
-  // Candidates are gathered first and their entities fetched together, so
-  // the memory waits overlap instead of following one another.
+  // The kinds asked for as bits; kinds of higher indices are looked up.
+  constexpr int32_t kBits = 512;
+  uint64_t want[kBits / 64] = {};
+  bool beyond = false;
+  for (int k : kinds) {
+    if (k >= 0 && k < kBits) want[k >> 6] |= uint64_t{1} << (k & 63);
+    else beyond = true;
+  }
+  auto wanted = [&](int32_t k) {
+    if (static_cast<uint32_t>(k) < static_cast<uint32_t>(kBits)) return ((want[k >> 6] >> (k & 63)) & 1) != 0;
+    return beyond && std::find(kinds.begin(), kinds.end(), k) != kinds.end();
+  };
+  // Candidates are gathered first, without branches on what the items hold
+  // (which way each goes cannot be foretold), then their entities fetched
+  // together, so that the memory waits overlap instead of following one
+  // another.
   Entity* found[64];
   size_t nfound = 0;
   auto flush = [&] {
+    for (size_t i = 0; i < nfound; ++i) {
+      __builtin_prefetch(found[i]);
+      __builtin_prefetch(reinterpret_cast<const char*>(found[i]) + 64);
+    }
     for (size_t i = 0; i < nfound; ++i) fn(found[i]);
     nfound = 0;
   };
   auto consider = [&](const Item& it, int c, int rr) {
-    if (std::max<int>(it.c0, c0) != c || std::max<int>(it.r0, r0) != rr) return;
-    if (it.l > r || it.r < l || it.t > bo || it.b < t) return;
-    if (std::find(kinds.begin(), kinds.end(), it.kind) == kinds.end()) return;
-    __builtin_prefetch(it.e);
-    __builtin_prefetch(reinterpret_cast<const char*>(it.e) + 64);
-    found[nfound++] = it.e;
+    const bool first_cell = (std::max<int>(it.c0, c0) == c) & (std::max<int>(it.r0, r0) == rr);
+    const bool near = !(it.l > r) & !(it.r < l) & !(it.t > bo) & !(it.b < t);
+    found[nfound] = it.e;
+    nfound += static_cast<size_t>(first_cell & near & wanted(it.kind));
     if (nfound == std::size(found)) flush();
   };
   for (int rr = r0; rr <= r1; ++rr)
@@ -112,7 +128,7 @@ void World::Grid::query(const Entity::Box& b, const std::vector<int>& kinds, Fn 
   flush();
   for (const auto* list : {&big, &extra})
     for (Entity* e : *list)
-      if (std::find(kinds.begin(), kinds.end(), e->kind->index) != kinds.end()) fn(e);
+      if (wanted(e->kind->index)) fn(e);
 }
 
 std::unique_ptr<World::Grid> make_grid();

@@ -132,10 +132,13 @@ void World::draw_pass(bool lists) {
       items.push_back({particles.systems_[i].depth, INT64_MAX - static_cast<int64_t>(particles.systems_.size()) +
                                                         static_cast<int64_t>(i),
                        nullptr, static_cast<int>(i)});
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+  auto before = [](const Item& a, const Item& b) {
     if (a.depth != b.depth) return a.depth > b.depth;
     return a.order < b.order;
-  });
+  };
+  // Most frames, most entities share a few depths and come in creation
+  // order already: a sorted list is left as it is.
+  if (!std::is_sorted(items.begin(), items.end(), before)) std::stable_sort(items.begin(), items.end(), before);
   drawing_overlay_ = false;
   on_extra_draw(*this, 0);
   for (const Item& it : items) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include "runtime/entity_box.h"
 #include "runtime/world_internal.h"
 
 namespace zt {
@@ -428,14 +429,24 @@ void touch_prefetch(const World& w, const Entity& e) {
 void touch_phase(World& w, Entity& e) {
   const auto& tk = e.kind->touch_kinds;
   if (tk.empty() || !e.has_mask()) return;
-  std::vector<Entity*> hits;
+  // The list's storage is the world's, kept from call to call (a call made
+  // from within a handler would find it taken and use a list of its own).
+  std::vector<Entity*> hits = std::move(w.touch_hits_);
+  hits.clear();
   Entity::Box b = e.box();
+  // The candidates' boxes straight from the picture list: no call per candidate.
+  const std::vector<SpriteDef>& defs = all_sprites();
   candidates(w, b, tk, [&](Entity* o) {
-    if (o != &e && o->has_mask() && masks_meet(e, b, *o, o->box())) hits.push_back(o);
+    if (o == &e) return;
+    const SpriteDef* d = mask_sprite(*o, defs);
+    if (!d) return;
+    const Entity::Box ob = mask_box(*d, *o, o->x, o->y);
+    if (boxes_overlap(b, ob) && masks_meet(e, b, *o, ob)) hits.push_back(o);
   });
-  std::sort(hits.begin(), hits.end(), [](const Entity* a, const Entity* c) { return a->id < c->id; });
+  if (hits.size() > 1)
+    std::sort(hits.begin(), hits.end(), [](const Entity* a, const Entity* c) { return a->id < c->id; });
   for (Entity* o : hits) {
-    if (!e.alive) return;
+    if (!e.alive) break;
     if (!o->alive || !o->active) continue;
     // Earlier handlers may have moved either side.
     if (!masks_meet(e, e.box(), *o, o->box())) continue;
@@ -445,6 +456,7 @@ void touch_phase(World& w, Entity& e) {
     }
     e.on_touch(*o);
   }
+  w.touch_hits_ = std::move(hits);
 }
 
 // ---- Paths ----------------------------------------------------------------
