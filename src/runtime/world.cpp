@@ -12,16 +12,6 @@ namespace zt {
 namespace {
 NullPlatform g_null_platform;
 
-// A hint to bring a line into the cache. (GCC 12 drops __builtin_prefetch
-// from some of the walks below, so x86 says it in its own words.)
-inline void fetch_line(const char* p) {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-  asm volatile("prefetcht0 %0" : : "m"(*p));
-#else
-  __builtin_prefetch(p);
-#endif
-}
-
 // Walks over many entities fetch the memory of the entity a few places on:
 // the cache lines of it (bit n: line n) that the walk reads.
 constexpr size_t kWalkAhead = 24;

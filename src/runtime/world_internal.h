@@ -8,6 +8,16 @@
 
 namespace zt {
 
+// A hint to bring the cache line at `p` in. (GCC 12 drops __builtin_prefetch
+// from some loops, so on x86 it is said in the processor's own words.)
+inline void fetch_line(const void* p) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+  __builtin_prefetch(p);
+#endif
+}
+
 // A uniform grid of cells holding the active entities that have masks. It is
 // kept, not rebuilt: before the first query of each phase every entity's box
 // is brought up to date, and only entities whose box changed are written into

@@ -124,7 +124,25 @@ void World::Grid::update(const std::vector<Entity*>& order, double w, double h) 
     cells.assign(static_cast<size_t>(cols) * static_cast<size_t>(rows), Cell{});
   }
   extra.clear();
-  for (Entity* e : order) {
+  // The cells the entity a few places on was in are fetched now (its slot
+  // names them), so that a move within or between them finds them at hand.
+  constexpr size_t kAhead = 8;
+  const size_t count = order.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) {
+      const Entity* f = order[i + kAhead];
+      if (f->grid_slot_ >= 0) {
+        const Slot& s = slots[static_cast<size_t>(f->grid_slot_)];
+        if (s.c0 <= s.c1) {
+          const char* cl = reinterpret_cast<const char*>(&at(s.c0, s.r0));
+          fetch_line(cl);
+          fetch_line(cl + 64);
+          fetch_line(cl + 128);
+          fetch_line(cl + 192);
+        }
+      }
+    }
+    Entity* e = order[i];
     if (e->grid_slot_ >= 0 && e->alive && e->active) {
       // Most entities stand still: nothing to do for them.
       const Slot& s = slots[static_cast<size_t>(e->grid_slot_)];
