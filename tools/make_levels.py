@@ -9,6 +9,16 @@ Units: columns and rows of the 32-pixel grid. The byte is 16 x 16 with its
 origin at its centre; on a floor whose top is row r it stands at y = 32 r - 8.
 It runs 4 pixels a frame; a jump key tap rises about 50 pixels over 28
 frames, holding the up key keeps it rising 5.5 pixels a frame.
+
+Each level brings one new thing and shows it loose before it asks for it
+tight, and the levels get harder in turn: every level's narrowest jump
+window (the frames on which a jump may start and still work) is narrower
+than the level before's, its median window no wider and its inputs no
+fewer. Low ceilings with hanging spikes are what tighten a jump: they cap
+how long it may be held. After changing a level, find its replay again and
+measure the eight (see README, Level difficulty):
+    build-test/level_check --search level_six tests/replays/levels_level_six.txt
+    build-test/level_check --difficulty
 """
 import json
 import os
@@ -437,7 +447,7 @@ def level_six():
     frame(L)
     L.ground(0, L.cols)
     L.start(3)
-    # Hanging spikes over the first two: a low hop, as before.
+    # Hanging spikes over the first two spikes: a low hop, as in level two.
     L.ceiling(9, 23, bottom=8)
     for c in (12, 19):
         L.spike(c)
@@ -456,12 +466,12 @@ def level_six():
         L.put("inverteSX", (dead_end - 1) * T, 12 * T)
 
     switchback(34, 71, 40, 59, timed=True)
-    L.spike(55)
+    L.spike(55)                                     # room to land before the hole
     L.spike(52, top=9)
     L.checkpoint(73)
     # A run on the floor: a pit, a patrol between obstacles, a crumbling
     # bridge, then the portals.
-    L.ceiling(76, 92, bottom=8)
+    L.ceiling(76, 92, bottom=8)                   # low hops again, now running right
     L.spike(78)
     L.spike(84)
     L.pit(88, 91)
