@@ -9,6 +9,7 @@
 #include "runtime/ini.h"
 #include "state/controls.h"
 #include "test_support.h"
+#include "../tools/level_check.h"
 
 namespace zt {
 namespace {
@@ -95,11 +96,18 @@ TEST(RunRecords, BestTimesAreKeptAcrossRestartsAndADamagedFileIsSetAside) {
   test::TempDir save;
   const std::string win = game(save, "--seed 7 --scene level_one --frames 1300 --input " + level_one_replay());
   ASSERT_EQ(std::system(win.c_str()), 0) << save.read("out.txt");
-  EXPECT_TRUE(update_best_time(save.str(), "level_one", 926, 50, 2) == false) << "neither faster nor fewer deaths";
+  // The frame in which the replay reaches the goal, as level_check counts it.
+  std::string err;
+  const auto script = levels::load_script(level_one_replay(), err);
+  ASSERT_TRUE(script) << err;
+  const levels::ReplayResult won = levels::run_replay("level_one", *script, 1300);
+  ASSERT_TRUE(won.reached);
+  const int64_t goal = won.frames;
+  EXPECT_TRUE(update_best_time(save.str(), "level_one", goal, 50, 2) == false) << "neither faster nor fewer deaths";
   EXPECT_TRUE(update_best_time(save.str(), "level_two", 900, 60, 3));
   ASSERT_EQ(std::system(win.c_str()), 0);
   auto times = load_best_times(save.str());
-  EXPECT_EQ(times["level_one"].frames, 926) << "the goal frame of levels_level_one.txt";
+  EXPECT_EQ(times["level_one"].frames, goal);
   EXPECT_EQ(times["level_one"].deaths, 0);
   EXPECT_EQ(times["level_two"].frames, 900);
   EXPECT_DOUBLE_EQ(times["level_two"].frame_rate, 60);

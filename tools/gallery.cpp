@@ -1,6 +1,7 @@
 // Renders every scene of the game at a few telling moments (each level at its
-// start, half-way along its replay, at a death and on the win screen; the
-// menus, story scenes and prompts as a player meets them) and lays the
+// start, half-way along its replay, at a death and on the win screen; a
+// checkpoint as it is touched, the talk with malrus; the menus, story scenes
+// and prompts as a player meets them) and lays the
 // pictures out on one contact sheet, so the whole game's look can be reviewed
 // in one picture.
 //   gallery OUT.png [--columns N] [--only TEXT] [--window WxH]
@@ -33,7 +34,8 @@ namespace fs = std::filesystem;
 struct Shot {
   std::string label, scene, script;
   int64_t frames = 60;        // frames to run (a cap when `until` is set)
-  std::string until;          // run until an entity of this kind exists (or "scene:NAME" is entered)...
+  std::string until;          // run until an entity of this kind exists ("scene:NAME": the scene is
+                              // entered, "fewer:KIND": one of those is gone)...
   int64_t after = 0;          // ...and this many frames more
   std::string save_ini;       // Save.ini to start from
   uint64_t seed = 7;
@@ -86,12 +88,22 @@ bool run_shot(const Shot& s, zt::Platform& platform, const fs::path& save, const
   world.start(0);
   world.goto_scene(s.scene);
   int64_t left = -1;
+  int first_count = -1;
   for (int64_t n = 0; n < s.frames; ++n) {
     world.step();
     if (world.quit_requested) break;
     if (frames_run) *frames_run = world.frame_count;
-    const bool reached = s.until.rfind("scene:", 0) == 0 ? world.scene_name() == s.until.substr(6)
-                                                         : world.exists(s.until);
+    bool reached;
+    if (s.until.rfind("scene:", 0) == 0) {
+      reached = world.scene_name() == s.until.substr(6);
+    } else if (s.until.rfind("fewer:", 0) == 0) {
+      // One of these is gone (touched, taken): fewer than when first seen.
+      const int n = world.count(s.until.substr(6));
+      if (first_count <= 0) first_count = n;
+      reached = first_count > 0 && n < first_count;
+    } else {
+      reached = world.exists(s.until);
+    }
     if (!s.until.empty() && left < 0 && reached) left = s.after;
     if (left == 0) break;
     if (left > 0) --left;
@@ -174,6 +186,12 @@ std::vector<Shot> shots() {
       v.push_back({std::string(level) + (last ? ": the end" : ": win"), level, r.script, 20000,
                    last ? "scene:rm_credits" : "win_follow", last ? 40 : 110, "", r.seed});
     }
+    // The first checkpoint the run touches: its burst and lit flag.
+    if (r.ok && std::string(level) == "level_one")
+      v.push_back({std::string(level) + ": checkpoint", level, r.script, 20000, "fewer:checkpoint", 6, "", r.seed});
+    // The last level's talk with malrus.
+    if (r.ok && std::string(level) == "level_eight")
+      v.push_back({std::string(level) + ": malrus", level, r.script, 20000, "malrus", 12, "", r.seed});
     // A death: the replay without its jumps (its other keys, Enter for a
     // dialogue among them, still pressed); where that never meets a hazard,
     // the replay with its jumps mistimed.

@@ -622,7 +622,6 @@ inline JumpWindow jump_window(World& w, const WorldMark& m, const std::string& l
     win.hold = hold;
     for (int s = 1; s <= limit && clears(s, hold); ++s) ++win.late;
     for (int s = 1; s <= limit && clears(-s, hold); ++s) ++win.early;
-    if (std::getenv("ZT_DBG")) std::fprintf(stderr, "jump %zu hold %lld: -%d +%d\n", j, (long long)hold, win.early, win.late);  // DBG
     if (win.width(limit) > best_width) {
       best_width = win.width(limit);
       best = win;
@@ -696,12 +695,11 @@ inline Difficulty measure_difficulty(const std::string& level, const InputScript
 // jump no room when this one lands a little sooner. Jumps are centred in
 // order, each as the ones before it now are; a move is kept only when the
 // whole replay still reaches the goal without a death. Searching `limit`
-// frames either way.
+// frames either way. A press that is not needed at all is dropped.
 inline InputScript centre_jumps(const std::string& level, InputScript script, int limit = kWindowLimit) {
   ReplayResult base = run_replay(level, script, 12000);
   if (!base.reached || base.deaths > 0) return script;
-  const size_t n = find_jumps(script).size();
-  for (size_t j = 0; j < n; ++j) {
+  for (size_t j = 0; j < find_jumps(script).size(); ++j) {
     const std::vector<JumpKeys> jumps = find_jumps(script);
     const auto& ev = script.events;
     const int64_t press = ev[jumps[j].press].frame;
@@ -718,7 +716,22 @@ inline InputScript centre_jumps(const std::string& level, InputScript script, in
     while (w.frame_count <= check_at && !goal_reached(w, level)) w.step();
     if (Entity* p = w.first("player")) x_at = p->x;
     const JumpWindow win = jump_window(w, m, level, script, jumps, j, check_at, x_at, limit);
-    if (win.needless || win.hold == 0) continue;
+    if (win.needless) {
+      // A press the byte gets through without is left out, when the whole
+      // replay still gets through without it.
+      InputScript without = script;
+      const size_t release = jumps[j].release;
+      if (release < without.events.size()) without.events.erase(without.events.begin() + static_cast<long>(release));
+      without.events.erase(without.events.begin() + static_cast<long>(jumps[j].press));
+      const ReplayResult r = run_replay(level, without, base.frames + 600);
+      if (r.reached && r.deaths == 0) {
+        script = std::move(without);
+        base = r;
+        --j;  // the next jump now has this one's index
+      }
+      continue;
+    }
+    if (win.hold == 0) continue;
     const int shift = (win.late - win.early) / 2;
     for (int s : {shift, shift / 2}) {
       auto moved = move_jump(script, jumps, j, s, win.hold);

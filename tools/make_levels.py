@@ -9,6 +9,16 @@ Units: columns and rows of the 32-pixel grid. The byte is 16 x 16 with its
 origin at its centre; on a floor whose top is row r it stands at y = 32 r - 8.
 It runs 4 pixels a frame; a jump key tap rises about 50 pixels over 28
 frames, holding the up key keeps it rising 5.5 pixels a frame.
+
+Each level brings one new thing and shows it loose before it asks for it
+tight, and the levels get harder in turn: every level's narrowest jump
+window (the frames on which a jump may start and still work) is narrower
+than the level before's, its median window no wider and its inputs no
+fewer. Low ceilings with hanging spikes are what tighten a jump: they cap
+how long it may be held. After changing a level, find its replay again and
+measure the eight (see README, Level difficulty):
+    build-test/level_check --search level_six tests/replays/levels_level_six.txt
+    build-test/level_check --difficulty
 """
 import json
 import os
@@ -194,7 +204,6 @@ def level_one():
     L.spike(75)                      # a double spike
     L.checkpoint(80)
     L.pit(86, 88)
-    L.spike(91)                      # a spike right after a landing
     L.cut(95, 99, 12, 13)
     L.pit(99, 101)
     L.goal(104)
@@ -210,35 +219,31 @@ def level_two():
     L.ground(0, L.cols)
     L.start(3)
     L.block(14, 15, 11, 13)          # a wall two tiles tall
-    L.spike(20)
     # A low corridor: the ceiling comes down to row 8, with spikes under it.
-    L.ceiling(24, 44, bottom=7)
+    L.ceiling(24, 44, bottom=8)
     for c in (27, 33, 39):
-        L.spike_down(c, 7)
-    for c in (30, 36, 42):
+        L.spike_down(c, 8)
+    for c in (30, 36):
         L.spike(c, kind="obstancles")
     L.checkpoint(47)
     L.put("jump_boost", 50 * T, 12 * T)  # a springy pad: a click jumps higher from here
     L.block(53, 55, 10, 13)          # a wall three tiles tall
-    L.spike(61)
     # Steps up, each a tile high, under a ceiling that punishes a jump too high.
     L.block(64, 68, 12, 13)
     L.block(68, 72, 11, 13)
     L.block(72, 76, 10, 13)
-    L.ceiling(66, 78, bottom=4)
-    L.spike_down(69, 4)
-    L.spike_down(72, 4)
-    L.pit(76, 80)                    # down off the top step over a wide gap
+    L.ceiling(66, 78, bottom=5)
+    L.spike_down(69, 5)
+    L.spike_down(72, 5)
+    L.pit(76, 81)                    # down off the top step over a wide gap
     L.checkpoint(84)
     # A chimney: a tall wall with spikes hanging either side of the climb.
     L.block(92, 94, 9, 13)
     L.ceiling(88, 98, bottom=3)
     L.spike_down(88, 3)
     L.spike_down(97, 3)
-    L.spike(99)
     L.spike_down(104, 0)
     L.spike(104)
-    L.spike(109)
     L.pit(112, 115)
     L.spike(116)
     L.goal(122)
@@ -269,7 +274,7 @@ def level_three():
     L.pit(57, 60)
     for c in (57, 58, 59):
         L.put("wall_fall", c * T, 13 * T)
-    L.spike(64)
+    L.spike(65)
     # Ceiling crawlers over a corridor: run under them, do not jump under them.
     L.ceiling(68, 86, bottom=8)
     L.put("spike_move_fall", 72 * T + 16, 9 * T)
@@ -280,7 +285,7 @@ def level_three():
     L.cut(95, 106, 12, 13)
     L.put("spike_move", 98 * T + 16, 12 * T)
     L.put("spike_move", 103 * T + 16, 12 * T)
-    L.pit(109, 111)
+    L.pit(108, 111)
     L.put("spike_fall", 114 * T + 16, 1 * T)
     L.spike(116)
     L.clear(119, 122, 13, 20)
@@ -321,8 +326,9 @@ def level_four():
     L.spike(24)
     L.pit(28, 31)
     portal(29 * T + 16, 18 * T)                # 3 -> (384, 352)
-    L.checkpoint(34)
-    L.spike(39)
+    L.checkpoint(33)
+    for c in (37, 41):
+        L.spike(c)
     L.spike_down(42, 0)
     # The portal gates: each gate is a wall; a portal at its foot carries the
     # byte to the next room's floor, one higher up (jump for it) to above it.
@@ -350,12 +356,13 @@ def level_four():
     portal(2224, 400)                          # 16 -> (2556, 147)
     L.pit(71, 108)
     L.block(79, 100, 5, 6)                     # the high road (top row 5)
-    L.spike(85, top=5)
+    L.checkpoint(81, top=5)
+    for c in (84, 89, 94, 99):
+        L.spike(c, top=5)
     L.spike_down(88, 0)
-    L.spike(91, top=5)
-    L.checkpoint(82, top=5)
     L.block(100, 108, 10, L.rows)              # down to the goal's floor
-    L.goal(104, top=10)
+    L.spike(105, top=10)
+    L.goal(107, top=10)
     return L
 
 
@@ -379,6 +386,7 @@ def level_five():
         L.put("object146", c * T, 3 * T)
 
     L.spike(10)
+    L.spike(11)
     up(16)
     L.spike_down(24, 2)                          # on the ceiling: jump (down) over it
     L.spike_down(30, 2)
@@ -393,9 +401,9 @@ def level_five():
     L.spike_down(55, 2)
     # Under the second spike a spiked slab floats close below the ceiling
     # run: only a short push down gets past, a long one meets its spikes.
-    L.block(52, 59, 8, 9)
+    L.block(52, 59, 7, 8)
     for c in range(52, 59):
-        L.spike(c, top=8)
+        L.spike(c, top=7)
     L.spike_down(56, 2)
     down(59)
     L.spike(64)
@@ -417,6 +425,7 @@ def level_five():
     L.spike_down(110, 2)
     down(116)
     L.spike(120)
+    L.spike(121)
     # A conveyor under hanging spikes: it hurries the byte through.
     L.ceiling(124, 134, bottom=7)
     for c in range(124, 134):
@@ -424,6 +433,7 @@ def level_five():
     for c in (126, 129, 132):
         L.put("spike_fall", c * T + 16, 8 * T)
     L.spike(137)
+    L.spike(138)
     L.goal(143)
     return L
 
@@ -437,13 +447,17 @@ def level_six():
     frame(L)
     L.ground(0, L.cols)
     L.start(3)
-    L.spike(12)
-    L.spike(19)
+    # Hanging spikes over the first two spikes: a low hop, as in level two.
+    L.ceiling(9, 23, bottom=8)
+    for c in (12, 19):
+        L.spike(c)
+        L.spike_down(c, 8)
+    L.spike(26)
 
     def switchback(c0, c1, hole, dead_end, timed):
         """A slab at row 9 over a corridor from c0 to dead_end, a hole in it."""
         L.block(c0, c1, 9, 10)
-        L.clear(hole, hole + 4, 9, 10)
+        L.clear(hole, hole + 5, 9, 10)
         L.block(dead_end, dead_end + 1, 10, 13)     # the corridor's dead end
         L.block(c0 - 1, c0, 1, 10)                  # the slab's left end: a wall above it
         L.put("inverteDX", (c0 - 3) * T, 12 * T)    # a byte that misses the climb comes back
@@ -452,11 +466,13 @@ def level_six():
         L.put("inverteSX", (dead_end - 1) * T, 12 * T)
 
     switchback(34, 71, 40, 59, timed=True)
-    L.spike(48)
+    L.spike(55)                                     # room to land before the hole
     L.spike(52, top=9)
     L.checkpoint(73)
     # A run on the floor: a pit, a patrol between obstacles, a crumbling
     # bridge, then the portals.
+    L.ceiling(76, 92, bottom=8)                   # low hops again, now running right
+    L.spike(78)
     L.spike(84)
     L.pit(88, 91)
     L.spike(94, kind="obstancles")
@@ -500,9 +516,10 @@ def level_seven():
         for c in turrets:
             L.put("back", c * T + 16, (L.rows - 1) * T)
 
-    shaft(28, 31, [29])
+    L.ceiling(25, 46, bottom=8)
+    shaft(28, 31, [29], roof=8)
     L.spike(36)
-    shaft(40, 44, [41, 42])
+    shaft(40, 44, [41, 42], roof=8)
     L.checkpoint(48)
     # The ferry: board the block from the ledge, hold right, jump off past the spikes.
     L.cut(52, 56, 12, 13)
@@ -511,11 +528,12 @@ def level_seven():
     L.put("wall_move_new", 56 * T, 344)
     L.cut(68, 72, 12, 13)
     L.checkpoint(75)
-    # A patrol and a shaft right after it.
+    # A patrol under a low ceiling and a shaft right after it.
+    L.ceiling(78, 94, bottom=9)
     L.spike(80, kind="obstancles")
     L.put("spike_move", 86 * T + 16, 13 * T)
     L.spike(92, kind="obstancles")
-    shaft(95, 98, [96])
+    shaft(95, 99, [96, 97])
     L.spike_down(101, 0)
     L.spike(103)
     L.checkpoint(107)
@@ -528,7 +546,7 @@ def level_seven():
     L.ceiling(120, 129, bottom=8)
     for c in (120, 121, 126, 127, 128):
         L.spike_down(c, 8)
-    shaft(122, 126, [123, 124], roof=8)
+    shaft(122, 128, [123, 126], roof=8)
     L.spike(128)
     shaft(131, 135, [132, 133], roof=6)
     L.checkpoint(142)
@@ -552,9 +570,10 @@ def level_eight():
     L.put("boss", 96, 96)
     for c in (8, 13, 18):
         L.put("black_block", c * T, 16 * T)
-    # A: spikes and a patrol.
+    # A: spikes and a patrol under a low ceiling.
+    L.ceiling(10, 40, bottom=9)
     L.spike(14)
-    L.spike_down(18, 0)
+    L.spike_down(18, 9)
     L.spike(22, kind="obstancles")
     L.put("spike_move", 27 * T + 16, 13 * T)
     L.spike(32, kind="obstancles")
@@ -586,21 +605,22 @@ def level_eight():
     L.checkpoint(101)
     # D: the dead end and the timed run back over the slab.
     L.block(106, 130, 9, 10)
-    L.clear(112, 115, 9, 10)
+    L.clear(112, 116, 9, 10)
     L.block(126, 127, 10, 13)
     L.block(105, 106, 1, 10)
     L.put("inverteDX", 103 * T, 12 * T)
     L.put("spikeindietro1", 125 * T + 16, 12 * T + 16)
     L.put("inverteSX", 125 * T, 12 * T)
-    L.spike(119)
-    L.spike(122, top=9)
+    L.spike(122)
+    L.spike(119, top=9)
     L.checkpoint(133)
     # E: turret shafts.
+    L.ceiling(136, 156, bottom=8)
     for c0, c1, t in ((138, 141, 139), (146, 150, 148)):
         L.pit(c0, c1)
-        L.clear(c0, c1, 0, 1)
+        L.clear(c0, c1, 0, 9)
         for c in range(c0, c1):
-            L.put("barrier", c * T, 0)
+            L.put("barrier", c * T, 8 * T)
         L.put("back", t * T + 16, (L.rows - 1) * T)
     L.spike(154)
     L.checkpoint(158)
@@ -610,11 +630,12 @@ def level_eight():
         L.spike(c)
     L.put("wall_move_new", 166 * T, 344)
     L.cut(178, 182, 12, 13)
+    L.ceiling(184, 212, bottom=9)
     L.spike(186)
-    L.spike_down(190, 0)
+    L.spike_down(190, 9)
     L.spike(194)
     L.checkpoint(199)
-    L.pit(204, 207)
+    L.pit(204, 208)
     L.spike(210)
     # G: up onto the meeting place, where malrus waits.
     L.ground(214, 240, top=11)

@@ -83,6 +83,7 @@ class Renderer {
     }
     fold();
     smooth();
+    meet_at_silence();
     return std::move(buf_);
   }
 
@@ -206,6 +207,17 @@ class Renderer {
     for (size_t i = static_cast<size_t>(length_); i < buf_.size(); ++i)
       buf_[i - static_cast<size_t>(length_)] += buf_[i];
     buf_.resize(static_cast<size_t>(length_));
+  }
+
+  // The very ends meet at silence over 3 ms: a track the music keeper plays
+  // once stops without a tick, and a looping one dips for 6 ms at most.
+  void meet_at_silence() {
+    const size_t n = std::min(buf_.size() / 2, static_cast<size_t>(kRate * 0.003));
+    for (size_t i = 0; i < n; ++i) {
+      const float g = static_cast<float>(0.5 - 0.5 * std::cos(3.14159265358979 * static_cast<double>(i) / n));
+      buf_[i] *= g;
+      buf_[buf_.size() - 1 - i] *= g;
+    }
   }
 
   // A gentle low-pass (one pole, about 6 kHz) to take the edge off the raw

@@ -1242,6 +1242,8 @@ Painter named_painter(const std::string& k, int frames) {
   // The background button's body: its caption, the colour's name, sits on a
   // plate of its own inside.
   if (k == "bg_color_frame") return [](Canvas& c, int f) { button(c, f, "", kPink); };
+  // The same body for the customisation's colour and shape choices.
+  if (k == "choice_frame") return [](Canvas& c, int f) { button(c, f, "", kCyan); };
   {
     int count = 0;
     const LevelLook* looks = all_level_looks(count);

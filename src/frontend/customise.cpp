@@ -166,7 +166,10 @@ void colour_button::on_input() {
 namespace {
 // A soft light chip behind a caption keeps the darker colours (blue,
 // purple) readable on the dark background.
-void caption_chip(World& w, double cx, double cy, const std::string& text, Colour edge) {
+void caption_chip(World& w, double cx, double cy, const std::string& text, Colour edge, bool hovered) {
+  // The button's body around the chip, lit under the pointer: the choice
+  // reads as the button it is, beside its plain label.
+  w.draw_sprite("spr_choice_frame", hovered ? 1 : 0, cx, cy);
   caption_plate(w, cx, cy, text, edge);
 }
 }  // namespace
@@ -175,7 +178,7 @@ void colour_button::on_draw() {
   World& w = *world;
   caption_state(*world);
   const Colour c = static_cast<Colour>(*value_);
-  caption_chip(*world, x + 32, y + 16, color_choose, c);
+  caption_chip(*world, x + 32, y + 16, color_choose, c, hovered());
   w.set_colour(c);
   w.draw_text(x + 32, y + 16, color_choose);
   w.set_colour(c_white);
@@ -203,7 +206,7 @@ void shape_button::on_input() {
 void shape_button::on_draw() {
   World& w = *world;
   caption_state(*world);
-  caption_chip(*world, x + 32, y + 16, shape_choose, kSilver);
+  caption_chip(*world, x + 32, y + 16, shape_choose, kSilver, hovered());
   w.set_colour(kSilver);
   w.draw_text(x + 32, y + 16, shape_choose);
   w.set_colour(c_white);

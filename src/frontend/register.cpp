@@ -137,6 +137,7 @@ void declare_sprites() {
   sprite("spr_choose_color", 16, 16, 1);
   for (const char* s : {"spr_c1_button", "spr_c2_button", "spr_c3_button", "spr_shape_button"})
     sprite(s, 160, 32, 1, Origin::Caption);
+  sprite("spr_choice_frame", 136, 38, 2);
   sprite("spr_decrease", 32, 32, 3, Origin::TopLeft);
   sprite("spr_increase", 32, 32, 3, Origin::TopLeft);
   sprite("spr_object166", 112, 32, 4, Origin::TopLeft);

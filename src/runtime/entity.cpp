@@ -67,7 +67,10 @@ void Entity::visit_shared(FieldVisitor& v) {
   v.field("angle", angle);
   v.field("visible", visible);
   v.field("depth", depth);
-  std::vector<double> t(timer.begin(), timer.end());
+  // The timers as a list, in room kept from entity to entity: saving and
+  // loading visit every entity.
+  thread_local std::vector<double> t;
+  t.assign(timer.begin(), timer.end());
   v.field("timer", t);
   for (size_t i = 0; i < timer.size() && i < t.size(); ++i) timer[i] = clamp_to<int>(t[i]);
   v.field("path", path);

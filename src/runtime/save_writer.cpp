@@ -1,5 +1,6 @@
 #include "runtime/save_writer.h"
 #include <iostream>
+#include <system_error>
 #include "runtime/files.h"
 
 namespace zt {
@@ -18,19 +19,41 @@ SaveWriter::~SaveWriter() {
 void SaveWriter::put(std::string path, std::string bytes) {
   {
     std::lock_guard<std::mutex> lock(m_);
-    bool replaced = false;
-    // Only a buffer still waiting is replaced; one being written now is
-    // followed by this one, so the file ends up holding the newest.
-    for (auto& [p, b] : queue_)
-      if (p == path) {
-        b = std::move(bytes);
-        replaced = true;
-        break;
+    if (!thread_.joinable() && !no_thread_) {
+      try {
+        thread_ = std::thread([this] { run(); });
+      } catch (const std::system_error&) {
+        no_thread_ = true;  // the system has no thread to spare: saves are written here, as they come
       }
-    if (!replaced) queue_.emplace_back(std::move(path), std::move(bytes));
-    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    }
+    if (!no_thread_) {
+      bool replaced = false;
+      // Only a buffer still waiting is replaced; one being written now is
+      // followed by this one, so the file ends up holding the newest.
+      for (auto& [p, b] : queue_)
+        if (p == path) {
+          b = std::move(bytes);
+          replaced = true;
+          break;
+        }
+      if (!replaced) queue_.emplace_back(std::move(path), std::move(bytes));
+    }
   }
-  work_.notify_one();
+  if (!no_thread_) {
+    work_.notify_one();
+    return;
+  }
+  const bool refused = !may_write_over(path);
+  if (!refused && write_(path, bytes)) return;
+  std::lock_guard<std::mutex> lock(m_);
+  note_failure(path, refused);
+}
+
+void SaveWriter::note_failure(const std::string& path, bool refused) {
+  failed_.push_back(path);
+  // A full disk or a folder gone: said once a run for each file, not at
+  // every autosave. A refused target has been named by the check itself.
+  if (!refused && told_.insert(path).second) std::cerr << "zantrel: could not save " << path << "\n";
 }
 
 std::vector<std::string> SaveWriter::flush() {
@@ -49,17 +72,12 @@ void SaveWriter::run() {
     writing_ = true;
     lock.unlock();
     // A target turned into a link or a special file since the save was made
-    // is refused, and named, by the check itself.
+    // is refused.
     const bool refused = !may_write_over(path);
     const bool ok = !refused && write_(path, bytes);
     lock.lock();
     writing_ = false;
-    if (!ok) {
-      failed_.push_back(path);
-      // A full disk or a folder gone: said once a run for each file, not at
-      // every autosave.
-      if (!refused && told_.insert(path).second) std::cerr << "zantrel: could not save " << path << "\n";
-    }
+    if (!ok) note_failure(path, refused);
     if (queue_.empty()) idle_.notify_all();
   }
 }

@@ -36,12 +36,14 @@ class SaveWriter {
 
  private:
   void run();
+  void note_failure(const std::string& path, bool refused);  // with m_ held
   const WriteFn write_;
   std::mutex m_;
   std::condition_variable work_;  // something to write, or time to stop
   std::condition_variable idle_;  // nothing left to write
   std::deque<std::pair<std::string, std::string>> queue_;  // oldest first; one entry a path
   bool writing_ = false, stop_ = false;
+  bool no_thread_ = false;  // none could be started: each save is written as it is handed over
   std::vector<std::string> failed_;  // since the last flush
   std::set<std::string> told_;       // failures already said on standard error
   std::thread thread_;

@@ -69,7 +69,7 @@ Entity* World::create_of(const KindInfo* k, double x, double y, bool run_create)
   e->kind = k;
   e->world = this;
   e->persistent = k->persistent;
-  e->sprite = k->sprite.empty() ? -1 : sprite_index(k->sprite);
+  e->sprite = default_sprite(*k);
   e->depth = k->depth;
   e->x = e->start_x = e->prev_x = x;
   e->y = e->start_y = e->prev_y = y;
@@ -85,6 +85,21 @@ Entity* World::create_of(const KindInfo* k, double x, double y, bool run_create)
   if (!quiet_create_) trace_event("create", {{"kind", k->name}, {"id", static_cast<double>(e->id)}});
   if (run_create) e->on_create();
   return e;
+}
+
+// A kind's sprite by name, looked up once for each catalogue of sprites: a
+// snapshot's load makes every entity anew.
+int World::default_sprite(const KindInfo& k) {
+  if (k.sprite.empty()) return -1;
+  const auto i = static_cast<size_t>(k.index);
+  if (i >= kind_sprite_.size()) kind_sprite_.resize(i + 1);
+  KindSprite& c = kind_sprite_[i];
+  if (c.version != sprite_catalogue_version() || c.name != k.sprite) {
+    c.version = sprite_catalogue_version();
+    c.name = k.sprite;
+    c.index = sprite_index(k.sprite);
+  }
+  return c.index;
 }
 
 Entity* World::create(std::string_view kind, double x, double y) {

@@ -369,6 +369,7 @@ class World {
     std::string bytes;
   };
   Entity* create_of(const KindInfo* k, double x, double y, bool run_create = true);
+  int default_sprite(const KindInfo& k);
   void apply_pending();
   void clear_scene(bool run_scene_end);
   void enter_scene(int index, const char* how);
@@ -388,6 +389,12 @@ class World {
   // the frame of their end still reads alive == false instead of freed memory.
   std::vector<std::pair<int64_t, std::unique_ptr<Entity>>> graveyard_;
   std::vector<Entity*> order_;  // alive, creation order
+  struct KindSprite {
+    uint64_t version = ~uint64_t{0};  // of the sprite catalogue it was looked up in
+    std::string name;
+    int index = -1;
+  };
+  std::vector<KindSprite> kind_sprite_;  // by kind index: its default sprite
   std::unordered_map<EntityId, Entity*> by_id_;
   EntityId next_id_ = 1;
   int scene_index_ = -1;

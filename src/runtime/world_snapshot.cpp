@@ -345,17 +345,18 @@ struct Diffs {
     const size_t nfields = tags.size(), nbytes = (nfields + 7) / 8;
     bits.resize(nbytes);
     for (size_t b = 0; b < nbytes; ++b) bits[b] = r.u8();
-    for (size_t f = 0; f < nfields && r.ok; ++f) {
-      if (!(bits[f / 8] & (1u << (f % 8)))) continue;
-      if (n == vals.size()) {
-        vals.emplace_back();
-        fields.push_back(0);
-      }
-      read_val(r, tags[f], vals[n]);
-      fields[n++] = static_cast<uint32_t>(f);
-    }
     // Bits past the last field are never set by the game.
     if (nfields % 8 && (bits[nbytes - 1] >> (nfields % 8))) r.ok = false;
+    for (size_t b = 0; b < nbytes && r.ok; ++b)
+      for (unsigned m = bits[b]; m != 0 && r.ok; m &= m - 1) {  // the set bits, lowest first
+        const size_t f = b * 8 + static_cast<size_t>(__builtin_ctz(m));
+        if (n == vals.size()) {
+          vals.emplace_back();
+          fields.push_back(0);
+        }
+        read_val(r, tags[f], vals[n]);
+        fields[n++] = static_cast<uint32_t>(f);
+      }
     return r.ok;
   }
 };

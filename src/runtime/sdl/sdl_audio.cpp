@@ -10,8 +10,27 @@
 
 namespace zt {
 
+namespace {
+
+void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA writes lines of its own on standard error for each device it cannot
+// open (eight on a machine with no sound card) before SDL gives up on it;
+// the one line below says the same, so ALSA's reports are silenced. SDL
+// loads ALSA itself when it is there; the game does not link it.
+void silence_alsa_reports() {
+  void* lib = SDL_LoadObject("libasound.so.2");
+  if (!lib) return;  // kept loaded: the handler stays set while SDL uses ALSA
+  using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
+  if (auto set = reinterpret_cast<SetHandler>(SDL_LoadFunction(lib, "snd_lib_error_set_handler"))) set(quiet_alsa);
+  SDL_ClearError();
+}
+
+}  // namespace
+
 Mixer::Mixer(bool open_device, std::string override_dir) : override_dir_(std::move(override_dir)) {
   if (!open_device) return;
+  silence_alsa_reports();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
     std::fprintf(stderr, "zantrel: no sound device (%s); playing silent\n", SDL_GetError());
     return;
