@@ -466,13 +466,7 @@ void World::step() {
     e.outside_ = outside;
     if (outside && !was) e.on_leave_scene();
   });
-  go = go && phase([this, i = size_t{0}](Entity& e) mutable {
-    // The cells a few entities further on will ask for are fetched now, so
-    // that their memory is at hand when their turn comes.
-    while (i < phase_list_.size() && phase_list_[i] != &e) ++i;
-    if (i + kTouchAhead < phase_list_.size()) touch_prefetch(*this, *phase_list_[i + kTouchAhead]);
-    touch_phase(*this, e);
-  });
+  go = go && phase([this](Entity& e) { touch_phase(*this, e); });
   go = go && phase_in(with_end_frame_, [](Entity& e) { e.on_end_frame(); });
   go = go && phase([](Entity& e) {
     if (e.anim_speed == 0) return;

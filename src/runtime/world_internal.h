@@ -83,7 +83,6 @@ struct World::Grid {
   void query(const Entity::Box& b, const std::vector<int>& kinds, Fn fn) const;
   int col(double x) const;
   int row(double y) const;
-  void prefetch(const Entity::Box& b) const;
 
  private:
   Cell& at(int c, int r) { return cells[static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c)]; }
@@ -118,8 +117,7 @@ void World::Grid::query(const Entity::Box& b, const std::vector<int>& kinds, Fn 
   size_t nfound = 0;
   auto flush = [&] {
     for (size_t i = 0; i < nfound; ++i) {
-      __builtin_prefetch(found[i]);
-      __builtin_prefetch(reinterpret_cast<const char*>(found[i]) + 64);
+      fetch_line(found[i]);  // what the collision test reads of an entity is in its first line
     }
     for (size_t i = 0; i < nfound; ++i) fn(found[i]);
     nfound = 0;
@@ -148,9 +146,6 @@ void World::Grid::query(const Entity::Box& b, const std::vector<int>& kinds, Fn 
 std::unique_ptr<World::Grid> make_grid();
 void follow_path(World& w, Entity& e);
 void touch_phase(World& w, Entity& e);
-// Starts fetching the index cells that `e`'s touch test will read.
-void touch_prefetch(const World& w, const Entity& e);
-inline constexpr size_t kTouchAhead = 6;
 bool boxes_overlap(const Entity::Box& a, const Entity::Box& b);
 // Whether two entities' masks meet with their boxes at `ab` and `bb`: the boxes
 // overlap and so do their exact shapes, for sprites that have one.

@@ -404,20 +404,6 @@ bool World::pointer_on(const Entity& e) const {
   return px >= b.l && px < b.r && py >= b.t && py < b.b;
 }
 
-void World::Grid::prefetch(const Entity::Box& b) const {
-  const int c0 = col(b.l - kMargin), c1 = col(b.r + kMargin), r0 = row(b.t - kMargin), r1 = row(b.b + kMargin);
-  if ((c1 - c0 + 1) * (r1 - r0 + 1) > 16) return;
-  for (int rr = r0; rr <= r1; ++rr)
-    for (int c = c0; c <= c1; ++c) {
-      fetch_line(&cells[static_cast<size_t>(rr) * static_cast<size_t>(cols) + static_cast<size_t>(c)]);
-    }
-}
-
-void touch_prefetch(const World& w, const Entity& e) {
-  if (w.index_dirty_ || e.kind->touch_kinds.empty() || !e.alive || !e.active || !e.has_mask()) return;
-  w.grid_->prefetch(e.box());
-}
-
 // Touches of one entity with the partner kinds it has handlers for, in the
 // partners' creation order. A solid partner first puts the mover back where
 // it stood at the start of the frame.
