@@ -622,7 +622,6 @@ inline JumpWindow jump_window(World& w, const WorldMark& m, const std::string& l
     win.hold = hold;
     for (int s = 1; s <= limit && clears(s, hold); ++s) ++win.late;
     for (int s = 1; s <= limit && clears(-s, hold); ++s) ++win.early;
-    if (std::getenv("ZT_DBG")) std::fprintf(stderr, "jump %zu hold %lld: -%d +%d\n", j, (long long)hold, win.early, win.late);  // DBG
     if (win.width(limit) > best_width) {
       best_width = win.width(limit);
       best = win;

@@ -9,6 +9,16 @@ Units: columns and rows of the 32-pixel grid. The byte is 16 x 16 with its
 origin at its centre; on a floor whose top is row r it stands at y = 32 r - 8.
 It runs 4 pixels a frame; a jump key tap rises about 50 pixels over 28
 frames, holding the up key keeps it rising 5.5 pixels a frame.
+
+Each level brings one new thing and shows it loose before it asks for it
+tight, and the levels get harder in turn: every level's narrowest jump
+window (the frames on which a jump may start and still work) is narrower
+than the level before's, its median window no wider and its inputs no
+fewer. Low ceilings with hanging spikes are what tighten a jump: they cap
+how long it may be held. After changing a level, find its replay again and
+measure the eight (see README, Level difficulty):
+    build-test/level_check --search level_six tests/replays/levels_level_six.txt
+    build-test/level_check --difficulty
 """
 import json
 import os
@@ -437,7 +447,7 @@ def level_six():
     frame(L)
     L.ground(0, L.cols)
     L.start(3)
-    # Hanging spikes over the first two: a low hop, as before.
+    # Hanging spikes over the first two spikes: a low hop, as in level two.
     L.ceiling(9, 23, bottom=8)
     for c in (12, 19):
         L.spike(c)
@@ -447,7 +457,7 @@ def level_six():
     def switchback(c0, c1, hole, dead_end, timed):
         """A slab at row 9 over a corridor from c0 to dead_end, a hole in it."""
         L.block(c0, c1, 9, 10)
-        L.clear(hole, hole + 6, 9, 10)
+        L.clear(hole, hole + 5, 9, 10)
         L.block(dead_end, dead_end + 1, 10, 13)     # the corridor's dead end
         L.block(c0 - 1, c0, 1, 10)                  # the slab's left end: a wall above it
         L.put("inverteDX", (c0 - 3) * T, 12 * T)    # a byte that misses the climb comes back
@@ -456,11 +466,12 @@ def level_six():
         L.put("inverteSX", (dead_end - 1) * T, 12 * T)
 
     switchback(34, 71, 40, 59, timed=True)
-    L.spike(48)
+    L.spike(55)                                     # room to land before the hole
     L.spike(52, top=9)
     L.checkpoint(73)
     # A run on the floor: a pit, a patrol between obstacles, a crumbling
     # bridge, then the portals.
+    L.ceiling(76, 92, bottom=8)                   # low hops again, now running right
     L.spike(78)
     L.spike(84)
     L.pit(88, 91)
@@ -518,7 +529,7 @@ def level_seven():
     L.cut(68, 72, 12, 13)
     L.checkpoint(75)
     # A patrol under a low ceiling and a shaft right after it.
-    L.ceiling(78, 94, bottom=8)
+    L.ceiling(78, 94, bottom=9)
     L.spike(80, kind="obstancles")
     L.put("spike_move", 86 * T + 16, 13 * T)
     L.spike(92, kind="obstancles")
@@ -600,8 +611,8 @@ def level_eight():
     L.put("inverteDX", 103 * T, 12 * T)
     L.put("spikeindietro1", 125 * T + 16, 12 * T + 16)
     L.put("inverteSX", 125 * T, 12 * T)
-    L.spike(119)
-    L.spike(122, top=9)
+    L.spike(122)
+    L.spike(119, top=9)
     L.checkpoint(133)
     # E: turret shafts.
     L.ceiling(136, 156, bottom=8)
@@ -619,9 +630,9 @@ def level_eight():
         L.spike(c)
     L.put("wall_move_new", 166 * T, 344)
     L.cut(178, 182, 12, 13)
-    L.ceiling(184, 212, bottom=8)
+    L.ceiling(184, 212, bottom=9)
     L.spike(186)
-    L.spike_down(190, 8)
+    L.spike_down(190, 9)
     L.spike(194)
     L.checkpoint(199)
     L.pit(204, 208)

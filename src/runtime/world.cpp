@@ -12,16 +12,6 @@ namespace zt {
 namespace {
 NullPlatform g_null_platform;
 
-// A hint to bring a line into the cache. (GCC 12 drops __builtin_prefetch
-// from some of the walks below, so x86 says it in its own words.)
-inline void fetch_line(const char* p) {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-  asm volatile("prefetcht0 %0" : : "m"(*p));
-#else
-  __builtin_prefetch(p);
-#endif
-}
-
 // Walks over many entities fetch the memory of the entity a few places on:
 // the cache lines of it (bit n: line n) that the walk reads.
 constexpr size_t kWalkAhead = 24;
@@ -476,13 +466,7 @@ void World::step() {
     e.outside_ = outside;
     if (outside && !was) e.on_leave_scene();
   });
-  go = go && phase([this, i = size_t{0}](Entity& e) mutable {
-    // The cells a few entities further on will ask for are fetched now, so
-    // that their memory is at hand when their turn comes.
-    while (i < phase_list_.size() && phase_list_[i] != &e) ++i;
-    if (i + kTouchAhead < phase_list_.size()) touch_prefetch(*this, *phase_list_[i + kTouchAhead]);
-    touch_phase(*this, e);
-  });
+  go = go && phase([this](Entity& e) { touch_phase(*this, e); });
   go = go && phase_in(with_end_frame_, [](Entity& e) { e.on_end_frame(); });
   go = go && phase([](Entity& e) {
     if (e.anim_speed == 0) return;

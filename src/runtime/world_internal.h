@@ -8,12 +8,25 @@
 
 namespace zt {
 
+// A hint to bring the cache line at `p` in. (GCC 12 drops __builtin_prefetch
+// from some loops, so on x86 it is said in the processor's own words.)
+inline void fetch_line(const void* p) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+  __builtin_prefetch(p);
+#endif
+}
+
 // A uniform grid of cells holding the active entities that have masks. It is
 // kept, not rebuilt: before the first query of each phase every entity's box
-// is brought up to date, and only entities whose box changed are written into
-// their cells again (moved between cells when they crossed a border). Queries
-// widen their box by a margin so that entities moved later within the phase
-// are still found, then test exact boxes.
+// is brought up to date, and only entities whose box changed are written
+// again (moved between cells when they crossed a border). Queries widen their
+// box by a margin so that entities moved later within the phase are still
+// found, then test exact boxes. A cell holds slot numbers only, so that a
+// whole cell is one cache line and the cells of a large scene stay in the
+// cache; what a query tests of each entry is in the slot's item, one per
+// entity, which a move within its cells rewrites in place.
 struct World::Grid {
   // Cells cover the scene; entities beyond its edges sit in the edge cells,
   // so clamped queries still find them.
@@ -32,13 +45,13 @@ struct World::Grid {
     int32_t kind;
     int16_t c0, r0;  // first cell, so an entity spanning cells is reported once
   };
-  // A cell keeps its first items in place (one cache line pair for a whole
-  // cell in a level's usual density); more spill into a list of their own.
+  // A cell keeps its first slot numbers in place (the whole cell in one cache
+  // line in a level's usual density); more spill into a list of their own.
   struct alignas(64) Cell {
-    static constexpr uint32_t kInPlace = 7;
+    static constexpr uint32_t kInPlace = 14;
     uint32_t n = 0;
     uint32_t spill = UINT32_MAX;  // index into `spills`
-    Item in[kInPlace];
+    uint32_t in[kInPlace];
   };
   struct Slot {
     Entity* e = nullptr;
@@ -53,9 +66,10 @@ struct World::Grid {
   double scene_w = -1, scene_h = -1;  // the scene the cells were laid out for
   uint64_t sprites_version = ~uint64_t{0};  // the sprite catalogue the boxes were made from
   std::vector<Cell> cells;  // row by row
-  std::vector<std::vector<Item>> spills;
+  std::vector<std::vector<uint32_t>> spills;
   std::vector<uint32_t> free_spills;
   std::vector<Slot> slots;  // by slot number (Entity::grid_slot_); free ones are reused
+  std::vector<Item> items;  // by slot number: what the cells' entries stand for
   std::vector<uint32_t> free_slots;
   std::vector<Entity*> big;    // too wide for cells: always candidates
   std::vector<Entity*> extra;  // created since the last update: always candidates
@@ -69,14 +83,13 @@ struct World::Grid {
   void query(const Entity::Box& b, const std::vector<int>& kinds, Fn fn) const;
   int col(double x) const;
   int row(double y) const;
-  void prefetch(const Entity::Box& b) const;
 
  private:
   Cell& at(int c, int r) { return cells[static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c)]; }
-  Item& item(Cell& c, uint32_t i) { return i < Cell::kInPlace ? c.in[i] : spills[c.spill][i - Cell::kInPlace]; }
-  void place(const Slot& s, int32_t kind);  // into the cells (or `big`) its span names
-  void unplace(const Slot& s);              // out of them
-  void rewrite(const Slot& s);              // its box, in every cell it is in
+  uint32_t& entry(Cell& c, uint32_t i) { return i < Cell::kInPlace ? c.in[i] : spills[c.spill][i - Cell::kInPlace]; }
+  void place(const Slot& s, uint32_t n, int32_t kind);  // slot n into the cells (or `big`) its span names
+  void unplace(const Slot& s, uint32_t n);              // out of them
+  void rewrite(const Slot& s, uint32_t n);              // its item's box
   void clear_all(const std::vector<Entity*>& order);
 };
 
@@ -104,8 +117,7 @@ void World::Grid::query(const Entity::Box& b, const std::vector<int>& kinds, Fn 
   size_t nfound = 0;
   auto flush = [&] {
     for (size_t i = 0; i < nfound; ++i) {
-      __builtin_prefetch(found[i]);
-      __builtin_prefetch(reinterpret_cast<const char*>(found[i]) + 64);
+      fetch_line(found[i]);  // what the collision test reads of an entity is in its first line
     }
     for (size_t i = 0; i < nfound; ++i) fn(found[i]);
     nfound = 0;
@@ -121,9 +133,9 @@ void World::Grid::query(const Entity::Box& b, const std::vector<int>& kinds, Fn 
     for (int c = c0; c <= c1; ++c) {
       const Cell& cl = cells[static_cast<size_t>(rr) * static_cast<size_t>(cols) + static_cast<size_t>(c)];
       const uint32_t in = std::min(cl.n, Cell::kInPlace);
-      for (uint32_t k = 0; k < in; ++k) consider(cl.in[k], c, rr);
+      for (uint32_t k = 0; k < in; ++k) consider(items[cl.in[k]], c, rr);
       if (cl.n > Cell::kInPlace)
-        for (const Item& it : spills[cl.spill]) consider(it, c, rr);
+        for (uint32_t n : spills[cl.spill]) consider(items[n], c, rr);
     }
   flush();
   for (const auto* list : {&big, &extra})
@@ -134,9 +146,6 @@ void World::Grid::query(const Entity::Box& b, const std::vector<int>& kinds, Fn 
 std::unique_ptr<World::Grid> make_grid();
 void follow_path(World& w, Entity& e);
 void touch_phase(World& w, Entity& e);
-// Starts fetching the index cells that `e`'s touch test will read.
-void touch_prefetch(const World& w, const Entity& e);
-inline constexpr size_t kTouchAhead = 6;
 bool boxes_overlap(const Entity::Box& a, const Entity::Box& b);
 // Whether two entities' masks meet with their boxes at `ab` and `bb`: the boxes
 // overlap and so do their exact shapes, for sprites that have one.

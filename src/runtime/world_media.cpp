@@ -124,9 +124,19 @@ void World::draw_pass(bool lists) {
   std::vector<Item>& items = draw_items_;
   items.clear();
   items.reserve(order_.size() + particles.systems_.size());
-  for (Entity* e : order_)
+  // Each walk fetches the lines it reads of the entity a few places on: the
+  // flags (first line), depth (third) and id (fourth) here; the sprite,
+  // place, frame, angle and alpha (first, second, fourth) for drawing.
+  constexpr size_t kAhead = 24;
+  auto fetch = [](const Entity* e, std::initializer_list<int> lines) {
+    for (int n : lines) fetch_line(reinterpret_cast<const char*>(e) + 64 * n);
+  };
+  for (size_t i = 0, n = order_.size(); i < n; ++i) {
+    if (i + kAhead < n) fetch(order_[i + kAhead], {0, 2, 3});
+    Entity* e = order_[i];
     if (e->alive && e->active && e->visible && (lists || e->kind->own_draw || e->kind->own_overlay))
       items.push_back({e->depth, e->id, e, -1});
+  }
   for (size_t i = 0; lists && i < particles.systems_.size(); ++i)
     if (particles.systems_[i].in_use)
       items.push_back({particles.systems_[i].depth, INT64_MAX - static_cast<int64_t>(particles.systems_.size()) +
@@ -141,7 +151,9 @@ void World::draw_pass(bool lists) {
   if (!std::is_sorted(items.begin(), items.end(), before)) std::stable_sort(items.begin(), items.end(), before);
   drawing_overlay_ = false;
   on_extra_draw(*this, 0);
-  for (const Item& it : items) {
+  for (size_t i = 0, n = items.size(); i < n; ++i) {
+    if (i + kAhead < n && items[i + kAhead].e) fetch(items[i + kAhead].e, {0, 1, 3});
+    const Item& it = items[i];
     if (it.e) {
       if (it.e->alive && (lists || it.e->kind->own_draw)) it.e->on_draw();
     } else if (!particles.systems_[static_cast<size_t>(it.system)].particles.empty()) {
@@ -151,8 +163,11 @@ void World::draw_pass(bool lists) {
   on_extra_draw(*this, 1);
   on_top_draw(*this);
   drawing_overlay_ = true;
-  for (const Item& it : items)
+  for (size_t i = 0, n = items.size(); i < n; ++i) {
+    if (i + kAhead < n && items[i + kAhead].e) fetch(items[i + kAhead].e, {0});
+    const Item& it = items[i];
     if (it.e && it.e->alive && (lists || it.e->kind->own_overlay)) it.e->on_overlay();
+  }
   drawing_overlay_ = false;
   collecting_ = true;
 }

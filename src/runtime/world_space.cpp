@@ -20,17 +20,17 @@ int World::Grid::row(double y) const {
   return r >= 0 ? static_cast<int>(std::min(r, static_cast<double>(rows - 1))) : 0;
 }
 
-void World::Grid::place(const Slot& s, int32_t kind) {
+void World::Grid::place(const Slot& s, uint32_t n, int32_t kind) {
   if (s.c1 < s.c0) {
     big.push_back(s.e);
     return;
   }
-  const Item it{s.l, s.t, s.r, s.b, s.e, kind, static_cast<int16_t>(s.c0), static_cast<int16_t>(s.r0)};
+  items[n] = Item{s.l, s.t, s.r, s.b, s.e, kind, static_cast<int16_t>(s.c0), static_cast<int16_t>(s.r0)};
   for (int r = s.r0; r <= s.r1; ++r)
     for (int c = s.c0; c <= s.c1; ++c) {
       Cell& cl = at(c, r);
       if (cl.n < Cell::kInPlace) {
-        cl.in[cl.n++] = it;
+        cl.in[cl.n++] = n;
         continue;
       }
       if (cl.spill == UINT32_MAX) {
@@ -42,12 +42,12 @@ void World::Grid::place(const Slot& s, int32_t kind) {
           spills.emplace_back();
         }
       }
-      spills[cl.spill].push_back(it);
+      spills[cl.spill].push_back(n);
       ++cl.n;
     }
 }
 
-void World::Grid::unplace(const Slot& s) {
+void World::Grid::unplace(const Slot& s, uint32_t n) {
   if (s.c1 < s.c0) {
     auto it = std::find(big.begin(), big.end(), s.e);
     if (it != big.end()) big.erase(it);  // keeps the others' order
@@ -57,8 +57,8 @@ void World::Grid::unplace(const Slot& s) {
     for (int c = s.c0; c <= s.c1; ++c) {
       Cell& cl = at(c, r);
       for (uint32_t i = 0; i < cl.n; ++i) {
-        if (item(cl, i).e != s.e) continue;
-        item(cl, i) = item(cl, cl.n - 1);
+        if (entry(cl, i) != n) continue;
+        entry(cl, i) = entry(cl, cl.n - 1);
         --cl.n;
         if (cl.n >= Cell::kInPlace) spills[cl.spill].pop_back();
         if (cl.n == Cell::kInPlace) {
@@ -70,24 +70,16 @@ void World::Grid::unplace(const Slot& s) {
     }
 }
 
-void World::Grid::rewrite(const Slot& s) {
+void World::Grid::rewrite(const Slot& s, uint32_t n) {
   if (s.c1 < s.c0) return;
-  for (int r = s.r0; r <= s.r1; ++r)
-    for (int c = s.c0; c <= s.c1; ++c) {
-      Cell& cl = at(c, r);
-      for (uint32_t i = 0; i < cl.n; ++i) {
-        Item& it = item(cl, i);
-        if (it.e != s.e) continue;
-        it.l = s.l, it.t = s.t, it.r = s.r, it.b = s.b;
-        break;
-      }
-    }
+  Item& it = items[n];
+  it.l = s.l, it.t = s.t, it.r = s.r, it.b = s.b;
 }
 
 void World::Grid::remove(Entity* e) {
   if (e->grid_slot_ < 0) return;
   const auto n = static_cast<uint32_t>(e->grid_slot_);
-  unplace(slots[n]);
+  unplace(slots[n], n);
   slots[n] = Slot{};
   free_slots.push_back(n);
   e->grid_slot_ = -1;
@@ -98,6 +90,7 @@ void World::Grid::clear_all(const std::vector<Entity*>& order) {
   for (const Slot& s : slots)
     if (s.e) s.e->grid_slot_ = -1;
   slots.clear();
+  items.clear();
   free_slots.clear();
   spills.clear();
   free_spills.clear();
@@ -124,7 +117,8 @@ void World::Grid::update(const std::vector<Entity*>& order, double w, double h) 
     cells.assign(static_cast<size_t>(cols) * static_cast<size_t>(rows), Cell{});
   }
   extra.clear();
-  for (Entity* e : order) {
+  for (size_t i = 0; i < order.size(); ++i) {
+    Entity* e = order[i];
     if (e->grid_slot_ >= 0 && e->alive && e->active) {
       // Most entities stand still: nothing to do for them.
       const Slot& s = slots[static_cast<size_t>(e->grid_slot_)];
@@ -164,21 +158,23 @@ void World::Grid::update(const std::vector<Entity*>& order, double w, double h) 
       } else {
         n = static_cast<uint32_t>(slots.size());
         slots.emplace_back();
+        items.emplace_back();
       }
       e->grid_slot_ = static_cast<int32_t>(n);
       slots[n] = now;
-      place(now, e->kind->index);
+      place(now, n, e->kind->index);
       continue;
     }
-    Slot& s = slots[static_cast<size_t>(e->grid_slot_)];
+    const auto n = static_cast<uint32_t>(e->grid_slot_);
+    Slot& s = slots[n];
     if (s.c0 != now.c0 || s.c1 != now.c1 || s.r0 != now.r0 || s.r1 != now.r1) {
-      unplace(s);
+      unplace(s, n);
       s = now;
-      place(s, e->kind->index);
+      place(s, n, e->kind->index);
     } else {
       const bool moved = s.l != now.l || s.t != now.t || s.r != now.r || s.b != now.b;
       s = now;
-      if (moved) rewrite(s);
+      if (moved) rewrite(s, n);
     }
   }
 }
@@ -406,21 +402,6 @@ bool World::pointer_on(const Entity& e) const {
   Entity::Box b = e.box();
   double px = pointer_x(), py = pointer_y();
   return px >= b.l && px < b.r && py >= b.t && py < b.b;
-}
-
-void World::Grid::prefetch(const Entity::Box& b) const {
-  const int c0 = col(b.l - kMargin), c1 = col(b.r + kMargin), r0 = row(b.t - kMargin), r1 = row(b.b + kMargin);
-  if ((c1 - c0 + 1) * (r1 - r0 + 1) > 16) return;
-  for (int rr = r0; rr <= r1; ++rr)
-    for (int c = c0; c <= c1; ++c) {
-      const Cell* cl = &cells[static_cast<size_t>(rr) * static_cast<size_t>(cols) + static_cast<size_t>(c)];
-      for (size_t line = 0; line < sizeof(Cell); line += 64) __builtin_prefetch(reinterpret_cast<const char*>(cl) + line);
-    }
-}
-
-void touch_prefetch(const World& w, const Entity& e) {
-  if (w.index_dirty_ || e.kind->touch_kinds.empty() || !e.alive || !e.active || !e.has_mask()) return;
-  w.grid_->prefetch(e.box());
 }
 
 // Touches of one entity with the partner kinds it has handlers for, in the
