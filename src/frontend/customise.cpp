@@ -48,8 +48,6 @@ void caption_state(World& w) {
   w.set_font("fnt_title");
 }
 
-void caption_chip(World& w, double cx, double cy, const std::string& text, Colour edge);
-
 }  // namespace
 
 const char* trail_colour_caption(double c) {
