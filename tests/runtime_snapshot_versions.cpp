@@ -112,7 +112,8 @@ class OldFile {
   }
 };
 
-TEST_F(SnapshotVersions, FilesOfTheOlderLayoutStillLoad) {
+// A file of the first layout holding t_varies entities under `ids`.
+std::string old_file(const std::vector<int64_t>& ids) {
   OldFile o;
   o.str("t_snap");
   for (double d : {640.0, 480.0}) o.raw(d);
@@ -123,16 +124,16 @@ TEST_F(SnapshotVersions, FilesOfTheOlderLayoutStillLoad) {
   o.raw(uint32_t{0});  // game state fields
   o.raw(uint32_t{0});  // paths
   o.raw(int64_t{10});  // next id
-  o.raw(uint32_t{2});
-  for (int i = 0; i < 2; ++i) {
+  o.raw(static_cast<uint32_t>(ids.size()));
+  for (size_t i = 0; i < ids.size(); ++i) {
     o.str("t_varies");
-    o.raw(int64_t{4 + i});
+    o.raw(ids[i]);
     o.raw(uint8_t{1});
     o.raw(uint32_t{2});
-    o.number("x", 100 + i);
+    o.number("x", 100 + static_cast<double>(i));
     o.number("y", 7.25);
     o.raw(uint32_t{2});
-    o.number("extra", i);
+    o.number("extra", static_cast<double>(i));
     o.number("more", 3);
   }
   o.raw(uint32_t{0});  // particle types
@@ -143,8 +144,12 @@ TEST_F(SnapshotVersions, FilesOfTheOlderLayoutStillLoad) {
   o.raw(uint64_t{2});
   o.raw(uint32_t{0});  // sounds
   o.raw(uint32_t{0});  // on-screen keys
+  return o.file();
+}
+
+TEST_F(SnapshotVersions, FilesOfTheOlderLayoutStillLoad) {
   std::string err;
-  ASSERT_TRUE(tw.w.restore_snapshot_bytes(o.file(), &err)) << err;
+  ASSERT_TRUE(tw.w.restore_snapshot_bytes(old_file({4, 5}), &err)) << err;
   auto all = tw.w.all<t_varies>();
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0]->id, 4);
@@ -153,6 +158,22 @@ TEST_F(SnapshotVersions, FilesOfTheOlderLayoutStillLoad) {
   EXPECT_EQ(all[0]->more, 0) << "a field the entity does not visit stays as made";
   EXPECT_EQ(all[1]->more, 3);
   EXPECT_EQ(tw.w.scene_frame, 12);
+}
+
+// Ids come in creation order and so nearly always rise, but need not; one
+// that comes twice is damage, whether or not the ids rose before it.
+TEST_F(SnapshotVersions, EntityIdsMayComeInAnyOrderButOnlyOnce) {
+  struct Case {
+    std::vector<int64_t> ids;
+    bool loads;
+  } cases[] = {{{4, 5, 9}, true}, {{5, 4, 9}, true}, {{4, 4}, false}, {{5, 4, 5}, false}, {{4, 9, 6, 9}, false}};
+  for (const Case& c : cases) {
+    const std::string now = dump_world(tw.w).dump();
+    std::string err;
+    EXPECT_EQ(tw.w.restore_snapshot_bytes(old_file(c.ids), &err), c.loads) << testing::PrintToString(c.ids);
+    if (c.loads) EXPECT_EQ(tw.w.all<t_varies>().size(), c.ids.size());
+    else EXPECT_EQ(dump_world(tw.w).dump(), now) << "a refused file changes nothing";
+  }
 }
 
 // Version 2 held the same payload as version 3 under a checksum taken a byte
