@@ -370,6 +370,9 @@ TEST_F(RuntimeWorld, CollisionIndexAgreesWithEveryBoxAsEntitiesChange) {
   const int no_mask = -1, t32 = sprite_index("spr_t32");
   std::vector<Entity*> blocks;
   for (int i = 0; i < 400; ++i) blocks.push_back(w.create("t_block", real(6000), real(3000)));
+  // A crowd in a few cells: more entries than a cell holds in place, so
+  // entities move into and out of cells' spilled lists.
+  for (int i = 0; i < 120; ++i) blocks.push_back(w.create("t_block", 1000 + real(200), 1000 + real(200)));
   blocks[0]->scale_x = 80;  // wider than the cells: kept in a list of its own
   Entity* probe = w.create("t_probe", 0, 0);
   probe->scale_x = probe->scale_y = 3;
@@ -406,6 +409,7 @@ TEST_F(RuntimeWorld, CollisionIndexAgreesWithEveryBoxAsEntitiesChange) {
     tw->run(1);
     for (int q = 0; q < 200; ++q) {
       double x = real(6000), y = real(3000);
+      if (q % 2) x = 950 + real(300), y = 950 + real(300);  // in and around the crowd
       Entity* want = brute(x, y);
       ASSERT_EQ(w.meets(*probe, x, y, "t_block"), want) << "frame " << frame << " at " << x << ", " << y;
       ASSERT_EQ(w.is_free(*probe, x, y), want == nullptr);
