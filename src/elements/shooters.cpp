@@ -45,9 +45,16 @@ ParticleType ember_look() {
   return t;
 }
 
-void shed_embers(Entity& shot, int system, int count) {
+// `ember` is the shot's own note of the ember type, found on its first frame
+// (and again should the world's types have been replaced since) instead of
+// by a search over every type each frame.
+void shed_embers(Entity& shot, int system, int& ember, int count) {
   Particles& parts = shot.world->particles;
-  if (parts.system_exists(system)) parts.emit(system, shared_particle_type(parts, ember_look()), shot.x, shot.y, count);
+  if (!parts.system_exists(system)) return;
+  const ParticleType look = ember_look();
+  if (!parts.type_exists(ember) || !same_type(parts.types_[static_cast<size_t>(ember)], look))
+    ember = shared_particle_type(parts, look);
+  parts.emit(system, ember, shot.x, shot.y, count);
 }
 
 
@@ -128,7 +135,7 @@ void bullet::on_create() {
 
 void bullet::on_frame() {
   world->particles.emit(trail_system, trail, x, y, 2);
-  shed_embers(*this, trail_system, 2);
+  shed_embers(*this, trail_system, ember_, 2);
 }
 
 void bullet::on_touch(Entity& other) {
@@ -193,7 +200,7 @@ void boss_bullet::on_create() {
 
 void boss_bullet::on_frame() {
   world->particles.emit(trail_system, trail, x, y, 5);
-  shed_embers(*this, trail_system, 4);
+  shed_embers(*this, trail_system, ember_, 4);
 }
 
 void boss_bullet::on_timer(int n) {

@@ -28,6 +28,7 @@ class bullet : public Entity {
   static constexpr double kHearing = 480;  // shots fired farther away are silent
   int trail_system = -1, trail = -1;
   int burst_system = -1, burst = -1;
+  int ember_ = -1;  // its embers' particle type, once found (not saved: found again)
   void on_create() override;
   void on_frame() override;
   void on_touch(Entity& other) override;
@@ -54,6 +55,7 @@ class boss_bullet : public Entity {
   static constexpr double kSpeed = 5;
   static constexpr int kLife = 270;
   int trail_system = -1, trail = -1;
+  int ember_ = -1;  // its embers' particle type, once found (not saved: found again)
   void on_create() override;
   void on_frame() override;
   void on_timer(int n) override;
