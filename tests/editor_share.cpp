@@ -100,6 +100,9 @@ TEST_F(SharedLevels, FilesWhoseProofDoesNotHoldAreRefusedAndNoSlotIsTouched) {
       {edit_proof("# seed ", "# seed x"), "proof is malformed"},
       {edit_proof("# zantrel run 1", "# nothing"), "proof is malformed"},
       {foreign_kind(), "which the editor cannot place"},
+      // Checking replays the proof: one that claims hours of play is refused unplayed.
+      {edit_proof("# frames 155\n# goal 155", "# frames 10000000\n# goal 10000000"), "a proof may"},
+      {edit_proof("# frames 155", "# frames 45001"), "a proof may"},
       {R"({"type":"map","layers":[)", "not a readable level"},
   };
   test::TempDir save;
@@ -114,6 +117,22 @@ TEST_F(SharedLevels, FilesWhoseProofDoesNotHoldAreRefusedAndNoSlotIsTouched) {
   }
   EXPECT_EQ(read_file(slot1).value_or(""), "a level of its own");
   EXPECT_FALSE(file_exists(shared_levels_dir(save.str()) + "/slot2.tmj"));
+}
+
+// A property named by something other than text is no proof and stops
+// nothing: the proof after it is still found, and a file with none has none.
+TEST_F(SharedLevels, PropertiesNamedByOtherThanTextAreNotTheProof) {
+  ASSERT_FALSE(exported_.empty());
+  for (const char* name : {"1", R"({"id":1})", R"(["zantrel_proof"])", "null", "true"}) {
+    nlohmann::json j = nlohmann::json::parse(exported_);
+    j["properties"].insert(j["properties"].begin(),
+                           nlohmann::json{{"name", nlohmann::json::parse(name)}, {"type", "string"}, {"value", "x"}});
+    const std::string text = j.dump();
+    EXPECT_TRUE(shared_level_proof(text)) << name;
+    const SharedCheck c = check_shared_level_text(text);
+    EXPECT_TRUE(c.ok) << name << ": " << c.message;
+  }
+  EXPECT_FALSE(shared_level_proof(R"({"properties":[{"name":1},{"name":{"a":1},"value":"x"}]})"));
 }
 
 // A file dropped on the window reaches the game once, as its path.

@@ -24,6 +24,11 @@ constexpr size_t kMaxSharedBytes = 4u << 20;
 constexpr size_t kMaxObjects = 20000;
 constexpr double kMaxSide = 32 * 1000;
 constexpr int kSlots = 3;
+// Checking a proof replays it, and a file dropped on the window is checked
+// within a frame: a proof claiming hours of play would hold the game that
+// long. Fifteen minutes of play at the game's 50 frames a second is far more
+// than any level of the editor takes, and checks in a few seconds.
+constexpr int64_t kMaxProofFrames = 15 * 60 * 50;
 constexpr int kNoticeFrames = 250;
 
 // The level kind each editor marker becomes in a shared level: the
@@ -87,8 +92,11 @@ bool same_layout(const std::vector<Placed>& a, const std::vector<Placed>& b) {
 std::optional<std::string> proof_of(const std::string& text) {
   auto j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object() || !j.contains("properties") || !j["properties"].is_array()) return std::nullopt;
+  // A property whose name or value is not text is not the proof (value()
+  // would throw on a name of another type).
   for (const auto& p : j["properties"])
-    if (p.is_object() && p.value("name", "") == kProofProperty && p.contains("value") && p["value"].is_string())
+    if (p.is_object() && p.contains("name") && p["name"].is_string() && p["name"] == kProofProperty &&
+        p.contains("value") && p["value"].is_string())
       return p["value"].get<std::string>();
   return std::nullopt;
 }
@@ -175,6 +183,11 @@ void end_test(World& w, EditorShare& s) {
   r.goal = r.frames = replay.reached_at();
   r.deaths = std::max(0, static_cast<int>(replay.deaths()) - 1);  // the goal's own removal is no death
   std::erase_if(r.events, [&](const ScriptEvent& e) { return e.frame >= r.frames; });
+  if (r.frames > kMaxProofFrames) {
+    // No level could take it in: say so now rather than at the import.
+    show_notice(w, "This run took longer than the 15 minutes a proof may last: reach the goal sooner to prove it");
+    return;
+  }
   const std::string path = proof_file(w.save_dir, slot_of(G()));
   ensure_dir(records_dir(w.save_dir));
   ensure_dir(records_dir(w.save_dir) + "/editor");
@@ -289,6 +302,9 @@ SharedCheck check_shared_level_text(const std::string& text) {
   if (rec->scene != def->name) return refuse("its proof is a run of another scene (" + rec->scene + ")");
   if (rec->hash != level_hash(*def)) return refuse("its hash does not match: the level is not the one its proof was won on");
   if (!rec->won()) return refuse("its proof is not a won run");
+  if (rec->frames > kMaxProofFrames)
+    return refuse("its proof lasts " + std::to_string(rec->frames) + " frames, more than the " +
+                  std::to_string(kMaxProofFrames) + " a proof may");
   RunReplay replay(*rec, &*def);
   if (!replay.ok()) return refuse("its proof cannot be replayed: " + replay.error());
   if (!replay.run_to_goal()) return refuse("its proof fails: the run, replayed, does not reach the goal");
