@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include "runtime/input.h"
+#include "player_support.h"
 #include "test_support.h"
 
 namespace zt {
@@ -94,6 +95,91 @@ TEST(RuntimeRecording, RecordedNumbersReadBackAsTheSameDoubles) {
       EXPECT_EQ(back->events[0].x, v) << format_script_event(e);
       EXPECT_EQ(back->events[0].y, -v) << format_script_event(e);
     }
+  }
+}
+
+// Live input that goes down and up between two frames: a quick key tap, a
+// touchpad's tap-to-click, or any press during a frame the game took long
+// over. The platform hands the press and the release to one poll.
+class QuickTaps : public NullPlatform {
+ public:
+  int frame = 0, at = -1;
+  std::vector<Key> keys;
+  std::vector<int> buttons;
+  bool poll(InputState& in, const View&, double, double) override {
+    if (frame++ == at) {
+      for (Key k : keys) in.key_down(k), in.key_let_go(k);
+      for (int b : buttons) in.mouse_down(b), in.mouse_let_go(b);
+    }
+    return true;
+  }
+};
+
+TEST(RuntimeRecording, ATapLetGoWithinOneFrameStillActsAndReplays) {
+  // The byte jumps on up, runs on right; the editor's right button removes
+  // the marker under the pointer. Each acts on "held", which a tap let go in
+  // the same poll never was before it counted as held for its own frame.
+  struct Case {
+    const char* what;
+    std::vector<Key> keys;
+    std::vector<int> buttons;
+  } cases[] = {{"up jumps", {K_UP}, {}}, {"right runs", {K_RIGHT}, {}}, {"right click removes", {}, {MB_RIGHT}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool editor = !c.buttons.empty();
+    std::string script;
+    nlohmann::ordered_json live_dump;
+    double x0 = 0, y0 = 0;
+    {
+      test::RunnerWorld t(640, 480);
+      QuickTaps taps;
+      taps.keys = c.keys;
+      taps.buttons = c.buttons;
+      t.w.platform = &taps;
+      t.w.pump_platform_input = true;
+      std::vector<ScriptEvent> recorded;
+      t.w.recording = &recorded;
+      t.floor();
+      if (editor) {
+        t.w.create("put_wall", 320, 320);
+        t.w.set_pointer_scene(330, 330);
+      } else {
+        t.spawn(320);
+      }
+      t.run(3);
+      Entity* p = t.first("player");
+      if (p) x0 = p->x, y0 = p->y;
+      taps.at = taps.frame;
+      t.run(1);
+      if (editor) {
+        EXPECT_EQ(t.count("put_wall"), 0);
+      } else if (c.keys[0] == K_UP) {
+        EXPECT_LT(p->vel_y, 0) << "no jump";
+      } else {
+        EXPECT_DOUBLE_EQ(p->x - x0, 8) << "the run key doubles the run's 4 pixels";
+        EXPECT_DOUBLE_EQ(p->y, y0);
+      }
+      // The release arrives in the next frame, and held lets go there.
+      t.run(1);
+      for (Key k : c.keys) EXPECT_FALSE(t.w.input.held[k]);
+      for (int b : c.buttons) EXPECT_FALSE(t.w.input.mb_held[b]);
+      t.run(5);
+      live_dump = t.dump();
+      for (const auto& e : recorded) script += format_script_event(e) + "\n";
+      t.w.platform = nullptr;
+    }
+    // Recorded, the tap spans two frames and replays to the same world.
+    test::RunnerWorld t(640, 480);
+    t.script(script);
+    t.floor();
+    if (editor) {
+      t.w.create("put_wall", 320, 320);
+      t.w.set_pointer_scene(330, 330);
+    } else {
+      t.spawn(320);
+    }
+    t.run(10);
+    EXPECT_EQ(t.dump(), live_dump) << script;
   }
 }
 

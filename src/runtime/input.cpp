@@ -59,6 +59,16 @@ void InputState::begin_frame() {
   stick_let_go.fill(false);
   any_pressed = false;
   typed.clear();
+  for (int k = 0; k < K_COUNT; ++k)
+    if (up_due[static_cast<size_t>(k)]) {
+      up_due[static_cast<size_t>(k)] = false;
+      key_up(static_cast<Key>(k));
+    }
+  for (int b = 0; b < MB_COUNT; ++b)
+    if (mb_up_due[static_cast<size_t>(b)]) {
+      mb_up_due[static_cast<size_t>(b)] = false;
+      mouse_up(b);
+    }
 }
 
 void InputState::key_down(Key k) {
@@ -68,6 +78,7 @@ void InputState::key_down(Key k) {
     any_pressed = true;
   }
   held[k] = true;
+  up_due[k] = false;
 }
 
 void InputState::key_up(Key k) {
@@ -80,6 +91,19 @@ void InputState::mouse_down(int b) {
   if (b < 0 || b >= MB_COUNT) return;
   if (!mb_held[b]) mb_pressed[b] = true;
   mb_held[b] = true;
+  mb_up_due[static_cast<size_t>(b)] = false;
+}
+
+void InputState::key_let_go(Key k) {
+  if (k <= K_NONE || k >= K_COUNT) return;
+  if (pressed[k] && held[k]) up_due[k] = true;
+  else key_up(k);
+}
+
+void InputState::mouse_let_go(int b) {
+  if (b < 0 || b >= MB_COUNT) return;
+  if (mb_pressed[b] && mb_held[b]) mb_up_due[static_cast<size_t>(b)] = true;
+  else mouse_up(b);
 }
 
 void InputState::mouse_up(int b) {

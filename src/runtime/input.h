@@ -102,6 +102,15 @@ struct InputState {
   void key_up(Key k);
   void mouse_down(int b);
   void mouse_up(int b);
+  // Live input lets go through these: a key or button let go in the very
+  // frame it went down (a quick tap, a touchpad's tap-to-click, or a frame
+  // the game took long over) still counts as held in that frame, and its
+  // release comes at the start of the next, as a scripted tap's does. Held
+  // tests (running, jumping, the editor's right button) thus see every tap.
+  void key_let_go(Key k);
+  void mouse_let_go(int b);
+  std::array<bool, K_COUNT> up_due{};
+  std::array<bool, MB_COUNT> mb_up_due{};
   void pad_down(int b, int pad = 0);
   void pad_up(int b, int pad = 0);
   void stick(bool left, bool down, int pad = 0);

@@ -510,7 +510,7 @@ bool SdlPlatform::poll(InputState& in, const View& view, double, double) {
         in.key_down(key_of(k));
         break;
       }
-      case SDL_KEYUP: in.key_up(key_of(e.key.keysym.sym)); break;
+      case SDL_KEYUP: in.key_let_go(key_of(e.key.keysym.sym)); break;
       case SDL_TEXTINPUT: in.typed += e.text.text; break;
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID) point(e.motion.x, e.motion.y);
@@ -522,7 +522,7 @@ bool SdlPlatform::poll(InputState& in, const View& view, double, double) {
         point(e.button.x, e.button.y);
         if (b < 0) break;
         if (e.type == SDL_MOUSEBUTTONDOWN) in.mouse_down(b);
-        else in.mouse_up(b);
+        else in.mouse_let_go(b);
         break;
       }
       case SDL_FINGERDOWN:
@@ -533,7 +533,7 @@ bool SdlPlatform::poll(InputState& in, const View& view, double, double) {
         if (window_) SDL_GetWindowSize(window_, &ww, &wh);
         point(e.tfinger.x * ww, e.tfinger.y * wh);
         if (e.type == SDL_FINGERDOWN) in.mouse_down(MB_LEFT);
-        if (e.type == SDL_FINGERUP) in.mouse_up(MB_LEFT);
+        if (e.type == SDL_FINGERUP) in.mouse_let_go(MB_LEFT);
         break;
       }
       case SDL_CONTROLLERDEVICEADDED: open_pad(e.cdevice.which, &in); break;
