@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include "runtime/sdl/sdl_platform.h"
 #include "runtime/world.h"
+#include "test_support.h"
 
 namespace zt {
 namespace {
@@ -102,6 +103,31 @@ TEST_F(HeadlessFrame, BackgroundInGameColourOrderAndSpriteAtItsOrigin) {
   EXPECT_RGB(at(322, 50), 0, 0, 255);
   EXPECT_RGB(at(300, 61), 0, 0, 255);
   EXPECT_EQ(img->w, 640);
+}
+
+// A layout may set an entity's sprite to any number: one that names no
+// sprite draws nothing, and the picture table does not grow to reach it.
+TEST_F(HeadlessFrame, ASpriteIndexThatNamesNoSpriteDrawsNothing) {
+  open(640, 480);
+  test::TestWorld tw;
+  std::string objects;
+  int id = 1;
+  for (const char* sprite : {"1000000000", "2147483647", "1e15", "-7"}) {
+    if (id > 1) objects += ",";
+    objects += R"({"id":)" + std::to_string(id++) +
+               R"(,"type":"spike","x":100,"y":100,"properties":[{"name":"sprite","type":"int","value":)" + sprite +
+               "}]}";
+  }
+  tw.add_scene_json(R"({"width":20,"height":15,"layers":[{"type":"objectgroup","objects":[)" + objects + "]}]}",
+                    "t_no_sprite");
+  tw.start("t_no_sprite");
+  ASSERT_EQ(tw.w.all("spike").size(), 4u);
+  tw.w.platform = p.get();
+  tw.w.build_draw_lists = true;
+  tw.w.step();
+  tw.w.render_frame();
+  ASSERT_TRUE(p->screenshot(shot));
+  tw.w.platform = nullptr;
 }
 
 TEST_F(HeadlessFrame, ViewScrollsTurnsAndOverlayKeepsItsOwnSize) {

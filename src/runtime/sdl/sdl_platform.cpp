@@ -267,6 +267,7 @@ class SdlPlatform final : public Platform {
   const soft::Mask& turned_shape(int shape, int n, int step);
   void draw_particles_soft(const ParticleSystem& s, const Particles& types, const Xf& xf);
   std::vector<SpriteTex> sprites_;
+  SpriteTex no_sprite_;  // what an index of no sprite draws: nothing
   std::unordered_map<std::string, TextTex> text_cache_;
   size_t text_bytes_ = 0;  // pixels the software path keeps for cached lines
   std::vector<SDL_Vertex> verts_;
@@ -699,6 +700,13 @@ bool SdlPlatform::screenshot(const std::string& png_path) {
 // ---- Assets ----------------------------------------------------------------------
 
 SdlPlatform::SpriteTex& SdlPlatform::sprite_tex(int index) {
+  // An index that names no sprite (a layout or snapshot may set any number)
+  // has nothing to paint: the table grows only to the catalogue's size.
+  if (!sprite_def(index)) {
+    no_sprite_ = SpriteTex{};
+    no_sprite_.tried = true;
+    return no_sprite_;
+  }
   if (index >= static_cast<int>(sprites_.size())) sprites_.resize(static_cast<size_t>(index) + 1);
   SpriteTex& t = sprites_[static_cast<size_t>(index)];
   if (t.tried) return t;
