@@ -199,5 +199,22 @@ TEST(CaptionContrast, WinScreenReadsOnEveryBackground) {
   }
 }
 
+// The title scene takes the chosen background too: its heading, the start
+// prompt and the start-game heading must read on each of them.
+TEST(CaptionContrast, TitleCaptionsReadOnEveryBackground) {
+  register_all_kinds();
+  test::TempDir dir;
+  dir.write("in.txt", "# the start prompt first, then the start-game panel\n");
+  dir.write("play.txt", "20 tap space\n300 click 1152 572\n");
+  for (double bg : kBackgrounds) {
+    const Shown prompt = show(bg, "room_title_screen", 200, dir.file("in.txt"));
+    if (prompt.px.empty()) continue;
+    expect_readable(prompt, {prompt.picture("game_title_2", 20, 10), prompt.picture("press_title", 8, 4)}, bg);
+    const Shown start = show(bg, "room_title_screen", 560, dir.file("play.txt"));
+    if (start.px.empty()) continue;
+    expect_readable(start, {start.picture("start_game_title", 8, 4)}, bg);
+  }
+}
+
 }  // namespace
 }  // namespace zt

@@ -183,5 +183,47 @@ TEST(RuntimeRecording, ATapLetGoWithinOneFrameStillActsAndReplays) {
   }
 }
 
+// Backspace held in a text box: the press deletes one character and every
+// repeat the keyboard sends while it is held deletes one more.
+class HeldBackspace : public NullPlatform {
+ public:
+  int frame = 0;
+  bool poll(InputState& in, const View&, double, double) override {
+    if (frame == 2) in.key_down(K_BACKSPACE);
+    if (frame == 3) in.typed += kTypedBackspace;
+    if (frame == 4) in.typed += std::string(2, kTypedBackspace);  // two repeats fell in one frame
+    if (frame == 6) in.key_let_go(K_BACKSPACE);
+    ++frame;
+    return true;
+  }
+};
+
+TEST(RuntimeRecording, AHeldBackspaceGoesOnDeletingAndReplays) {
+  const std::string name = "Zo\xc3\xa9\xe2\x82\xac\xc3\x9f";  // Zoé€ß: five letters, four of them past ASCII
+  std::string script;
+  {
+    test::TestWorld t;
+    t.add_empty_scene("t_text");
+    t.start("t_text");
+    HeldBackspace keys;
+    t.w.platform = &keys;
+    t.w.pump_platform_input = true;
+    std::vector<ScriptEvent> recorded;
+    t.w.recording = &recorded;
+    t.w.typed_text = name;
+    t.run(10);
+    EXPECT_EQ(t.w.typed_text, "Z");
+    for (const auto& e : recorded) script += format_script_event(e) + "\n";
+    t.w.platform = nullptr;
+  }
+  test::TestWorld t;
+  t.add_empty_scene("t_text");
+  t.script(script);
+  t.start("t_text");
+  t.w.typed_text = name;
+  t.run(10);
+  EXPECT_EQ(t.w.typed_text, "Z") << script;
+}
+
 }  // namespace
 }  // namespace zt

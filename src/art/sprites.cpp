@@ -363,8 +363,17 @@ void panel(Canvas& cv, int frame, const std::string& label) {
   if (!label.empty()) glow_text(cv, w / 2, h / 2, label, "fnt_title", std::min(h * 0.45, 28.0), kCyan);
 }
 
+// A dark plate behind a heading or prompt that stands straight on the
+// scene's background, so it reads on every colour the options offer
+// (aqua and fuchsia wash out the light captions).
+void caption_plate(Canvas& cv) {
+  const double w = cv.w, h = cv.h;
+  fill_round_rect(cv, 2, 2, w - 3, h - 3, std::min(h * 0.3, 14.0), kNight, 0.88);
+}
+
 void title(Canvas& cv, int frame, const std::string& text, int frames) {
   double w = cv.w, h = cv.h;
+  caption_plate(cv);
   double t = frames > 1 ? static_cast<double>(frame) / (frames - 1) : 1;
   Rgb c = mix(kCyan, kPink, 0.5 + 0.5 * std::sin(t * 2 * kPi));
   double px = h * 0.55;
@@ -467,6 +476,7 @@ void caption(Canvas& cv, const std::string& text, Rgb c, double level, double ma
 // A heading that glows up and down over its frames.
 void pulsing_caption(Canvas& cv, int frame, int frames, const std::string& text, Rgb c, bool underline) {
   double t = frames > 1 ? static_cast<double>(frame) / frames : 0;
+  caption_plate(cv);
   caption(cv, text, c, 0.6 + 0.4 * std::cos(t * 2 * kPi), 40, underline);
 }
 

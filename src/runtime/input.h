@@ -65,6 +65,8 @@ int pad_button_from_name(std::string_view name);
 // scripts and recordings).
 enum StickDir : int { STICK_LEFT = 0, STICK_RIGHT = 1, STICK_UP = 2, STICK_DOWN = 3, STICK_DIRS = 4 };
 
+inline constexpr char kTypedBackspace = '\b';
+
 struct VirtualKey {
   Key key;
   double x, y, w, h;  // overlay (screen) rectangle
@@ -93,7 +95,9 @@ struct InputState {
   std::array<std::array<bool, kPadButtons>, kMaxPads> pad_dev{};
   std::array<std::array<bool, STICK_DIRS>, kMaxPads> stick_dev{};
   // Characters typed this frame (UTF-8); the world appends them to its
-  // typed-text buffer. Backspace arrives as K_BACKSPACE.
+  // typed-text buffer. Backspace arrives as K_BACKSPACE; each repeat of a
+  // held Backspace arrives here as kTypedBackspace, which deletes the
+  // character before it instead.
   std::string typed;
 
   // Start a new frame: pressed/released flags and events clear.

@@ -385,12 +385,17 @@ void World::step() {
   on_input_applied(*this);
   apply_virtual_keys();
   on_input_ready(*this);
-  if (input.pressed[K_BACKSPACE] && !typed_text.empty()) {
+  auto backspace = [&] {
+    if (typed_text.empty()) return;
     size_t n = typed_text.size() - 1;
     while (n > 0 && (static_cast<unsigned char>(typed_text[n]) & 0xC0) == 0x80) --n;
     typed_text.erase(n);
+  };
+  if (input.pressed[K_BACKSPACE]) backspace();
+  for (char c : input.typed) {
+    if (c == kTypedBackspace) backspace();
+    else typed_text.push_back(c);
   }
-  typed_text += input.typed;
   if (typed_text.size() > 1024) typed_text.erase(0, typed_text.size() - 1024);
 
   // Last frame's position kept; every running timer counts down first, then

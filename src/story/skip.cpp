@@ -19,19 +19,20 @@ void story_skip::on_frame() {
 void story_skip::on_overlay() {
   World& w = *world;
   const DrawState before = w.draw;
-  const double gw = w.gui_w(), gh = w.gui_h();
-  const double x = gw - 16, y = gh - 20;
+  const double gh = w.gui_h();
+  // Lower left: the lower right holds the intro's continue cue.
+  const double x = 16, y = gh - 20;
   w.set_font("fnt_text");
-  w.set_halign(HAlign::Right);
+  w.set_halign(HAlign::Left);
   w.set_valign(VAlign::Middle);
   w.set_alpha(held > 0 ? 1 : 0.7);
   w.set_colour(12632256);
-  w.draw_text(x, y, "Hold Enter or A to skip");
+  w.draw_text(x, y, "Hold Enter (pad: A) to skip");
   if (held > 0) {
     // The bar fills as the hold goes on.
     const double full = 180, part = full * std::min(1.0, static_cast<double>(held) / hold_frames());
     w.set_colour(0xFFE040);
-    w.draw_rect(x - full, y + 12, x - full + part, y + 16);
+    w.draw_rect(x, y + 12, x + part, y + 16);
   }
   w.draw = before;
 }

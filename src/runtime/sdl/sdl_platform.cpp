@@ -500,8 +500,13 @@ bool SdlPlatform::poll(InputState& in, const View& view, double, double) {
         SDL_free(e.drop.file);
         break;
       case SDL_KEYDOWN: {
-        if (e.key.repeat) break;
         SDL_Keycode k = e.key.keysym.sym;
+        if (e.key.repeat) {
+          // A held Backspace goes on deleting, as a held letter goes on
+          // typing; it travels with the typed text, so a recording keeps it.
+          if (k == SDLK_BACKSPACE) in.typed += kTypedBackspace;
+          break;
+        }
         bool alt_enter = (k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT);
         if (alt_enter || k == SDLK_F11) {
           set_fullscreen(!fullscreen_);
