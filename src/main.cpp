@@ -208,7 +208,16 @@ int main(int argc, char** argv) {
     if (!replay && text) {
       // A shared level plays its proof, the level loaded beside the game's scenes.
       replay = zt::shared_level_proof(*text);
-      if (replay) o.scene_file = o.replay;
+      // Only a level the editor could have made: any other layout (more
+      // objects, other kinds) is no shared level, whatever it carries.
+      if (replay) {
+        const zt::SharedCheck c = zt::check_shared_level_layout(*text);
+        if (!c.ok) {
+          std::cerr << "zantrel: " << o.replay << ": not a shared level: " << c.message << "\n";
+          return 2;
+        }
+        o.scene_file = o.replay;
+      }
     }
     if (!replay) {
       std::cerr << "zantrel: " << o.replay << ": " << (text ? rerr : "cannot be read") << "\n";

@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <sys/wait.h>
 #include <nlohmann/json.hpp>
 #include "editor/share.h"
 #include "runtime/files.h"
@@ -117,6 +119,36 @@ TEST_F(SharedLevels, FilesWhoseProofDoesNotHoldAreRefusedAndNoSlotIsTouched) {
   }
   EXPECT_EQ(read_file(slot1).value_or(""), "a level of its own");
   EXPECT_FALSE(file_exists(shared_levels_dir(save.str()) + "/slot2.tmj"));
+}
+
+// The replay viewer plays a proof only in a level the editor could have
+// made: a file with the proof property but another layout is refused, with
+// the reason, before anything is played.
+TEST_F(SharedLevels, TheReplayViewerRefusesLayoutsNoEditorMakes) {
+  ASSERT_FALSE(exported_.empty());
+  auto changed = [&](const std::function<void(nlohmann::json&)>& f) {
+    nlohmann::json j = nlohmann::json::parse(exported_);
+    f(j["layers"][0]["objects"]);
+    return j.dump();
+  };
+  const std::pair<std::string, std::string> bad[] = {
+      {changed([](nlohmann::json& o) { o[1]["type"] = "lory"; }), "which the editor cannot place"},
+      {changed([](nlohmann::json& o) { o.push_back(o[0]); }), "2 player starts"},
+      {changed([](nlohmann::json& o) {
+         for (int i = 0; i < 20001; ++i) o.push_back(nlohmann::json{{"type", "wall"}, {"x", 32 * i}, {"y", 0}});
+       }),
+       "more objects than a shared level can"},
+  };
+  test::TempDir dir;
+  for (const auto& [text, why] : bad) {
+    dir.write("level.tmj", text);
+    const std::string cmd = std::string(ZANTREL_BIN) + " --headless --frames 5 --replay " + dir.file("level.tmj") +
+                            " > " + dir.file("out.txt") + " 2>&1";
+    const int rc = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 2) << why << ": " << dir.read("out.txt");
+    EXPECT_NE(dir.read("out.txt").find("not a shared level: "), std::string::npos) << dir.read("out.txt");
+    EXPECT_NE(dir.read("out.txt").find(why), std::string::npos) << dir.read("out.txt");
+  }
 }
 
 // A property named by something other than text is no proof and stops

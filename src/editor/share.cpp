@@ -272,7 +272,7 @@ std::string shared_level_json(const std::vector<Placed>& layout, double width, d
   return map.dump(1) + "\n";
 }
 
-SharedCheck check_shared_level_text(const std::string& text) {
+SharedCheck check_shared_level_layout(const std::string& text) {
   SharedCheck c;
   auto refuse = [&](const std::string& why) {
     c.ok = false;
@@ -295,6 +295,22 @@ SharedCheck check_shared_level_text(const std::string& text) {
   }
   if (starts != 1) return refuse("has " + std::to_string(starts) + " player starts, not one");
   if (goals < 1) return refuse("has no goal");
+  c.ok = true;
+  c.def = std::move(def);
+  return c;
+}
+
+SharedCheck check_shared_level_text(const std::string& text) {
+  SharedCheck c = check_shared_level_layout(text);
+  if (!c.ok) return c;
+  auto refuse = [&](const std::string& why) {
+    c.ok = false;
+    c.message = why;
+    c.def.reset();
+    return c;
+  };
+  std::optional<SceneDef> def = std::move(c.def);
+  std::string err;
   auto proof = proof_of(text);
   if (!proof) return refuse("carries no proof (no " + std::string(kProofProperty) + " property)");
   auto rec = parse_run(*proof, err);

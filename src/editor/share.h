@@ -35,6 +35,9 @@ struct SharedCheck {
 // kinds, with a proof whose hash is the level's and whose run, replayed
 // headless, reaches the goal.
 SharedCheck check_shared_level_text(const std::string& text);
+// The same checks of the level alone, its proof not looked at: what the
+// replay viewer asks of a shared level before it plays one.
+SharedCheck check_shared_level_layout(const std::string& text);
 SharedCheck check_shared_level_file(const std::string& path);
 
 struct ImportResult {
