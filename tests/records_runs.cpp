@@ -240,5 +240,21 @@ TEST(RunRecords, ALevelsTimeIsCountedAtTheRateItRunsAt) {
   EXPECT_EQ(rec->goal, times.at("level_two").frames);
 }
 
+// A record's GameState numbers come from a file: each enters held to its
+// field's range, so a colour or shape far out of range cannot reach a cast.
+TEST(RunRecords, GameStateNumbersOfARecordAreHeldToTheirRanges) {
+  GameState g;
+  set_game_state_numbers(g, {{"c2", 9223372036854775808.0}, {"c1", -5}, {"shape", 1e300}, {"size", -1e308},
+                             {"LC", 7}, {"deaths", 1e300}, {"BG", 0x123456}});
+  EXPECT_EQ(g.c2, kColourRange.hi);
+  EXPECT_EQ(g.c1, 0);
+  EXPECT_GE(g.shape, kShapeRange.lo);
+  EXPECT_LE(g.shape, kShapeRange.hi);
+  EXPECT_GE(g.size, kSizeRange.lo);
+  EXPECT_EQ(g.LC, 3);
+  EXPECT_EQ(g.deaths, kAnyNumber.hi);
+  EXPECT_EQ(g.BG, 0x123456) << "a number in range is kept as it is";
+}
+
 }  // namespace
 }  // namespace zt

@@ -70,12 +70,15 @@ struct NumberCollector : FieldVisitor {
   void field(const char*, std::vector<double>&) override {}
 };
 
+// The numbers come from a record file: each is held to the range its field
+// gives (a colour to 24 bits, a shape to a known code), as a snapshot's are.
 struct NumberSetter : FieldVisitor {
   const std::vector<std::pair<std::string, double>>& in;
   explicit NumberSetter(const std::vector<std::pair<std::string, double>>& i) : in(i) {}
-  void field(const char* name, double& v) override {
+  void field(const char* name, double& v) override { field(name, v, kAnyNumber); }
+  void field(const char* name, double& v, Range r) override {
     for (const auto& [n, d] : in)
-      if (n == name) v = d;
+      if (n == name) v = kAnyNumber.clamp(r.clamp(d));
   }
   void field(const char*, std::string&) override {}
   void field(const char*, std::vector<double>&) override {}
