@@ -214,5 +214,23 @@ TEST(StoryReplay, IntroAndFirstStorySceneLeadIntoLevelOne) {
   EXPECT_EQ(at[2], "level_one");
 }
 
+// The thanks at the end name the player, or stand without a name when the
+// game went to the levels without asking for one (CONTINUE).
+TEST(StoryCredits, TheThanksNameThePlayerOrNoOne) {
+  for (const char* name : {"Zoébyte", ""}) {
+    test::TestWorld t;
+    G().player_name = name;
+    t.start("rm_credits");
+    auto* c = t.w.first<credits_final>();
+    ASSERT_NE(c, nullptr);
+    c->y = 0;  // every row in the scene
+    t.w.draw_frame();
+    std::string thanks;
+    for (const DrawCmd& d : t.w.scene_draw_list().cmds)
+      if (d.type == DrawCmd::Text && d.text.rfind("Thank you", 0) == 0) thanks = d.text;
+    EXPECT_EQ(thanks, *name ? "Thank you for playing, Zoébyte!" : "Thank you for playing!") << name;
+  }
+}
+
 }  // namespace
 }  // namespace zt

@@ -252,7 +252,17 @@ void credits_final::on_draw() {
     w.set_font(title ? "fnt_title" : font_line.name);
     title = false;
     std::string text = row;
-    if (auto at = text.find('@'); at != std::string::npos) text.replace(at, 1, G().player_name);
+    // The thanks name the player; a game continued from the level select
+    // never asked for the name, and then the thanks stand without one.
+    if (auto at = text.find('@'); at != std::string::npos) {
+      const std::string& name = G().player_name;
+      if (name.empty()) {
+        const size_t from = at >= 2 && text.compare(at - 2, 2, ", ") == 0 ? at - 2 : at;
+        text.erase(from, at + 1 - from);
+      } else {
+        text.replace(at, 1, name);
+      }
+    }
     if (text.empty()) {
       heading = true;
     } else {
