@@ -222,6 +222,24 @@ TEST(RunRecords, MalformedRecordsAreRefused) {
   }
 }
 
+// level_two sets 60 frames a second as it starts, after a title that ran at
+// 50: its time is counted at 60, as it was played, on the win screen and in
+// the times file the level select reads.
+TEST(RunRecords, ALevelsTimeIsCountedAtTheRateItRunsAt) {
+  test::TempDir save;
+  const std::string replay = test::test_dir() + "/replays/levels_level_two.txt";
+  ASSERT_EQ(std::system(game(save, "--seed 7 --scene level_two --frames 1300 --input " + replay).c_str()), 0)
+      << save.read("out.txt");
+  const auto times = load_best_times(save.str());
+  ASSERT_TRUE(times.count("level_two"));
+  EXPECT_DOUBLE_EQ(times.at("level_two").frame_rate, 60);
+  // The record keeps the rate the run began with, which its replay starts from.
+  auto rec = load_run_file(level_records_dir(save.str(), "level_two") + "/best.run");
+  ASSERT_TRUE(rec);
+  EXPECT_DOUBLE_EQ(rec->frame_rate, 50);
+  EXPECT_EQ(rec->goal, times.at("level_two").frames);
+}
+
 // A record's GameState numbers come from a file: each enters held to its
 // field's range, so a colour or shape far out of range cannot reach a cast.
 TEST(RunRecords, GameStateNumbersOfARecordAreHeldToTheirRanges) {

@@ -557,6 +557,10 @@ struct Recorder {
   Held held;
   double suspend_deaths = 0;
   BestTime best_before;  // this level's best as the attempt began
+  // The frame rate the level runs at, which its creation code may set after
+  // the record began (level_two runs at 60 after a 50 title): times are
+  // counted in it. The record keeps the rate it began with, to replay.
+  double clock_rate = 50;
   std::unique_ptr<RunReplay> ghost;
   std::deque<std::pair<double, double>> trail;
   std::map<std::string, BestTime> times;  // for the level select
@@ -572,6 +576,7 @@ struct Recorder {
     if (const SceneDef* def = w.scene_def(rec.scene)) rec.hash = level_hash(*def);
     rec.rng = {w.rng.state[0], w.rng.state[1]};
     rec.frame_rate = w.frame_rate;
+    clock_rate = w.frame_rate;
     rec.gui_width = w.gui_width;
     rec.gui_height = w.gui_height;
     rec.state = game_state_numbers(G());
@@ -600,7 +605,7 @@ struct Recorder {
     rec.deaths = deaths;
     const int64_t frames = rec.goal;
     bool faster = false;
-    update_best_time(save_dir, key(), frames, rec.frame_rate, deaths, &faster);
+    update_best_time(save_dir, key(), frames, clock_rate, deaths, &faster);
     new_best = faster;
     if (!replayable) return;
     const std::string dir = level_records_dir(save_dir, key());
@@ -780,7 +785,7 @@ struct Recorder {
     w.set_valign(VAlign::Middle);
     w.set_alpha(std::clamp(panel->alpha, 0.0, 1.0));
     const double cx = panel->x + 90, cy = panel->y + 84;
-    const std::string time = "Time " + seconds_text(rec.goal, rec.frame_rate);
+    const std::string time = "Time " + seconds_text(rec.goal, clock_rate);
     std::string best;
     if (new_best && best_before.frames >= 0) best = "New best time!";
     else if (best_before.frames >= 0)
@@ -850,6 +855,9 @@ void install_run_records(World& w) {
   r->save_dir = w.save_dir;
   recorder_of(w) = r;
   w.on_scene_entering.add([r](World& world) { r->entering(world); });
+  w.on_scene_started.add([r](World& world) {
+    if (r->active && world.scene_name() == r->rec.scene) r->clock_rate = world.frame_rate;
+  });
   w.on_input_applied.add([r](World& world) { r->input(world); });
   w.on_extra_draw.add([r](World& world, int layer) { r->draw(world, layer); });
 }
@@ -885,7 +893,7 @@ int64_t start_replay_view(World& w, const RunRecord& r) {
     world.set_valign(VAlign::Top);
     world.set_alpha(1);
     world.set_colour(65535);
-    world.draw_text(world.view.x + 8, world.view.y + 8, "Replay  " + seconds_text(f, r.frame_rate));
+    world.draw_text(world.view.x + 8, world.view.y + 8, "Replay  " + seconds_text(f, world.frame_rate));
   });
   // The record, then the win screen for a few seconds.
   return r.frames + (r.won() ? 150 : 30);
