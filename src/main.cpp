@@ -90,7 +90,9 @@ int parse_args(int argc, char** argv, Options& o) {
       }
       if (i + 1 >= argc) return false;
       out = argv[++i];
-      return true;
+      // An empty value names no file: refused, as after '=', rather than
+      // taken for the option not given (--import "" would start the game).
+      return !out.empty();
     };
     auto flag = [&]() { return !has_inline; };
     std::string v;
