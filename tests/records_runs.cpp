@@ -256,5 +256,34 @@ TEST(RunRecords, GameStateNumbersOfARecordAreHeldToTheirRanges) {
   EXPECT_EQ(g.BG, 0x123456) << "a number in range is kept as it is";
 }
 
+// Escape on the win screen and back: the screen comes back with its time.
+TEST(RunRecords, TheWinScreenKeepsItsTimeThroughAPause) {
+  test::TestWorld t;
+  install_run_records(t.w);
+  t.w.rng.reseed(7);
+  t.boot();
+  t.w.goto_scene("level_one");
+  t.run(1);
+  t.script(read_file(level_one_replay()).value_or("") + "1100 tap escape\n1150 tap z\n");
+  auto time_line = [&] {
+    t.w.draw_frame();
+    for (const DrawList* l : {&t.w.scene_draw_list(), &t.w.overlay_draw_list()})
+      for (const DrawCmd& d : l->cmds)
+        if (d.type == DrawCmd::Text && d.text.rfind("Time ", 0) == 0) return d.text;
+    return std::string();
+  };
+  t.run(1090);
+  ASSERT_TRUE(t.w.exists("win_title")) << "the replay won";
+  const std::string shown = time_line();
+  ASSERT_FALSE(shown.empty());
+  const int64_t kept = load_best_times(t.save.str()).at("level_one").frames;
+  t.run(20);
+  ASSERT_EQ(t.w.scene_name(), "rm_paused");
+  t.run(50);
+  ASSERT_EQ(t.w.scene_name(), "level_one");
+  EXPECT_EQ(time_line(), shown);
+  EXPECT_EQ(load_best_times(t.save.str()).at("level_one").frames, kept) << "the win is kept as it was";
+}
+
 }  // namespace
 }  // namespace zt

@@ -640,10 +640,12 @@ struct Recorder {
 
   void entering(World& w) {
     const std::string& name = w.scene_name();
-    if (active && !suspended && !goal_seen && (name == "rm_paused" || name == "rate")) {
+    if (active && !suspended && (name == "rm_paused" || name == "rate")) {
       // Leaving for the pause or rating scene: the level comes back by its
-      // snapshot, and the attempt goes on then.
+      // snapshot, and the attempt goes on then. After the goal the record is
+      // whole: the win screen comes back with its time, nothing more is kept.
       suspended = true;
+      if (goal_seen) return;
       suspend_deaths = G().deaths;
       // The way back from the rating scene is not one the record can replay.
       if (name == "rate") replayable = false;
@@ -663,6 +665,7 @@ struct Recorder {
 
   void input(World& w) {
     if (!active || w.scene_name() != rec.scene) return;
+    if (suspended && goal_seen) suspended = false;
     if (suspended) resume(w);
     if (!goal_seen && w.exists("win_follow")) {
       // The goal was touched in the frame before: that is the run.
