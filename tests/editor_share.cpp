@@ -186,5 +186,54 @@ TEST(SharedLevelDrop, TheWindowHandsOverADroppedFileOnce) {
   EXPECT_TRUE(p->take_dropped_files().empty());
 }
 
+// Notices wrap to the view: at spaces, and inside a path too long for a line,
+// between letters (never inside one), losing nothing but the spaces at breaks.
+TEST(EditorNotice, LongNoticesWrapWithinTheView) {
+  test::TestWorld t;
+  t.add_empty_scene("t_notice");
+  t.start("t_notice");
+  const std::string deep = "/home/player/" + std::string(60, 'd') + "/\xc3\xa9t\xc3\xa9/exports/level.tmj";
+  struct Case {
+    std::string text;
+    size_t lines;
+  };
+  const Case cases[] = {
+      {"Proven: 12.34 s. Press E while editing to export the level", 1},
+      {"This run took longer than the 15 minutes a proof may last: reach the goal sooner to prove it", 2},
+      {"Exported to " + deep, 3},  // the path starts a line of its own and goes on to a third
+      {"", 1},
+  };
+  constexpr double kWidth = 612;  // a 640-pixel view less the plate's edges
+  for (const Case& c : cases) {
+    const std::vector<std::string> lines = notice_lines(t.w, c.text, kWidth);
+    EXPECT_EQ(lines.size(), c.lines) << c.text;
+    std::string joined, original;
+    for (const std::string& l : lines) {
+      EXPECT_LE(t.w.text_width(l), kWidth) << l;
+      ASSERT_FALSE(!l.empty() && (static_cast<unsigned char>(l[0]) & 0xC0) == 0x80) << "a letter cut: " << l;
+      joined += l;
+    }
+    for (char ch : c.text)
+      if (ch != ' ') original += ch;
+    std::erase(joined, ' ');
+    EXPECT_EQ(joined, original);
+  }
+  // Drawn, every line stands inside the view.
+  install_editor_share(t.w);
+  show_notice(t.w, "Exported to " + deep);
+  t.w.draw_frame();
+  int shown = 0;
+  for (const DrawList* l : {&t.w.scene_draw_list(), &t.w.overlay_draw_list()})
+    for (const DrawCmd& d : l->cmds)
+      if (d.type == DrawCmd::Text) {
+        ++shown;
+        const double half = t.w.text_width(d.text) / 2;
+        EXPECT_GE(d.x - half, t.w.view.x) << d.text;
+        EXPECT_LE(d.x + half, t.w.view.x + t.w.view.width) << d.text;
+        EXPECT_LE(d.y + 20, t.w.view.y + t.w.view.height) << d.text;
+      }
+  EXPECT_EQ(shown, 3);
+}
+
 }  // namespace
 }  // namespace zt

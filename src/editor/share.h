@@ -72,7 +72,9 @@ void editor_share_draw(World& w);
 // The editor's creation code: an imported level of the current slot is laid
 // out as markers.
 void open_imported_level(World& w);
-// A one-line message over the play for a few seconds (an import, an export).
+// A message over the play for a few seconds (an import, an export).
 void show_notice(World& w, const std::string& text);
+// A notice broken into the lines it is shown in, each at most `width` wide.
+std::vector<std::string> notice_lines(World& w, const std::string& text, double width);
 
 }  // namespace zt
