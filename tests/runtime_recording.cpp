@@ -127,6 +127,16 @@ TEST(RuntimeRecording, ATapLetGoWithinOneFrameStillActsAndReplays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const bool editor = !c.buttons.empty();
+    // A floor, and a runner on it or an editor marker under the pointer.
+    auto lay_out = [&](test::RunnerWorld& t) {
+      t.floor();
+      if (editor) {
+        t.w.create("put_wall", 320, 320);
+        t.w.set_pointer_scene(330, 330);
+      } else {
+        t.spawn(320);
+      }
+    };
     std::string script;
     nlohmann::ordered_json live_dump;
     double x0 = 0, y0 = 0;
@@ -139,13 +149,7 @@ TEST(RuntimeRecording, ATapLetGoWithinOneFrameStillActsAndReplays) {
       t.w.pump_platform_input = true;
       std::vector<ScriptEvent> recorded;
       t.w.recording = &recorded;
-      t.floor();
-      if (editor) {
-        t.w.create("put_wall", 320, 320);
-        t.w.set_pointer_scene(330, 330);
-      } else {
-        t.spawn(320);
-      }
+      lay_out(t);
       t.run(3);
       Entity* p = t.first("player");
       if (p) x0 = p->x, y0 = p->y;
@@ -171,13 +175,7 @@ TEST(RuntimeRecording, ATapLetGoWithinOneFrameStillActsAndReplays) {
     // Recorded, the tap spans two frames and replays to the same world.
     test::RunnerWorld t(640, 480);
     t.script(script);
-    t.floor();
-    if (editor) {
-      t.w.create("put_wall", 320, 320);
-      t.w.set_pointer_scene(330, 330);
-    } else {
-      t.spawn(320);
-    }
+    lay_out(t);
     t.run(10);
     EXPECT_EQ(t.dump(), live_dump) << script;
   }

@@ -309,31 +309,29 @@ SharedCheck check_shared_level_text(const std::string& text) {
     c.def.reset();
     return c;
   };
-  std::optional<SceneDef> def = std::move(c.def);
+  const SceneDef& def = *c.def;
   std::string err;
   auto proof = proof_of(text);
   if (!proof) return refuse("carries no proof (no " + std::string(kProofProperty) + " property)");
   auto rec = parse_run(*proof, err);
   if (!rec) return refuse("its proof is malformed: " + err);
-  if (rec->scene != def->name) return refuse("its proof is a run of another scene (" + rec->scene + ")");
-  if (rec->hash != level_hash(*def)) return refuse("its hash does not match: the level is not the one its proof was won on");
+  if (rec->scene != def.name) return refuse("its proof is a run of another scene (" + rec->scene + ")");
+  if (rec->hash != level_hash(def)) return refuse("its hash does not match: the level is not the one its proof was won on");
   if (!rec->won()) return refuse("its proof is not a won run");
   if (rec->frames > kMaxProofFrames)
     return refuse("its proof lasts " + std::to_string(rec->frames) + " frames, more than the " +
                   std::to_string(kMaxProofFrames) + " a proof may");
-  RunReplay replay(*rec, &*def);
+  RunReplay replay(*rec, &def);
   if (!replay.ok()) return refuse("its proof cannot be replayed: " + replay.error());
   if (!replay.run_to_goal()) return refuse("its proof fails: the run, replayed, does not reach the goal");
   if (replay.reached_at() != rec->goal)
     return refuse("its proof fails: the run reaches the goal in " + std::to_string(replay.reached_at()) +
                   " frames, not the " + std::to_string(rec->goal) + " it claims");
-  c.ok = true;
   c.frames = replay.reached_at();
   c.deaths = std::max(0, static_cast<int>(replay.deaths()) - 1);
   c.frame_rate = rec->frame_rate;
   c.message = "proof holds: goal in " + std::to_string(c.frames) + " frames (" + seconds_text(c.frames, rec->frame_rate) +
               "), " + std::to_string(c.deaths) + (c.deaths == 1 ? " death" : " deaths");
-  c.def = std::move(def);
   return c;
 }
 

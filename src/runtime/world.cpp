@@ -12,14 +12,6 @@ namespace zt {
 namespace {
 NullPlatform g_null_platform;
 
-// Walks over many entities fetch the memory of the entity a few places on:
-// the cache lines of it (bit n: line n) that the walk reads.
-constexpr size_t kWalkAhead = 24;
-inline void prefetch_entity(const Entity* e, unsigned lines) {
-  const char* p = reinterpret_cast<const char*>(e);
-  for (unsigned n = 0; n < 5; ++n)
-    if (lines & (1u << n)) fetch_line(p + 64 * n);
-}
 }  // namespace
 
 World::World() : grid_(make_grid()) { platform = &g_null_platform; }

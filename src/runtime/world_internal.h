@@ -18,6 +18,15 @@ inline void fetch_line(const void* p) {
 #endif
 }
 
+// Walks over many entities fetch the memory of the entity a few places on:
+// the cache lines of it (bit n: line n) that the walk reads.
+inline constexpr size_t kWalkAhead = 24;
+inline void prefetch_entity(const Entity* e, unsigned lines) {
+  const char* p = reinterpret_cast<const char*>(e);
+  for (unsigned n = 0; n < 5; ++n)
+    if (lines & (1u << n)) fetch_line(p + 64 * n);
+}
+
 // A uniform grid of cells holding the active entities that have masks. It is
 // kept, not rebuilt: before the first query of each phase every entity's box
 // is brought up to date, and only entities whose box changed are written

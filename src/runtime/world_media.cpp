@@ -127,12 +127,8 @@ void World::draw_pass(bool lists) {
   // Each walk fetches the lines it reads of the entity a few places on: the
   // flags (first line), depth (third) and id (fourth) here; the sprite,
   // place, frame, angle and alpha (first, second, fourth) for drawing.
-  constexpr size_t kAhead = 24;
-  auto fetch = [](const Entity* e, std::initializer_list<int> lines) {
-    for (int n : lines) fetch_line(reinterpret_cast<const char*>(e) + 64 * n);
-  };
   for (size_t i = 0, n = order_.size(); i < n; ++i) {
-    if (i + kAhead < n) fetch(order_[i + kAhead], {0, 2, 3});
+    if (i + kWalkAhead < n) prefetch_entity(order_[i + kWalkAhead], 0b1101);
     Entity* e = order_[i];
     if (e->alive && e->active && e->visible && (lists || e->kind->own_draw || e->kind->own_overlay))
       items.push_back({e->depth, e->id, e, -1});
@@ -152,7 +148,7 @@ void World::draw_pass(bool lists) {
   drawing_overlay_ = false;
   on_extra_draw(*this, 0);
   for (size_t i = 0, n = items.size(); i < n; ++i) {
-    if (i + kAhead < n && items[i + kAhead].e) fetch(items[i + kAhead].e, {0, 1, 3});
+    if (i + kWalkAhead < n && items[i + kWalkAhead].e) prefetch_entity(items[i + kWalkAhead].e, 0b1011);
     const Item& it = items[i];
     if (it.e) {
       if (it.e->alive && (lists || it.e->kind->own_draw)) it.e->on_draw();
@@ -164,7 +160,7 @@ void World::draw_pass(bool lists) {
   on_top_draw(*this);
   drawing_overlay_ = true;
   for (size_t i = 0, n = items.size(); i < n; ++i) {
-    if (i + kAhead < n && items[i + kAhead].e) fetch(items[i + kAhead].e, {0});
+    if (i + kWalkAhead < n && items[i + kWalkAhead].e) prefetch_entity(items[i + kWalkAhead].e, 0b1);
     const Item& it = items[i];
     if (it.e && it.e->alive && (lists || it.e->kind->own_overlay)) it.e->on_overlay();
   }
