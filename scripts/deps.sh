@@ -7,7 +7,9 @@ set -eu
 PLAY="build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
 libsdl2-image-dev nlohmann-json3-dev fonts-dejavu-core fonts-dejavu-extra"
 # ccache only speeds up rebuilds (CMake uses it when present): not for playing.
-TEST="googletest libgtest-dev libbenchmark-dev libpixman-1-dev ccache"
+# The level server (built by default beside the game) and its tests' private PostgreSQL.
+SERVER="libcpp-httplib-dev libsqlite3-dev libpqxx-dev postgresql"
+TEST="googletest libgtest-dev libbenchmark-dev libpixman-1-dev ccache $SERVER"
 case "${1:-test}" in
   play) PKGS="$PLAY" ;;
   test) PKGS="$PLAY $TEST" ;;
