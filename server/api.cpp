@@ -141,6 +141,16 @@ void Api::upload(const httplib::Request& req, httplib::Response& res) {
   reply(res, 201, json{{"id", l.id}});
 }
 
+namespace {
+// The page asked for (1 when none), or 0 when it is not a page number.
+int page_of(const httplib::Request& req) {
+  if (!req.has_param("page")) return 1;
+  const std::string p = req.get_param_value("page");
+  if (p.empty() || p.size() > 6 || p.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::stoi(p);
+}
+}  // namespace
+
 void Api::list(const httplib::Request& req, httplib::Response& res) {
   if (!who(req, res, Action::Read, false)) return;
   Sort sort = Sort::New;
@@ -150,13 +160,8 @@ void Api::list(const httplib::Request& req, httplib::Response& res) {
     else if (s == "clears") sort = Sort::Clears;
     else if (s != "new") return refuse(res, 400, "sort is new, likes or clears");
   }
-  int page = 1;
-  if (req.has_param("page")) {
-    const std::string p = req.get_param_value("page");
-    if (p.empty() || p.size() > 6 || p.find_first_not_of("0123456789") != std::string::npos || std::stoi(p) < 1)
-      return refuse(res, 400, "page is a number from 1");
-    page = std::stoi(p);
-  }
+  const int page = page_of(req);
+  if (page < 1) return refuse(res, 400, "page is a number from 1");
   std::string q;
   if (req.has_param("q") && !req.get_param_value("q").empty()) {
     auto c = clean_name(req.get_param_value("q"), 100);
@@ -215,20 +220,22 @@ void Api::submit_time(const httplib::Request& req, httplib::Response& res) {
 void Api::board(const httplib::Request& req, httplib::Response& res) {
   if (!who(req, res, Action::Read, false)) return;
   const std::string id = level_id(req);
-  auto rows = id.empty() ? std::nullopt : store_.board(id);
+  const int page = page_of(req);
+  if (page < 1) return refuse(res, 400, "page is a number from 1");
+  auto rows = id.empty() ? std::nullopt : store_.board(id, page);
   if (!rows) return refuse(res, 404, kNoLevel);
   json times = json::array();
   for (const BoardRow& r : *rows)
     times.push_back(json{{"rank", r.rank}, {"name", r.name}, {"frames", r.frames}, {"deaths", r.deaths}});
-  reply(res, 200, json{{"times", times}});
+  reply(res, 200, json{{"times", times}, {"page", page}});
 }
 
 void Api::run(const httplib::Request& req, httplib::Response& res) {
   if (!who(req, res, Action::Read, false)) return;
   const std::string id = level_id(req);
   const std::string rank_text = req.matches.size() > 2 ? std::string(req.matches[2]) : "";
-  const int rank = rank_text.size() <= 4 && !rank_text.empty() ? std::stoi(rank_text) : 0;
-  if (rank < 1 || rank > kBoardSize) return refuse(res, 404, "no such rank on the board");
+  const int rank = rank_text.size() <= 6 && !rank_text.empty() ? std::stoi(rank_text) : 0;
+  if (rank < 1) return refuse(res, 404, "no such rank on the board");
   if (id.empty() || !store_.level_body(id)) return refuse(res, 404, kNoLevel);
   auto r = store_.run_at(id, rank);
   if (!r) return refuse(res, 404, "no such rank on the board");

@@ -4,7 +4,7 @@
 //   GET    /api/levels/ID                   the level byte for byte as uploaded
 //   POST   /api/levels/ID/like, DELETE      one like per player
 //   POST   /api/levels/ID/times             a run record: kept once its replay reaches the goal
-//   GET    /api/levels/ID/times             the board
+//   GET    /api/levels/ID/times[?page=N]    the board, 100 a page
 //   GET    /api/levels/ID/times/RANK/run    a record's run
 //   GET    /api/player, PUT /api/player {"name"}   the name shown beside a player's times
 // The player key travels in X-Zantrel-Player. Every refusal is a 4xx or 503

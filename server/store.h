@@ -64,7 +64,8 @@ class Store {
   // than their best. Duplicate when the same run is on the board already.
   virtual TimeOutcome add_time(const std::string& id, const std::string& player, int64_t frames, int deaths,
                                const std::string& run, const std::string& run_hash) = 0;
-  virtual std::optional<std::vector<BoardRow>> board(const std::string& id) = 0;
+  // The board a page at a time (kBoardSize a page, from 1).
+  virtual std::optional<std::vector<BoardRow>> board(const std::string& id, int page) = 0;
   virtual std::optional<std::string> run_at(const std::string& id, int rank) = 0;
   virtual void set_player_name(const std::string& player, const std::string& name) = 0;
   virtual std::string player_name(const std::string& player) = 0;

@@ -189,7 +189,7 @@ class PgStore : public Store {
     return out;
   }
 
-  std::optional<std::vector<BoardRow>> board(const std::string& id) override {
+  std::optional<std::vector<BoardRow>> board(const std::string& id, int page) override {
     std::optional<std::vector<BoardRow>> out;
     pool_.with([&](pqxx::connection& c) {
       pqxx::read_transaction w(c);
@@ -198,9 +198,9 @@ class PgStore : public Store {
       out.emplace();
       for (const auto& row : w.exec_params(
                "SELECT coalesce(p.name, ''), t.frames, t.deaths FROM times t LEFT JOIN players p ON p.player = t.player "
-               "WHERE t.level_seq=$1 ORDER BY t.frames, t.at, t.player LIMIT $2",
-               lv[0][0].as<int64_t>(), kBoardSize))
-        out->push_back(BoardRow{static_cast<int>(out->size()) + 1, row[0].as<std::string>(), row[1].as<int64_t>(),
+               "WHERE t.level_seq=$1 ORDER BY t.frames, t.at, t.player LIMIT $2 OFFSET $3",
+               lv[0][0].as<int64_t>(), kBoardSize, static_cast<int64_t>(kBoardSize) * (page - 1)))
+        out->push_back(BoardRow{kBoardSize * (page - 1) + static_cast<int>(out->size()) + 1, row[0].as<std::string>(), row[1].as<int64_t>(),
                                 row[2].as<int>()});
     });
     return out;

@@ -217,17 +217,18 @@ class SqliteStore : public Store {
     return r;
   }
 
-  std::optional<std::vector<BoardRow>> board(const std::string& id) override {
+  std::optional<std::vector<BoardRow>> board(const std::string& id, int page) override {
     std::lock_guard lock(m_);
     const auto seq = level_seq(id);
     if (!seq) return std::nullopt;
     Stmt s(db_,
            "SELECT coalesce(p.name, ''), t.frames, t.deaths FROM times t LEFT JOIN players p ON p.player = t.player "
-           "WHERE t.level_seq=? ORDER BY t.frames, t.at, t.player LIMIT ?");
-    s.bind(*seq).bind(int64_t{kBoardSize});
+           "WHERE t.level_seq=? ORDER BY t.frames, t.at, t.player LIMIT ? OFFSET ?");
+    const int64_t from = int64_t{kBoardSize} * (page - 1);
+    s.bind(*seq).bind(int64_t{kBoardSize}).bind(from);
     std::vector<BoardRow> out;
     while (s.step())
-      out.push_back(BoardRow{static_cast<int>(out.size()) + 1, s.text(0), s.integer(1), static_cast<int>(s.integer(2))});
+      out.push_back(BoardRow{static_cast<int>(from + static_cast<int64_t>(out.size())) + 1, s.text(0), s.integer(1), static_cast<int>(s.integer(2))});
     return out;
   }
 

@@ -11,8 +11,7 @@ namespace {
 // The store a test runs on: SQLite in a folder, or a database of the private PostgreSQL.
 class ServerApi : public ::testing::TestWithParam<std::string> {
  protected:
-  static void SetUpTestSuite() { postgres_ = new PrivatePostgres; }
-  static void TearDownTestSuite() { delete postgres_; }
+  static void SetUpTestSuite() { postgres_ = &shared_postgres(); }
 
   std::vector<std::string> store_args() {
     if (GetParam() == "sqlite") return {"--data", data_.str()};
@@ -67,6 +66,7 @@ TEST_P(ServerApi, ALevelIsUploadedListedDownloadedLikedRacedAndRanked) {
   auto board = c.Get("/api/levels/" + id + "/times");
   ASSERT_TRUE(board);
   EXPECT_EQ(body(board)["times"], (json::parse(R"([{"rank":1,"name":"Ada","frames":155,"deaths":0}])")));
+  EXPECT_TRUE(body(c.Get("/api/levels/" + id + "/times?page=2"))["times"].empty());
   const std::string proof = proof_text(level);
   std::string mine = proof + "150 release left\n";
   auto t = c.Post("/api/levels/" + id + "/times", player(racer), mine, "text/plain");

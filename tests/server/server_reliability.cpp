@@ -16,8 +16,7 @@ namespace {
 
 class ServerReliability : public ::testing::TestWithParam<std::string> {
  protected:
-  static void SetUpTestSuite() { postgres_ = new PrivatePostgres; }
-  static void TearDownTestSuite() { delete postgres_; }
+  static void SetUpTestSuite() { postgres_ = &shared_postgres(); }
   static json body(const httplib::Result& r) { return r ? json::parse(r->body, nullptr, false) : json(); }
   std::vector<std::string> store_args() {
     if (GetParam() == "sqlite") return {"--data", data_.str(), "--no-rate-limits"};
@@ -144,7 +143,12 @@ TEST_P(ServerReliability, KilledMidWriteItKeepsEveryAcknowledgedChangeAndNoParti
   }
   for (const auto& [level, id] : uploaded) EXPECT_TRUE(listed.count(id)) << "an acknowledged upload is kept";
   // Likes and times: the counts agree with what is stored, which lies between what was acknowledged and tried.
-  json board = body(c.Get("/api/levels/" + base_id + "/times"))["times"];
+  json board = json::array();
+  for (int page = 1;; ++page) {
+    const json rows = body(c.Get("/api/levels/" + base_id + "/times?page=" + std::to_string(page)))["times"];
+    if (rows.empty()) break;
+    board.insert(board.end(), rows.begin(), rows.end());
+  }
   const json base_row = find_level(c, base_id);
   ASSERT_TRUE(base_row.is_object());
   EXPECT_EQ(base_row["clears"].get<size_t>(), board.size()) << "a clear is counted with its time";
@@ -164,12 +168,15 @@ TEST_P(ServerReliability, KilledMidWriteItKeepsEveryAcknowledgedChangeAndNoParti
             << listed.size() - 1 << " levels, " << likes << " likes, " << board.size() - 1 << " times\n";
 }
 
-TEST_P(ServerReliability, ADatabaseRestartFailsRequestsCleanlyAndTheyRecover) {
-  if (GetParam() != "postgresql") GTEST_SKIP() << "PostgreSQL only: SQLite is inside the server";
-  ServerProcess server(store_args());
+json body(const httplib::Result& r) { return r ? json::parse(r->body, nullptr, false) : json(); }
+
+TEST(ServerOnPostgres, ADatabaseRestartFailsRequestsCleanlyAndTheyRecover) {
+  PrivatePostgres& pg = shared_postgres();
+  ASSERT_TRUE(pg.installed()) << "PostgreSQL is not installed (sh scripts/deps.sh test)";
+  ServerProcess server({"--database", pg.new_database("restart"), "--no-rate-limits"});
   httplib::Client c = server.client();
   ASSERT_EQ(c.Post("/api/levels", player(key_of(1)), variant(proven_level(), 7), "application/json")->status, 201);
-  postgres_->stop();
+  pg.stop();
   for (int i = 0; i < 3; ++i) {
     auto r = c.Get("/api/levels");
     ASSERT_TRUE(r) << "the server answers while the database is away";
@@ -179,7 +186,7 @@ TEST_P(ServerReliability, ADatabaseRestartFailsRequestsCleanlyAndTheyRecover) {
   auto up = c.Post("/api/levels", player(key_of(1)), variant(proven_level(), 8), "application/json");
   ASSERT_TRUE(up);
   EXPECT_EQ(up->status, 503) << up->body;
-  ASSERT_TRUE(postgres_->start());
+  ASSERT_TRUE(pg.start());
   int status = 0;
   for (int i = 0; i < 100 && status != 200; ++i) {
     auto r = c.Get("/api/levels");

@@ -218,4 +218,10 @@ class PrivatePostgres {
   bool started_ = false;
 };
 
+// One private PostgreSQL for the test program, stopped as it ends.
+inline PrivatePostgres& shared_postgres() {
+  static PrivatePostgres pg;
+  return pg;
+}
+
 }  // namespace zt::server_test
