@@ -11,10 +11,12 @@
 #include "art/icon.h"
 #include "runtime/dump.h"
 #include "runtime/files.h"
+#include "editor/online_screen.h"
 #include "editor/share.h"
 #include "progression/runs.h"
 #include "runtime/sdl/sdl_platform.h"
 #include "runtime/sdl/sdl_text.h"
+#include "services/online.h"
 #include "state/game.h"
 
 namespace {
@@ -39,13 +41,14 @@ const char* kUsage =
     "                      proof; F: faster\n"
     "  --import FILE       take a shared level into a free editor slot once its proof holds\n"
     "  --export FILE       write the level last won in the editor, with its proof, to FILE\n"
+    "  --server URL        the level server of ONLINE LEVELS (kept in the save area; none forgets it)\n"
     "  --help, --version\n";
 
 struct Options {
   bool headless = false, verbose = false;
   long long frames = -1;
   std::string scene, scene_file, save_dir, input, record, screenshot, dump, trace;
-  std::string replay, import, export_to;
+  std::string replay, import, export_to, server;
   bool have_seed = false;
   uint64_t seed = 0;
 };
@@ -135,6 +138,10 @@ int parse_args(int argc, char** argv, Options& o) {
       if (!value(o.trace)) return usage_error("--trace needs a file");
     } else if (a == "--export") {
       if (!value(o.export_to)) return usage_error("--export needs a file");
+    } else if (a == "--server") {
+      if (!value(o.server)) return usage_error("--server needs an address (http://HOST:PORT, or none)");
+      if (o.server != "none" && !zt::online_url_ok(o.server))
+        return usage_error("--server needs an http:// or https:// address, not " + o.server);
     } else if (a == "--import") {
       if (!value(o.import)) return usage_error("--import needs a file");
     } else if (a == "--replay") {
@@ -246,6 +253,9 @@ int main(int argc, char** argv) {
   setup.extra_scene_file = o.scene_file;
   if (!zt::ensure_dir(setup.save_dir))
     std::cerr << "zantrel: cannot create the save folder " << setup.save_dir << "; progress will not be kept\n";
+  // The level server is kept for later starts too (online/online.ini).
+  if (!o.server.empty() && !zt::set_online_server(setup.save_dir, o.server == "none" ? "" : o.server))
+    std::cerr << "zantrel: cannot keep the level server's address in " << setup.save_dir << "\n";
   std::string err, extra_scene;
   bool data_fault = false;
   if (!zt::setup_game(world, setup, err, &extra_scene, &data_fault)) {
@@ -298,6 +308,7 @@ int main(int argc, char** argv) {
   } else {
     zt::install_run_records(world);
     zt::install_editor_share(world);
+    zt::install_online_screen(world);
   }
 
   bool fast = false;  // the replay viewer's F: four frames to one

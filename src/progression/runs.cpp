@@ -355,6 +355,21 @@ namespace {
 std::string options_file(const std::string& save_dir) { return records_dir(save_dir) + "/options.ini"; }
 }  // namespace
 
+namespace {
+std::optional<RunRecord>& raced_run() {
+  static std::optional<RunRecord> r;
+  return r;
+}
+}  // namespace
+
+void race_run_next(const RunRecord& r) { raced_run() = r; }
+
+std::optional<RunRecord> take_raced_run(const std::string& scene, const std::string& hash) {
+  std::optional<RunRecord> r;
+  if (raced_run() && raced_run()->scene == scene && raced_run()->hash == hash) r.swap(raced_run());
+  return r;
+}
+
 bool ghost_enabled(const std::string& save_dir) {
   const std::string path = options_file(save_dir);
   if (!file_exists(path)) return false;
@@ -590,11 +605,14 @@ struct Recorder {
     ghost.reset();
     auto t = load_best_times(save_dir);
     best_before = t.count(key()) ? t[key()] : BestTime{};
-    if (ghost_enabled(save_dir)) {
-      auto best = load_run_file(level_records_dir(save_dir, key()) + "/best.run");
+    // A run chosen to race (a record of an online board) goes first; else the best run, when asked for.
+    std::optional<RunRecord> raced = take_raced_run(rec.scene, rec.hash);
+    if (raced || ghost_enabled(save_dir)) {
+      auto best = raced ? raced : load_run_file(level_records_dir(save_dir, key()) + "/best.run");
       // A best run of a level that has changed since would run through walls.
       if (best && best->won() && best->hash == rec.hash) {
-        ghost = std::make_unique<RunReplay>(*best);
+        // A shared level is no listed scene: its replay is given the layout.
+        ghost = std::make_unique<RunReplay>(*best, rec.scene == kSharedLevelName ? w.scene_def(rec.scene) : nullptr);
         if (!ghost->ok()) ghost.reset();
       }
     }

@@ -83,6 +83,10 @@ std::optional<RunRecord> load_run_file(const std::string& path, std::string* err
 // Racing the ghost of the best run (records/options.ini): off unless set.
 bool ghost_enabled(const std::string& save_dir);
 bool set_ghost_enabled(const std::string& save_dir, bool on);
+// A run to race as the ghost at the next start of its level (a record of
+// an online board), whether or not racing the best run is on; taken once.
+void race_run_next(const RunRecord& r);
+std::optional<RunRecord> take_raced_run(const std::string& scene, const std::string& hash);
 
 // Moves a damaged file aside so nothing reads or overwrites it again.
 void keep_aside(const std::string& path);
