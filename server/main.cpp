@@ -1,6 +1,7 @@
 // zantrel-server: keeps shared levels and their times, each only once the
 // game's own replay of its proof, run by the server, reaches the goal.
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <climits>
 #include <cstdlib>
@@ -171,9 +172,19 @@ int main(int argc, char** argv) {
   zs::Api api(*store, *checks, zs::ApiLimits{rate_limits});
   api.install(server);
 
+  // httplib listens with a backlog of 5: fifty clients connecting at once
+  // would see dropped handshakes and a second's retry. The socket is kept
+  // as it is made and listened on again with a longer backlog.
+  int listen_fd = -1;
+  server.set_socket_options([&listen_fd](int fd) {
+    int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listen_fd = fd;
+  });
   int bound = static_cast<int>(port);
   if (port == 0) bound = server.bind_to_any_port(bind);
   else if (!server.bind_to_port(bind, bound)) bound = -1;
+  if (bound > 0 && listen_fd >= 0) ::listen(listen_fd, 1024);
   if (bound <= 0) {
     std::cerr << "zantrel-server: cannot listen on " << bind << ":" << port << "\n";
     return 1;

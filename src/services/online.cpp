@@ -66,49 +66,48 @@ std::string online_player_key(const std::string& save_dir) {
 bool online_available() { return true; }
 
 OnlineClient::OnlineClient(std::string url, std::string key) : url_(std::move(url)), key_(std::move(key)) {
-  thread_ = std::thread([this] { work(); });
+  std::thread([s = s_] { work(s); }).detach();
 }
 
 OnlineClient::~OnlineClient() {
   {
-    std::lock_guard lock(m_);
-    stop_ = true;
-    jobs_.clear();
+    std::lock_guard lock(s_->m);
+    s_->stop = true;
+    s_->jobs.clear();
   }
-  cv_.notify_all();
-  thread_.join();
+  s_->cv.notify_all();
 }
 
 void OnlineClient::post(std::function<OnlineReply()> job) {
-  ++pending_;
+  ++s_->pending;
   {
-    std::lock_guard lock(m_);
-    jobs_.push_back(std::move(job));
+    std::lock_guard lock(s_->m);
+    s_->jobs.push_back(std::move(job));
   }
-  cv_.notify_one();
+  s_->cv.notify_one();
 }
 
 std::vector<OnlineReply> OnlineClient::take() {
-  std::lock_guard lock(m_);
+  std::lock_guard lock(s_->m);
   std::vector<OnlineReply> out;
-  out.swap(done_);
+  out.swap(s_->done);
   return out;
 }
 
-void OnlineClient::work() {
+void OnlineClient::work(std::shared_ptr<Shared> s) {
   for (;;) {
     std::function<OnlineReply()> job;
     {
-      std::unique_lock lock(m_);
-      cv_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
-      if (stop_) return;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
+      std::unique_lock lock(s->m);
+      s->cv.wait(lock, [&] { return s->stop || !s->jobs.empty(); });
+      if (s->stop) return;
+      job = std::move(s->jobs.front());
+      s->jobs.pop_front();
     }
     OnlineReply r = job();
-    std::lock_guard lock(m_);
-    done_.push_back(std::move(r));
-    --pending_;
+    std::lock_guard lock(s->m);
+    s->done.push_back(std::move(r));
+    --s->pending;
   }
 }
 
@@ -287,7 +286,7 @@ bool online_available() { return false; }
 OnlineClient::OnlineClient(std::string url, std::string key) : url_(std::move(url)), key_(std::move(key)) {}
 OnlineClient::~OnlineClient() = default;
 void OnlineClient::post(std::function<OnlineReply()>) {}
-void OnlineClient::work() {}
+void OnlineClient::work(std::shared_ptr<Shared>) {}
 std::vector<OnlineReply> OnlineClient::take() { return {}; }
 void OnlineClient::list(const std::string&, int) {}
 void OnlineClient::level(const std::string&) {}

@@ -69,19 +69,23 @@ class OnlineClient {
   void upload(const std::string& name, const std::string& level);
   // The answers that came since the last call, in order.
   std::vector<OnlineReply> take();
-  bool busy() const { return pending_ > 0; }
+  bool busy() const { return s_->pending > 0; }
 
  private:
+  // Shared with the thread, which may outlive the client: a request still
+  // waiting on a slow server never holds the game as it quits.
+  struct Shared {
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<std::function<OnlineReply()>> jobs;
+    std::vector<OnlineReply> done;
+    std::atomic<int> pending{0};
+    bool stop = false;
+  };
   void post(std::function<OnlineReply()> job);
-  void work();
+  static void work(std::shared_ptr<Shared> s);
   std::string url_, key_;
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::deque<std::function<OnlineReply()>> jobs_;
-  std::vector<OnlineReply> done_;
-  std::atomic<int> pending_{0};
-  bool stop_ = false;
-  std::thread thread_;
+  std::shared_ptr<Shared> s_ = std::make_shared<Shared>();
 };
 
 }  // namespace zt

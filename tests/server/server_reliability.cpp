@@ -28,11 +28,12 @@ class ServerReliability : public ::testing::TestWithParam<std::string> {
   test::TempDir data_;
 };
 
-// A run of the level that differs from its proof by one harmless event:
-// the release of a key the run never holds, after the run's last event.
+// A run of the level that differs from its proof by two harmless events:
+// releases of keys the run never holds, after the run's last event.
 std::string other_run(const std::string& proof, int n) {
   static const char* keys[] = {"q", "g", "h", "j", "k", "u", "i", "o", "p", "y"};
-  return proof + std::to_string(97 + n / 10 % 57) + " release " + keys[n % 10] + "\n";
+  return proof + std::to_string(97 + n % 57) + " release " + keys[n / 57 % 10] + "\n154 release " +
+         keys[n / 570 % 10] + "\n";
 }
 
 // The level's row in the list, or null.

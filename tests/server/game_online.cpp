@@ -1,0 +1,97 @@
+// The game's ONLINE LEVELS screen against a real level server, driven by
+// input scripts: the level proven in one save area's editor is uploaded from
+// the slot screen, listed and played from a fresh save area (taken into its
+// first free slot), won, its best run submitted, liked, its board shown.
+// Without a server the game goes on as before, and a server that never
+// answers holds no frame. Headless frames run unpaced, so the scripts leave
+// a few hundred thousand cheap frames for each answer to come.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include "server_support.h"
+
+namespace zt::server_test {
+namespace {
+
+test::CommandResult game(const std::string& save, const std::string& script, const test::TempDir& dir,
+                         const std::string& more = "") {
+  dir.write("in.txt", script);
+  return test::run_command(std::string(ZANTREL_BIN) + " --headless --seed 7 --save-dir " + save +
+                           " --scene rm_level_creator_choose --input " + dir.file("in.txt") + " " + more);
+}
+
+json get(ServerProcess& s, const std::string& path) {
+  auto r = s.client().Get(path);
+  return r ? json::parse(r->body, nullptr, false) : json();
+}
+
+TEST(GameOnline, ALevelUploadedFromTheEditorIsPlayedLikedAndRacedFromAFreshSave) {
+  test::TempDir dir, data;
+  ServerProcess server({"--data", data.str()});
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.port());
+  // The author: a level won in the editor's play-test of slot 1, uploaded with U.
+  const std::string author = dir.file("author"), player_save = dir.file("player");
+  ensure_dir(author);
+  ensure_dir(author + "/records");
+  ensure_dir(author + "/records/editor");
+  write_file_atomic(author + "/records/editor/slot1.tmj", proven_level());
+  auto r = game(author, "10 tap o\n300000 tap u\n", dir, "--server " + url + " --frames 600000");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const json levels = get(server, "/api/levels")["levels"];
+  ASSERT_EQ(levels.size(), 1u);
+  const std::string id = levels[0]["id"];
+  EXPECT_TRUE(file_exists(author + "/online/player.key"));
+
+  // A fresh save area: the server set once, the level played from the list (Enter).
+  r = game(player_save, "10 tap o\n300000 tap enter\n", dir,
+           "--server " + url + " --frames 320000 --trace " + dir.file("trace.jsonl"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(read_file(player_save + "/levels/slot1.tmj").value_or(""), proven_level()) << "taken as an import is";
+  EXPECT_NE(dir.read("trace.jsonl").find(R"("from":"rm_level_creator_choose","to":"user_level")"), std::string::npos);
+  // Won with the jump of its proof, then on the slot screen: P submits the best run, L likes, T shows the board.
+  dir.write("jump.txt", "88 press up\n96 release up\n");
+  r = test::run_command(std::string(ZANTREL_BIN) + " --headless --seed 7 --frames 260 --save-dir " + player_save +
+                        " --scene-file " + player_save + "/levels/slot1.tmj --input " + dir.file("jump.txt"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  r = game(player_save, "10 tap o\n300000 tap p\n600000 tap l\n900000 tap t\n", dir, "--frames 1200000");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const json level = get(server, "/api/levels")["levels"][0];
+  EXPECT_EQ(level["likes"], 1);
+  EXPECT_EQ(level["clears"], 2);
+  const json times = get(server, "/api/levels/" + id + "/times")["times"];
+  ASSERT_EQ(times.size(), 2u);
+  EXPECT_EQ(times[1]["frames"], 155);
+  EXPECT_NE(read_file(player_save + "/online/player.key"), read_file(author + "/online/player.key"));
+}
+
+TEST(GameOnline, WithoutAServerOrWithOneThatNeverAnswersTheGameGoesOn) {
+  test::TempDir dir;
+  // No server set: the screen opens, says so, and nothing is made for it.
+  auto r = game(dir.file("none"), "10 tap o\n20 tap enter\n30 tap escape\n", dir, "--frames 100");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(file_exists(dir.file("none") + "/online/player.key"));
+  // A server that takes the connection and never answers: the frames run on, and the game quits at once.
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(fd, 8), 0);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  const auto t0 = std::chrono::steady_clock::now();
+  r = game(dir.file("silent"), "10 tap o\n", dir,
+           "--server http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + " --frames 200000 --dump " +
+               dir.file("dump.json"));
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  close(fd);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_LT(s, 20.0) << "the request's 40-second wait held the game";
+  EXPECT_EQ(json::parse(dir.read("dump.json"))["frame"], 200000);
+  // A bad address is refused on the command line.
+  r = test::run_command(std::string(ZANTREL_BIN) + " --headless --frames 1 --server ftp://x --save-dir " +
+                        dir.file("bad"));
+  EXPECT_EQ(r.status, 2) << r.out;
+}
+
+}  // namespace
+}  // namespace zt::server_test
