@@ -66,8 +66,15 @@ TEST(StateInstall, VerboseSaysWhichDriversAndDataAreInUse) {
 TEST(StateInstall, NoDisplayOrNoGameDataEndsWithStatusOneAndOneLine) {
   test::TempDir d;
   std::filesystem::create_directories(d.path / "empty" / "scenes");
-  std::filesystem::create_directories(d.path / "broken" / "scenes");
+  // Whole data folders but for one layout damaged or gone.
+  for (const char* copy : {"broken", "no_title", "no_level"}) {
+    std::filesystem::create_directories(d.path / copy);
+    std::filesystem::copy(std::string(ZANTREL_ASSET_DIR) + "/scenes", d.path / copy / "scenes",
+                          std::filesystem::copy_options::recursive);
+  }
   d.write("broken/scenes/room_logo.tmj", "{\"layers\": [");
+  std::filesystem::remove(d.path / "no_title" / "scenes" / "room_title_screen.tmj");
+  std::filesystem::remove(d.path / "no_level" / "scenes" / "level_three.tmj");
   const std::string game = std::string(ZANTREL_BIN) + " --save-dir " + d.str();
   struct Case {
     std::string env, args, says, why;
@@ -81,6 +88,10 @@ TEST(StateInstall, NoDisplayOrNoGameDataEndsWithStatusOneAndOneLine) {
       {"ZANTREL_ASSETS=" + d.file("empty"), "--headless --frames 10", d.file("empty") + "/scenes", "no game data"},
       {"ZANTREL_ASSETS=" + d.file("broken"), "--headless --frames 10", d.file("broken") + "/scenes/room_logo.tmj",
        "damaged game data"},
+      {"ZANTREL_ASSETS=" + d.file("no_title"), "--headless --frames 10",
+       d.file("no_title") + "/scenes/room_title_screen.tmj", "missing game data"},
+      {"ZANTREL_ASSETS=" + d.file("no_level"), "--headless --frames 10",
+       d.file("no_level") + "/scenes/level_three.tmj", "missing game data"},
   };
   for (const auto& c : cases) {
     const test::CommandResult r = run_command(c.env + " timeout 20 " + game + " " + c.args);

@@ -13,6 +13,7 @@
 //   level_check --difficulty [LEVEL ...]      measure each level from its replay and print a
 //                                             table: inputs, deaths, jumps, narrowest and
 //                                             median jump window (frames; see level_check.h)
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -24,6 +25,13 @@ using namespace zt;
 namespace {
 
 int search(const std::string& level, const std::string& out, int64_t budget) {
+  const std::vector<std::string> names = levels::level_names();
+  if (std::find(names.begin(), names.end(), level) == names.end()) {
+    std::string all;
+    for (const std::string& n : names) all += (all.empty() ? "" : ", ") + n;
+    std::printf("no level named %s (the levels: %s); nothing written\n", level.c_str(), all.c_str());
+    return 2;
+  }
   levels::SearchOptions opt;
   if (budget > 0) opt.budget = budget;
   opt.verbose = true;
