@@ -107,10 +107,12 @@ TEST(StateInstall, AnInstalledTreeRunsFromAnotherFolder) {
   const std::string prefix = d.file("opt/zantrel");
   test::CommandResult inst = run_command(std::string(ZANTREL_CMAKE) + " --install " + ZANTREL_BUILD_DIR + " --prefix " + prefix);
   ASSERT_EQ(inst.status, 0) << inst.out;
-  for (const char* f : {"bin/zantrel", "share/zantrel/scenes/level_one.tmj", "share/zantrel/scenes/room_title_screen.tmj",
-                        "share/applications/zantrel.desktop", "share/metainfo/zantrel.metainfo.xml",
+  for (const char* f : {"games/zantrel", "games/zantrel-level-check", "share/man/man6/zantrel.6.gz",
+                        "share/man/man6/zantrel-level-check.6.gz", "share/doc/zantrel/changelog.gz",
+                        "share/zantrel/scenes/level_one.tmj", "share/zantrel/scenes/room_title_screen.tmj",
+                        "share/applications/com.zantrel.game.desktop", "share/metainfo/com.zantrel.game.metainfo.xml",
                         "share/icons/hicolor/48x48/apps/zantrel.png", "share/icons/hicolor/256x256/apps/zantrel.png",
-                        "share/doc/zantrel/LICENSE", "share/zantrel/zantrel.tiled-project",
+                        "share/doc/zantrel/copyright", "share/zantrel/zantrel.tiled-project",
                         "share/zantrel/tiled/kinds.tsj", "share/zantrel/tiled/objecttypes.xml",
                         "share/zantrel/tiled/images/spike.png", "share/zantrel/tiled/images/walls_cyan.png",
                         "share/zantrel/fonts/DejaVuSans.ttf", "share/zantrel/fonts/DejaVuSans-Bold.ttf"})
@@ -133,7 +135,7 @@ TEST(StateInstall, AnInstalledTreeRunsFromAnotherFolder) {
   std::filesystem::rename(prefix, d.file("moved"));
   std::filesystem::create_directories(d.path / "elsewhere");
   const test::CommandResult r = run_command("cd " + d.file("elsewhere") + " && env -u ZANTREL_ASSETS " + d.file("moved") +
-             "/bin/zantrel --headless --verbose --frames 300 --scene level_one --save-dir " + d.file("save") +
+             "/games/zantrel --headless --verbose --frames 300 --scene level_one --save-dir " + d.file("save") +
              " --dump " + d.file("d.json"));
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("game data in " + d.file("moved") + "/share/zantrel"), std::string::npos) << r.out;
