@@ -4,7 +4,7 @@
 // first free slot), won, its best run submitted, liked, its board shown.
 // Without a server the game goes on as before, and a server that never
 // answers holds no frame. Headless frames run unpaced, so the scripts leave
-// a few hundred thousand cheap frames for each answer to come.
+// a hundred thousand cheap frames (a quarter of a second) for each answer.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include "server_support.h"
@@ -34,7 +34,7 @@ TEST(GameOnline, ALevelUploadedFromTheEditorIsPlayedLikedAndRacedFromAFreshSave)
   ensure_dir(author + "/records");
   ensure_dir(author + "/records/editor");
   write_file_atomic(author + "/records/editor/slot1.tmj", proven_level());
-  auto r = game(author, "10 tap o\n300000 tap u\n", dir, "--server " + url + " --frames 600000");
+  auto r = game(author, "10 tap o\n150000 tap u\n", dir, "--server " + url + " --frames 300000");
   ASSERT_EQ(r.status, 0) << r.out;
   const json levels = get(server, "/api/levels")["levels"];
   ASSERT_EQ(levels.size(), 1u);
@@ -42,8 +42,8 @@ TEST(GameOnline, ALevelUploadedFromTheEditorIsPlayedLikedAndRacedFromAFreshSave)
   EXPECT_TRUE(file_exists(author + "/online/player.key"));
 
   // A fresh save area: the server set once, the level played from the list (Enter).
-  r = game(player_save, "10 tap o\n300000 tap enter\n", dir,
-           "--server " + url + " --frames 320000 --trace " + dir.file("trace.jsonl"));
+  r = game(player_save, "10 tap o\n100000 tap enter\n", dir,
+           "--server " + url + " --frames 110000 --trace " + dir.file("trace.jsonl"));
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(read_file(player_save + "/levels/slot1.tmj").value_or(""), proven_level()) << "taken as an import is";
   EXPECT_NE(dir.read("trace.jsonl").find(R"("from":"rm_level_creator_choose","to":"user_level")"), std::string::npos);
@@ -52,7 +52,7 @@ TEST(GameOnline, ALevelUploadedFromTheEditorIsPlayedLikedAndRacedFromAFreshSave)
   r = test::run_command(std::string(ZANTREL_BIN) + " --headless --seed 7 --frames 260 --save-dir " + player_save +
                         " --scene-file " + player_save + "/levels/slot1.tmj --input " + dir.file("jump.txt"));
   ASSERT_EQ(r.status, 0) << r.out;
-  r = game(player_save, "10 tap o\n300000 tap p\n600000 tap l\n900000 tap t\n", dir, "--frames 1200000");
+  r = game(player_save, "10 tap o\n100000 tap p\n200000 tap l\n300000 tap t\n", dir, "--frames 400000");
   ASSERT_EQ(r.status, 0) << r.out;
   const json level = get(server, "/api/levels")["levels"][0];
   EXPECT_EQ(level["likes"], 1);
