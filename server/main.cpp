@@ -143,6 +143,11 @@ int main(int argc, char** argv) {
   limits.cpu_seconds = static_cast<int>(check_seconds);
   limits.wall_seconds = static_cast<int>(check_seconds + (check_seconds + 1) / 2);
   limits.memory_bytes = static_cast<size_t>(check_memory) << 20;
+  if (!data.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(data, ec);
+    limits.hidden.push_back(std::filesystem::absolute(data, ec).string());
+  }
   const zs::ProofChecker checker(game, scratch.path, limits);
 
   std::unique_ptr<zs::Store> store;
@@ -196,7 +201,9 @@ int main(int argc, char** argv) {
   });
   stopper.detach();
   std::cout << "zantrel-server: listening on http://" << bind << ":" << bound << " ("
-            << (data.empty() ? "PostgreSQL" : "SQLite in " + data) << ", " << workers << " checkers)" << std::endl;
+            << (data.empty() ? "PostgreSQL" : "SQLite in " + data) << ", " << workers << " checkers"
+            << (zs::ProofChecker::isolation_available() ? ", each with no network and the data hidden" : "") << ")"
+            << std::endl;
   const bool ok = server.listen_after_bind();
   checks.reset();
   return ok ? 0 : 1;

@@ -2,6 +2,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -60,7 +62,50 @@ class ScratchDir {
   std::string path_;
 };
 
+// What the child writes to map its own user (as `unshare -r` does), made
+// before fork: after it only async-signal-safe calls are allowed.
+struct Isolation {
+  std::string uid_map, gid_map;
+};
+
+Isolation isolation_maps() {
+  return {"0 " + std::to_string(geteuid()) + " 1\n", "0 " + std::to_string(getegid()) + " 1\n"};
+}
+
+bool write_all(const char* path, const std::string& text) {
+  const int fd = open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  return ok;
+}
+
+// In the child: namespaces of its own with no network and the hidden
+// folders covered. False (and nothing changed) where the machine refuses.
+bool isolate(const Isolation& maps, const std::vector<std::string>& hidden) {
+  if (unshare(CLONE_NEWUSER | CLONE_NEWNS | CLONE_NEWNET) != 0) return false;
+  write_all("/proc/self/setgroups", "deny");
+  if (!write_all("/proc/self/uid_map", maps.uid_map) || !write_all("/proc/self/gid_map", maps.gid_map)) return false;
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  for (const std::string& dir : hidden)
+    if (mount("none", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC | MS_RDONLY, "size=4k,mode=000") != 0)
+      return false;
+  return true;
+}
+
 }  // namespace
+
+bool ProofChecker::isolation_available() {
+  static const bool ok = [] {
+    const Isolation maps = isolation_maps();
+    const pid_t pid = fork();
+    if (pid == 0) _exit(isolate(maps, {}) ? 0 : 1);
+    int st = 0;
+    if (pid < 0 || waitpid(pid, &st, 0) < 0) return false;
+    return WIFEXITED(st) && WEXITSTATUS(st) == 0;
+  }();
+  return ok;
+}
 
 CheckResult read_check_output(int exit_status, bool signalled, int signal, const std::string& output) {
   CheckResult r;
@@ -134,6 +179,9 @@ CheckResult ProofChecker::check(const std::string& level_text) const {
   for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
   const std::string cwd = dir.path();
+  const bool isolated = isolation_available();
+  const Isolation maps = isolation_maps();
+  const std::vector<std::string>& hidden = limits_.hidden;
 
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -149,6 +197,8 @@ CheckResult ProofChecker::check(const std::string& level_text) const {
   }
   if (pid == 0) {
     setpgid(0, 0);
+    // Checked to work when the server starts: a failure now is no check at all.
+    if (isolated && !isolate(maps, hidden)) _exit(126);
     const int null_fd = open("/dev/null", O_RDONLY);
     if (null_fd < 0 || dup2(null_fd, 0) < 0 || dup2(fds[1], 1) < 0 || dup2(fds[1], 2) < 0) _exit(127);
     close_range(3, ~0U, 0);
@@ -194,6 +244,10 @@ CheckResult ProofChecker::check(const std::string& level_text) const {
   if (timed_out) kill(-pid, SIGKILL);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 126 && output.empty()) {
+    fail.reason = "the check's namespaces could not be made";
+    return fail;
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && output.empty()) {
     fail.reason = "the game's check program could not be run";

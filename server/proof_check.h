@@ -17,6 +17,10 @@ struct CheckLimits {
   size_t memory_bytes = size_t{1} << 30;  // 0: no limit (sanitizer builds reserve terabytes)
   size_t output_bytes = 64 * 1024;
   size_t file_bytes = 8u << 20;
+  // Where the machine allows it (user namespaces), the check also runs with
+  // no network and with these folders (the server's data) covered by an
+  // empty one.
+  std::vector<std::string> hidden;
 };
 
 struct CheckResult {
@@ -40,6 +44,8 @@ class ProofChecker {
   ProofChecker(std::string game, std::string scratch_root, CheckLimits limits);
   CheckResult check(const std::string& level_text) const;
   const std::string& game() const { return game_; }
+  // Whether checks run in namespaces of their own (no network, data hidden).
+  static bool isolation_available();
 
  private:
   std::string game_, scratch_root_;

@@ -19,22 +19,29 @@ std::string fake_game(const test::TempDir& dir, const std::string& name, const s
 }
 
 TEST(ProofCheck, TheChildSeesOnlyItsScratchFolderAndIsRemovedAfter) {
-  test::TempDir dir, scratch;
+  test::TempDir dir, scratch, data;
+  data.write("levels.db", "the server's own");
   setenv("ZANTREL_SERVER_SECRET", "hunter2", 1);
   const int fd = open(dir.file("held.txt").c_str(), O_CREAT | O_WRONLY, 0600);  // inherited unless closed
   ASSERT_GE(fd, 3);
   const std::string game = fake_game(dir, "snoop",
                                      "ls level.tmj save >/dev/null || exit 3\n"
                                      "[ -e /proc/$$/fd/" + std::to_string(fd) + " ] && f=open || f=closed\n"
-                                     "echo \"zantrel: refused level.tmj: $PWD ${ZANTREL_SERVER_SECRET:-none} $f $*\"\n"
+                                     "cat " + data.file("levels.db") + " >/dev/null 2>&1 && d=seen || d=hidden\n"
+                                     "echo \"zantrel: refused level.tmj: $PWD ${ZANTREL_SERVER_SECRET:-none} $f $d $*\"\n"
                                      "exit 1");
-  const zs::ProofChecker checker(game, scratch.str(), zs::CheckLimits{});
+  zs::CheckLimits limits;
+  limits.hidden = {data.str()};
+  const zs::ProofChecker checker(game, scratch.str(), limits);
   const zs::CheckResult r = checker.check("{}");
   close(fd);
   unsetenv("ZANTREL_SERVER_SECRET");
   EXPECT_EQ(r.kind, zs::CheckResult::Refused) << r.reason;
   EXPECT_EQ(r.reason.rfind(scratch.str() + "/check-", 0), 0u) << r.reason;
-  EXPECT_NE(r.reason.find(" none closed --import level.tmj --save-dir save"), std::string::npos) << r.reason;
+  // The data folder is covered where the machine has user namespaces (this one says which).
+  const std::string data_seen = zs::ProofChecker::isolation_available() ? "hidden" : "seen";
+  EXPECT_NE(r.reason.find(" none closed " + data_seen + " --import level.tmj --save-dir save"), std::string::npos)
+      << r.reason;
   EXPECT_TRUE(std::filesystem::is_empty(scratch.path)) << "the scratch folder goes with the check";
 }
 
