@@ -3,6 +3,8 @@
 // server being killed and the machine losing power. Every statement is
 // prepared with its values bound: no client text is ever part of the SQL.
 #include <sqlite3.h>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include "store.h"
@@ -95,24 +97,41 @@ class Stmt {
   int n_ = 0;
 };
 
+sqlite3* open_db(const std::string& path) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                      nullptr) != SQLITE_OK) {
+    const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
+    throw StoreUnavailable("cannot open " + path + ": " + why);
+  }
+  sqlite3_busy_timeout(db, 5000);
+  return db;
+}
+
+// One connection writes (one writer at a time is SQLite's rule); reads go
+// to a few connections of their own, which WAL lets read while a write
+// waits for its fsync.
+constexpr int kReaders = 4;
+
 class SqliteStore : public Store {
  public:
   explicit SqliteStore(const std::string& dir) {
     const std::string path = dir + "/levels.db";
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
-                        nullptr) != SQLITE_OK) {
-      const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
-      sqlite3_close(db_);
-      db_ = nullptr;
-      throw StoreUnavailable("cannot open " + path + ": " + why);
-    }
-    sqlite3_busy_timeout(db_, 5000);
+    db_ = open_db(path);
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=FULL");
     exec("PRAGMA foreign_keys=ON");
     exec(kSchema);
+    for (auto& r : readers_) {
+      r.db = open_db(path);
+      sqlite3_exec(r.db, "PRAGMA query_only=ON", nullptr, nullptr, nullptr);
+    }
   }
-  ~SqliteStore() override { sqlite3_close(db_); }
+  ~SqliteStore() override {
+    for (auto& r : readers_) sqlite3_close(r.db);
+    sqlite3_close(db_);
+  }
 
   Outcome add_level(const NewLevel& l) override {
     std::lock_guard lock(m_);
@@ -139,8 +158,9 @@ class SqliteStore : public Store {
                     "LEFT JOIN players p ON p.player = l.author "
                     "WHERE ?1 = '' OR l.name LIKE ?2 ESCAPE '\\' OR p.name LIKE ?2 ESCAPE '\\' ORDER BY ") +
         order + " LIMIT ?3 OFFSET ?4";
-    std::lock_guard lock(m_);
-    Stmt s(db_, sql.c_str());
+    Reader& rd = reader();
+    std::lock_guard lock(rd.m);
+    Stmt s(rd.db, sql.c_str());
     s.bind(query).bind(like_pattern(query)).bind(int64_t{kPageSize}).bind(int64_t{kPageSize} * (page - 1));
     std::vector<LevelSummary> out;
     while (s.step())
@@ -149,8 +169,9 @@ class SqliteStore : public Store {
   }
 
   std::optional<std::string> level_body(const std::string& id) override {
-    std::lock_guard lock(m_);
-    Stmt s(db_, "SELECT body FROM levels WHERE id=?");
+    Reader& rd = reader();
+    std::lock_guard lock(rd.m);
+    Stmt s(rd.db, "SELECT body FROM levels WHERE id=?");
     s.bind(id);
     if (!s.step()) return std::nullopt;
     return s.text(0);
@@ -159,7 +180,7 @@ class SqliteStore : public Store {
   Outcome set_like(const std::string& id, const std::string& player, bool on) override {
     std::lock_guard lock(m_);
     Tx tx(*this);
-    const auto seq = level_seq(id);
+    const auto seq = level_seq(db_, id);
     if (!seq) return Outcome::NotFound;
     ensure_player(player);
     if (on) Stmt(db_, "INSERT OR IGNORE INTO likes(level_seq, player) VALUES(?,?)").bind(*seq).bind(player).run();
@@ -175,7 +196,7 @@ class SqliteStore : public Store {
     std::lock_guard lock(m_);
     Tx tx(*this);
     TimeOutcome r;
-    const auto seq = level_seq(id);
+    const auto seq = level_seq(db_, id);
     if (!seq) return r;
     {
       Stmt same(db_, "SELECT player FROM times WHERE level_seq=? AND run_hash=?");
@@ -218,10 +239,11 @@ class SqliteStore : public Store {
   }
 
   std::optional<std::vector<BoardRow>> board(const std::string& id, int page) override {
-    std::lock_guard lock(m_);
-    const auto seq = level_seq(id);
+    Reader& rd = reader();
+    std::lock_guard lock(rd.m);
+    const auto seq = level_seq(rd.db, id);
     if (!seq) return std::nullopt;
-    Stmt s(db_,
+    Stmt s(rd.db,
            "SELECT coalesce(p.name, ''), t.frames, t.deaths FROM times t LEFT JOIN players p ON p.player = t.player "
            "WHERE t.level_seq=? ORDER BY t.frames, t.at, t.player LIMIT ? OFFSET ?");
     const int64_t from = int64_t{kBoardSize} * (page - 1);
@@ -233,10 +255,11 @@ class SqliteStore : public Store {
   }
 
   std::optional<std::string> run_at(const std::string& id, int rank) override {
-    std::lock_guard lock(m_);
-    const auto seq = level_seq(id);
+    Reader& rd = reader();
+    std::lock_guard lock(rd.m);
+    const auto seq = level_seq(rd.db, id);
     if (!seq) return std::nullopt;
-    Stmt s(db_, "SELECT run FROM times WHERE level_seq=? ORDER BY frames, at, player LIMIT 1 OFFSET ?");
+    Stmt s(rd.db, "SELECT run FROM times WHERE level_seq=? ORDER BY frames, at, player LIMIT 1 OFFSET ?");
     s.bind(*seq).bind(static_cast<int64_t>(rank - 1));
     if (!s.step()) return std::nullopt;
     return s.text(0);
@@ -249,8 +272,9 @@ class SqliteStore : public Store {
   }
 
   std::string player_name(const std::string& player) override {
-    std::lock_guard lock(m_);
-    Stmt s(db_, "SELECT name FROM players WHERE player=?");
+    Reader& rd = reader();
+    std::lock_guard lock(rd.m);
+    Stmt s(rd.db, "SELECT name FROM players WHERE player=?");
     s.bind(player);
     return s.step() ? s.text(0) : default_player_name(player);
   }
@@ -282,8 +306,8 @@ class SqliteStore : public Store {
     }
   }
 
-  std::optional<int64_t> level_seq(const std::string& id) {
-    Stmt s(db_, "SELECT seq FROM levels WHERE id=?");
+  static std::optional<int64_t> level_seq(sqlite3* db, const std::string& id) {
+    Stmt s(db, "SELECT seq FROM levels WHERE id=?");
     s.bind(id);
     if (!s.step()) return std::nullopt;
     return s.integer(0);
@@ -303,8 +327,16 @@ class SqliteStore : public Store {
     return p + "%";
   }
 
+  struct Reader {
+    sqlite3* db = nullptr;
+    std::mutex m;
+  };
+  Reader& reader() { return readers_[static_cast<size_t>(next_reader_++) % readers_.size()]; }
+
   sqlite3* db_ = nullptr;
   std::mutex m_;
+  std::array<Reader, kReaders> readers_;
+  std::atomic<unsigned> next_reader_{0};
 };
 
 }  // namespace
