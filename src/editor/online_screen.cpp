@@ -21,8 +21,9 @@ constexpr int kPadUp = 11, kPadDown = 12, kPadLeft = 13, kPadRight = 14;
 constexpr double kRowTop = 86, kRowH = 15;
 constexpr double kBarY = 408, kBarH = 24;
 
-enum class Action { Play, Like, Board, Sort, Upload, Submit, Back, Count };
-constexpr const char* kActionNames[] = {"PLAY", "LIKE", "BOARD", "SORT", "UPLOAD", "SUBMIT", "BACK"};
+enum class Action { Play, Like, Board, Sort, Upload, Submit, Server, Back, Count };
+constexpr const char* kActionNames[] = {"PLAY", "LIKE", "BOARD", "SORT", "UPLOAD", "SUBMIT", "SERVER", "BACK"};
+constexpr double kButtonStep = 76, kButtonW = 73;
 
 struct OnlineScreen {
   bool open = false;
@@ -33,6 +34,9 @@ struct OnlineScreen {
   std::string board_of;  // the level id the board is of
   std::vector<std::string> liked;
   std::string status;
+  // Typing the server's address (SERVER): what is typed so far.
+  bool typing = false;
+  std::string typed;
   std::unique_ptr<OnlineClient> client;
   std::string client_url;
   // What to do once a level's file comes: play it, or race a record in it.
@@ -66,7 +70,7 @@ OnlineClient* client(World& w) {
 }
 
 std::string no_server_line() {
-  return online_available() ? "No level server set: start the game with --server http://HOST:PORT"
+  return online_available() ? "No level server set: SERVER (A) to type its address, or start with --server URL"
                             : "Online levels are not part of this build";
 }
 
@@ -183,6 +187,12 @@ void take_replies(World& w) {
 
 void act(World& w, Action a) {
   OnlineScreen& s = screen();
+  if (a == Action::Server) {
+    s.typing = true;
+    s.typed = online_server(w.save_dir);
+    if (s.typed.empty()) s.typed = "http://";
+    return;
+  }
   if (a == Action::Back) {
     if (s.board) s.board = false;
     else s.open = false;
@@ -257,7 +267,32 @@ double view_left(World& w) { return w.view.x; }
 double view_top(World& w) { return w.view.y; }
 
 // The bar's buttons, left to right, as view offsets.
-double button_x(int i) { return 20 + i * 86.0; }
+double button_x(int i) { return 20 + i * kButtonStep; }
+
+// The address being typed: letters as they come, Backspace takes one back,
+// Enter keeps it (an empty one forgets the server), Escape leaves it as it was.
+void type_address(World& w) {
+  OnlineScreen& s = screen();
+  for (char c : w.input.typed)
+    if (c > ' ' && c < 0x7f && s.typed.size() < 200) s.typed += c;
+  if (w.key_pressed(K_BACKSPACE) && !s.typed.empty()) s.typed.pop_back();
+  if (w.key_pressed(K_ESCAPE) || w.pad_pressed(kPadB)) {
+    s.typing = false;
+    s.status = "The level server is as it was";
+  } else if (w.key_pressed(K_ENTER) || w.pad_pressed(kPadA)) {
+    const std::string url = s.typed == "http://" ? "" : s.typed;
+    if (!url.empty() && !online_url_ok(url)) {
+      s.status = "Not an address: type http://HOST:PORT";
+    } else if (!set_online_server(w.save_dir, url)) {
+      s.status = "The address cannot be kept: the save folder cannot be written";
+    } else {
+      s.typing = false;
+      s.levels.clear();
+      s.page = 1;
+      refresh(w);
+    }
+  }
+}
 
 void online_input(World& w) {
   OnlineScreen& s = screen();
@@ -281,6 +316,14 @@ void online_input(World& w) {
   }
   take_replies(w);
   if (!s.open) return;  // a level started
+  if (s.typing) {
+    type_address(w);
+    w.input.pressed = {};
+    w.input.mb_pressed = {};
+    w.input.pad_pressed = {};
+    w.input.typed.clear();
+    return;
+  }
   auto pressed = [&](Key k, int pad) { return w.key_pressed(k) || w.pad_pressed(pad); };
   const int rows = s.board ? static_cast<int>(s.times.size()) : static_cast<int>(s.levels.size());
   int& row = s.board ? s.board_row : s.row;
@@ -300,6 +343,7 @@ void online_input(World& w) {
   else if (pressed(K_S, kPadRB)) act(w, Action::Sort);
   else if (pressed(K_U, kPadLB)) act(w, Action::Upload);
   else if (pressed(K_P, kPadBack)) act(w, Action::Submit);
+  else if (w.key_pressed(K_A)) act(w, Action::Server);
   else if (pressed(K_ESCAPE, kPadB) || w.key_pressed(K_BACKSPACE)) act(w, Action::Back);
   // Mouse and touch: a row is chosen by a press on it, and a press on the
   // chosen row plays it; the bar's buttons do what their keys do.
@@ -311,7 +355,7 @@ void online_input(World& w) {
       else row = hit;
     } else if (py >= kBarY && py <= kBarY + kBarH) {
       for (int i = 0; i < static_cast<int>(Action::Count); ++i)
-        if (px >= button_x(i) && px <= button_x(i) + 80) act(w, static_cast<Action>(i));
+        if (px >= button_x(i) && px <= button_x(i) + kButtonW) act(w, static_cast<Action>(i));
     }
   }
   // The slot screen beneath takes nothing while this is open.
@@ -389,20 +433,30 @@ void online_draw(World& w) {
     }
   }
   // The bar: each button with its key.
-  static const char* keys[] = {"Enter", "L", "T", "S", "U", "P", "Esc"};
+  static const char* keys[] = {"Enter", "L", "T", "S", "U", "P", "A", "Esc"};
   w.set_halign(HAlign::Centre);
   for (int i = 0; i < static_cast<int>(Action::Count); ++i) {
     const bool shown = !s.board || i == static_cast<int>(Action::Play) || i == static_cast<int>(Action::Back);
     if (!shown) continue;
     w.set_colour(20000);
     w.set_alpha(0.8);
-    w.draw_rect(x0 + button_x(i), y0 + kBarY, x0 + button_x(i) + 80, y0 + kBarY + kBarH);
+    w.draw_rect(x0 + button_x(i), y0 + kBarY, x0 + button_x(i) + kButtonW, y0 + kBarY + kBarH);
     w.set_alpha(1);
     w.set_colour(65535);
     const std::string name = s.board && i == 0 ? "RACE" : kActionNames[i];
-    w.draw_text(x0 + button_x(i) + 40, y0 + kBarY + 5, name + " (" + keys[i] + ")");
+    w.draw_text(x0 + button_x(i) + kButtonW / 2, y0 + kBarY + 5, name + " (" + keys[i] + ")");
   }
   w.set_halign(HAlign::Left);
+  if (s.typing) {
+    w.set_colour(0);
+    w.set_alpha(0.95);
+    w.draw_rect(x0 + 60, y0 + 180, x0 + 580, y0 + 280);
+    w.set_alpha(1);
+    w.set_colour(65535);
+    w.draw_text(x0 + 76, y0 + 192, "The level server's address (Enter keeps it, Escape leaves it):");
+    w.draw_text(x0 + 76, y0 + 224, s.typed.substr(s.typed.size() > 60 ? s.typed.size() - 60 : 0) + "_");
+    w.draw_text(x0 + 76, y0 + 252, "An empty address (http://) forgets the server");
+  }
   w.draw_text(x0 + 20, y0 + 444, s.status.substr(0, 100) + (s.client && s.client->busy() ? " ..." : ""));
   w.draw = before;
 }

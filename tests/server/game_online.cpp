@@ -69,6 +69,18 @@ TEST(GameOnline, WithoutAServerOrWithOneThatNeverAnswersTheGameGoesOn) {
   auto r = game(dir.file("none"), "10 tap o\n20 tap enter\n30 tap escape\n", dir, "--frames 100");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_FALSE(file_exists(dir.file("none") + "/online/player.key"));
+  // SERVER (A) types the address in: kept when it is one, refused when not.
+  r = game(dir.file("typed"), "10 tap o\n20 tap a\n30 type \"127.0.0.1:9\"\n40 tap enter\n", dir, "--frames 60");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(read_file(dir.file("typed") + "/online/online.ini").value_or("").find("url=http://127.0.0.1:9\n"),
+            std::string::npos);
+  std::string wipe;  // every letter of the stored address taken back, then another kind of address
+  for (int f = 30; f < 70; f += 2) wipe += std::to_string(f) + " tap backspace\n";
+  r = game(dir.file("typed"), "10 tap o\n20 tap a\n" + wipe + "80 type \"ftp://x\"\n90 tap enter\n100 tap escape\n", dir,
+           "--frames 110");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(read_file(dir.file("typed") + "/online/online.ini").value_or("").find("url=http://127.0.0.1:9\n"),
+            std::string::npos) << "a typed address that is none is refused";
   // A server that takes the connection and never answers: the frames run on, and the game quits at once.
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
