@@ -194,8 +194,14 @@ void act(World& w, Action a) {
     return;
   }
   if (a == Action::Back) {
-    if (s.board) s.board = false;
-    else s.open = false;
+    if (s.board) {
+      s.board = false;
+    } else {
+      // A level still on its way is not played once the player has left.
+      s.open = false;
+      s.play_when_fetched.clear();
+      s.race_run.clear();
+    }
     return;
   }
   OnlineClient* c = client(w);

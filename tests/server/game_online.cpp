@@ -4,7 +4,8 @@
 // first free slot), won, its best run submitted, liked, its board shown.
 // Without a server the game goes on as before, and a server that never
 // answers holds no frame. Headless frames run unpaced, so the scripts leave
-// a hundred thousand cheap frames (a quarter of a second) for each answer.
+// as many slot-screen frames for each answer as this build runs in a given
+// time, measured first (so a sanitizer build waits as long as a fast one).
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include "server_support.h"
@@ -12,11 +13,40 @@
 namespace zt::server_test {
 namespace {
 
+// The game on the slot screen, headless, with scripted input.
 test::CommandResult game(const std::string& save, const std::string& script, const test::TempDir& dir,
                          const std::string& more = "") {
   dir.write("in.txt", script);
   return test::run_command(std::string(ZANTREL_BIN) + " --headless --seed 7 --save-dir " + save +
                            " --scene rm_level_creator_choose --input " + dir.file("in.txt") + " " + more);
+}
+
+// How many slot-screen frames this build runs headless in `seconds`.
+int64_t frames_in(double seconds) {
+  static const double per_second = [] {
+    test::TempDir d;
+    // The run's start-up, timed by a run of one frame, is not frames.
+    auto timed = [&](int frames) {
+      const auto t0 = std::chrono::steady_clock::now();
+      test::run_command(std::string(ZANTREL_BIN) + " --headless --save-dir " + d.str() +
+                        " --scene rm_level_creator_choose --frames " + std::to_string(frames));
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    const double one = timed(1), many = timed(40001);
+    return 40000 / std::max(1e-3, many - one);
+  }();
+  return std::max<int64_t>(100, static_cast<int64_t>(per_second * seconds));
+}
+
+// A script of taps, each `gap` frames after the one before, from frame 10.
+std::string taps(std::initializer_list<const char*> keys, int64_t gap) {
+  std::string out;
+  int64_t f = 10;
+  for (const char* k : keys) {
+    out += std::to_string(f) + " tap " + k + "\n";
+    f += gap;
+  }
+  return out;
 }
 
 json get(ServerProcess& s, const std::string& path) {
@@ -34,7 +64,9 @@ TEST(GameOnline, ALevelUploadedFromTheEditorIsPlayedLikedAndRacedFromAFreshSave)
   ensure_dir(author + "/records");
   ensure_dir(author + "/records/editor");
   write_file_atomic(author + "/records/editor/slot1.tmj", proven_level());
-  auto r = game(author, "10 tap o\n150000 tap u\n", dir, "--server " + url + " --frames 300000");
+  // A second for an upload (the server checks its proof), half a second for other answers.
+  const int64_t check = frames_in(1.0), answer = frames_in(0.5), fetch = frames_in(0.1);
+  auto r = game(author, taps({"o", "u"}, answer), dir, "--server " + url + " --frames " + std::to_string(answer + check));
   ASSERT_EQ(r.status, 0) << r.out;
   const json levels = get(server, "/api/levels")["levels"];
   ASSERT_EQ(levels.size(), 1u);
@@ -42,8 +74,9 @@ TEST(GameOnline, ALevelUploadedFromTheEditorIsPlayedLikedAndRacedFromAFreshSave)
   EXPECT_TRUE(file_exists(author + "/online/player.key"));
 
   // A fresh save area: the server set once, the level played from the list (Enter).
-  r = game(player_save, "10 tap o\n100000 tap enter\n", dir,
-           "--server " + url + " --frames 110000 --trace " + dir.file("trace.jsonl"));
+  // The level runs once it comes, each of its frames dearer than the slot screen's: a short wait.
+  r = game(player_save, taps({"o", "enter"}, answer), dir,
+           "--server " + url + " --frames " + std::to_string(10 + answer + fetch) + " --trace " + dir.file("trace.jsonl"));
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(read_file(player_save + "/levels/slot1.tmj").value_or(""), proven_level()) << "taken as an import is";
   EXPECT_NE(dir.read("trace.jsonl").find(R"("from":"rm_level_creator_choose","to":"user_level")"), std::string::npos);
@@ -52,7 +85,7 @@ TEST(GameOnline, ALevelUploadedFromTheEditorIsPlayedLikedAndRacedFromAFreshSave)
   r = test::run_command(std::string(ZANTREL_BIN) + " --headless --seed 7 --frames 260 --save-dir " + player_save +
                         " --scene-file " + player_save + "/levels/slot1.tmj --input " + dir.file("jump.txt"));
   ASSERT_EQ(r.status, 0) << r.out;
-  r = game(player_save, "10 tap o\n100000 tap p\n200000 tap l\n300000 tap t\n", dir, "--frames 400000");
+  r = game(player_save, taps({"o", "p", "l", "t"}, check), dir, "--frames " + std::to_string(10 + 4 * check));
   ASSERT_EQ(r.status, 0) << r.out;
   const json level = get(server, "/api/levels")["levels"][0];
   EXPECT_EQ(level["likes"], 1);
@@ -81,7 +114,8 @@ TEST(GameOnline, WithoutAServerOrWithOneThatNeverAnswersTheGameGoesOn) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(read_file(dir.file("typed") + "/online/online.ini").value_or("").find("url=http://127.0.0.1:9\n"),
             std::string::npos) << "a typed address that is none is refused";
-  // A server that takes the connection and never answers: the frames run on, and the game quits at once.
+  // A server that takes the connection and never answers: two seconds of
+  // frames run on (not the request's forty), and the game quits at once.
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -92,13 +126,13 @@ TEST(GameOnline, WithoutAServerOrWithOneThatNeverAnswersTheGameGoesOn) {
   getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
   const auto t0 = std::chrono::steady_clock::now();
   r = game(dir.file("silent"), "10 tap o\n", dir,
-           "--server http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + " --frames 200000 --dump " +
+           "--server http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + " --frames " + std::to_string(frames_in(2.0)) + " --dump " +
                dir.file("dump.json"));
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   close(fd);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_LT(s, 20.0) << "the request's 40-second wait held the game";
-  EXPECT_EQ(json::parse(dir.read("dump.json"))["frame"], 200000);
+  EXPECT_EQ(json::parse(dir.read("dump.json"))["frame"], frames_in(2.0));
   // A bad address is refused on the command line.
   r = test::run_command(std::string(ZANTREL_BIN) + " --headless --frames 1 --server ftp://x --save-dir " +
                         dir.file("bad"));
