@@ -64,8 +64,8 @@ TEST(GameOnline, ALevelUploadedFromTheEditorIsPlayedLikedAndRacedFromAFreshSave)
   ensure_dir(author + "/records");
   ensure_dir(author + "/records/editor");
   write_file_atomic(author + "/records/editor/slot1.tmj", proven_level());
-  // A second for an upload (the server checks its proof), half a second for other answers.
-  const int64_t check = frames_in(1.0), answer = frames_in(0.5), fetch = frames_in(0.1);
+  // 0.7 s for an upload or a time (the server checks its proof), 0.3 s for other answers.
+  const int64_t check = frames_in(0.7), answer = frames_in(0.3), fetch = frames_in(0.08);
   auto r = game(author, taps({"o", "u"}, answer), dir, "--server " + url + " --frames " + std::to_string(answer + check));
   ASSERT_EQ(r.status, 0) << r.out;
   const json levels = get(server, "/api/levels")["levels"];
@@ -85,7 +85,7 @@ TEST(GameOnline, ALevelUploadedFromTheEditorIsPlayedLikedAndRacedFromAFreshSave)
   r = test::run_command(std::string(ZANTREL_BIN) + " --headless --seed 7 --frames 260 --save-dir " + player_save +
                         " --scene-file " + player_save + "/levels/slot1.tmj --input " + dir.file("jump.txt"));
   ASSERT_EQ(r.status, 0) << r.out;
-  r = game(player_save, taps({"o", "p", "l", "t"}, check), dir, "--frames " + std::to_string(10 + 4 * check));
+  r = game(player_save, taps({"o", "p", "l", "t"}, check), dir, "--frames " + std::to_string(10 + 3 * check + answer));
   ASSERT_EQ(r.status, 0) << r.out;
   const json level = get(server, "/api/levels")["levels"][0];
   EXPECT_EQ(level["likes"], 1);
