@@ -13,6 +13,7 @@
 #include "runtime/files.h"
 #include "editor/share.h"
 #include "progression/runs.h"
+#include "progression/win.h"
 #include "runtime/sdl/sdl_platform.h"
 #include "runtime/sdl/sdl_text.h"
 #include "state/game.h"
@@ -321,6 +322,8 @@ int main(int argc, char** argv) {
       zt::show_notice(world, zt::import_shared_level(world.save_dir, file).message);
     if (shown) platform->pace(world.frame_rate);
   }
+  // Closing the game on a win screen keeps the level won, as leaving it does.
+  if (world.quit_requested) zt::keep_won_level(world);
   zt::finish_run_records(world);
 
   int rc = 0;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include "../tools/level_check.h"
 #include "frontend/options.h"
+#include "progression/win.h"
+#include "progression_support.h"
+#include "runtime/ini.h"
 #include "state/menu_focus.h"
 #include "test_support.h"
 
@@ -199,30 +202,86 @@ TEST(MenuFocus, PauseByPad) {
   }
 }
 
-// The win screen takes no keys: in a level the arrows run the byte, so they
-// neither show a focus nor move the pointer onto NEXT or MENU (the level's
-// pointer kind would activate them by touch), and Enter presses nothing.
-TEST(MenuFocus, TheWinScreenTakesNoKeys) {
+// Level one played by its replay up to the win screen, its buttons shown.
+void win_level_one(TestWorld& t) {
   std::string err;
   auto script = levels::load_script(test::test_dir() + "/replays/levels_level_one.txt", err);
   ASSERT_TRUE(script) << err;
-  TestWorld t;
   t.w.set_script(std::move(*script));
   t.start("level_one");
-  ASSERT_TRUE(t.run_until([&] { return t.w.exists("next"); }, 3000));
+  ASSERT_TRUE(t.run_until([&] { return t.w.exists("win_follow"); }, 3000));
+  EXPECT_FALSE(menu_focus_shown(t.w)) << "the arrows ran the byte all the way";
+  ASSERT_TRUE(t.run_until([&] { return t.w.exists("next"); }, 40));
   t.run(70);  // the buttons have faded in
-  const double u = t.w.input.ptr_u, v = t.w.input.ptr_v;
-  for (Key k : {K_RIGHT, K_DOWN, K_LEFT, K_UP, K_ENTER, K_SPACE}) {
-    t.tap(k);
-    t.run(3);
-    EXPECT_FALSE(menu_focus_shown(t.w)) << key_name(k);
+}
+
+// The win screen's buttons take the focus like any screen's once the level
+// is won: an arrow or the d-pad shows it on NEXT, Enter, Space or the south
+// button presses it, and left then Enter reaches MENU.
+TEST(MenuFocus, TheWinScreenByKeysOrPad) {
+  const struct {
+    const char* show;
+    const char* press;
+    const char* scene;
+  } cases[] = {
+      {"0 tap down", "0 tap enter", "room_level_choose"},
+      {"0 tap right", "0 tap space", "room_level_choose"},
+      {"0 pad dpad_up down\n1 pad dpad_up up", "0 pad a down\n1 pad a up", "room_level_choose"},
+      {"0 pad stick left down\n1 pad stick left up\n3 pad stick left down\n4 pad stick left up",
+       "0 pad a down\n1 pad a up", "room_title_screen"},
+      {"0 tap left\n2 tap left", "0 tap enter", "room_title_screen"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.show) + " / " + c.press);
+    TestWorld t;
+    win_level_one(t);
+    t.script(c.show);
+    t.run(6);
+    ASSERT_TRUE(menu_focus_shown(t.w));
+    EXPECT_EQ(focused_kind(t), std::string(c.scene) == "room_level_choose" ? "next" : "win_menu");
+    t.script(c.press);
+    EXPECT_TRUE(reaches(t, c.scene, 4));
+    EXPECT_EQ(test::unlock_writes(t).size(), 1u) << "one write, whichever button";
+    EXPECT_EQ(IniFile::parse(t.save.read("Save.ini")).read_text("Unlocked", "Level Two:", ""), "Zt2-Amber-Gate");
   }
-  t.script("0 pad stick right down\n2 pad stick right up\n4 pad a down\n5 pad a up");
-  t.run(8);
-  EXPECT_EQ(t.w.input.ptr_u, u);
-  EXPECT_EQ(t.w.input.ptr_v, v);
-  EXPECT_EQ(t.w.scene_name(), "level_one");
-  EXPECT_EQ(t.save.read("Save.ini").find("Level Two:"), std::string::npos);
+}
+
+// A won level stays won however the win screen is left: MENU, Escape then X
+// in the pause scene, R, closing the game. The marker is written once, and
+// not again when Save.ini holds it already.
+TEST(MenuFocus, AWonLevelStaysWonHoweverTheWinScreenIsLeft) {
+  enum Way { Menu, PauseQuit, PauseResumeMenu, Restart, Close, AlreadyUnlocked };
+  for (Way way : {Menu, PauseQuit, PauseResumeMenu, Restart, Close, AlreadyUnlocked}) {
+    SCOPED_TRACE(way);
+    TestWorld t;
+    if (way == AlreadyUnlocked) unlock_up_to(t, 2);
+    win_level_one(t);
+    if (way == Menu || way == AlreadyUnlocked) {
+      test::click_on(t, *t.first("win_menu"));
+      ASSERT_TRUE(reaches(t, "room_title_screen", 3));
+    } else if (way == PauseQuit || way == PauseResumeMenu) {
+      t.tap(K_ESCAPE);
+      ASSERT_TRUE(reaches(t, "rm_paused", 3));
+      t.run(10);
+      if (way == PauseResumeMenu) {
+        t.tap(K_Z);
+        ASSERT_TRUE(reaches(t, "level_one", 3));
+        t.run(2);
+        test::click_on(t, *t.first("win_menu"));
+      } else {
+        t.tap(K_X);
+      }
+      ASSERT_TRUE(reaches(t, "room_title_screen", 3));
+    } else if (way == Restart) {
+      t.tap(K_R);
+      t.run(3);
+      EXPECT_FALSE(t.w.exists("win_follow"));
+    } else {
+      keep_won_level(t.w);  // what the game does as its window closes
+    }
+    EXPECT_EQ(test::unlock_writes(t).size(), way == AlreadyUnlocked ? 0u : 1u);
+    EXPECT_EQ(IniFile::parse(t.save.read("Save.ini")).read_text("Unlocked", "Level Two:", ""), "Zt2-Amber-Gate");
+  }
 }
 
 // Keys the focus has not been shown for keep the meaning they have without

@@ -179,13 +179,17 @@ struct FocusState {
     if (hold) return;
 
     const InputState& in = w.input;
-    const bool left = in.pressed[K_LEFT] || in.stick_left;
-    const bool right = in.pressed[K_RIGHT] || in.stick_right;
-    const bool up = in.pressed[K_UP] || in.stick_up;
-    const bool down = in.pressed[K_DOWN] || in.stick_down;
-    // In a level (its controller is there, on the win screen too) the
-    // arrows, the d-pad and the stick run the byte: the focus never takes them.
-    if ((left || right || up || down) && !w.exists("go")) {
+    // The d-pad as its buttons too: an input script presses them without the
+    // stick the platform makes of them.
+    const bool left = in.pressed[K_LEFT] || in.stick_left || in.pad_pressed[PB_DPAD_LEFT];
+    const bool right = in.pressed[K_RIGHT] || in.stick_right || in.pad_pressed[PB_DPAD_RIGHT];
+    const bool up = in.pressed[K_UP] || in.stick_up || in.pad_pressed[PB_DPAD_UP];
+    const bool down = in.pressed[K_DOWN] || in.stick_down || in.pad_pressed[PB_DPAD_DOWN];
+    // In a level (its controller is there) the arrows, the d-pad and the
+    // stick run the byte: the focus never takes them while the level runs.
+    // Once the goal is touched the byte is gone and the win screen's buttons
+    // take them, as every other screen's do.
+    if ((left || right || up || down) && (!w.exists("go") || w.exists("win_follow"))) {
       // The first press shows the focus where it rests; later ones step it.
       if (shown) {
         const Candidate* to = step(*cur, right ? 1 : left ? -1 : 0, down ? 1 : up ? -1 : 0);
