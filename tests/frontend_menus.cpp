@@ -286,8 +286,9 @@ TEST(MenuFocus, AWonLevelStaysWonHoweverTheWinScreenIsLeft) {
 
 // Keys the focus has not been shown for keep the meaning they have without
 // it, which on these screens is none: Enter at the title's start prompt,
-// on the main panel and on the options grid, Enter and Escape in the level
-// select, the pad's south and east buttons; and no focus frame is drawn.
+// on the main panel and on the options grid, Enter in the level select and
+// the pause scene, Escape on the main panel (which has no way back), the
+// pad's south button; and no focus frame is drawn.
 TEST(MenuFocus, UnshownFocusLeavesEveryKeyItsOwnMeaning) {
   enum Where { Prompt, MainPanel, Options, LevelSelect, Pause };
   const struct {
@@ -298,9 +299,7 @@ TEST(MenuFocus, UnshownFocusLeavesEveryKeyItsOwnMeaning) {
       {MainPanel, "0 tap enter"},       {MainPanel, "0 pad a down\n1 pad a up"},
       {MainPanel, "0 tap escape"},      {Options, "0 tap enter"},
       {Options, "0 pad a down\n1 pad a up"}, {LevelSelect, "0 tap enter"},
-      {LevelSelect, "0 tap escape"},    {LevelSelect, "0 pad a down\n1 pad a up"},
-      {LevelSelect, "0 pad b down\n1 pad b up"}, {Pause, "0 tap enter"},
-      {Pause, "0 pad b down\n1 pad b up"},
+      {LevelSelect, "0 pad a down\n1 pad a up"}, {Pause, "0 tap enter"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.where) + ": " + c.input);
@@ -345,6 +344,157 @@ TEST(MenuFocus, UnshownFocusLeavesEveryKeyItsOwnMeaning) {
     EXPECT_FALSE(t.w.fullscreen());
     EXPECT_FALSE(menu_focus_shown(t.w));
   }
+}
+
+// Escape and the pad's east button go back at once, focus shown or not, on
+// every screen with a way back: the level select and the options panel to
+// the title, the pause scene (east only) to the level, the name box to the
+// title with nothing typed kept, the customisation to the name box with the
+// look chosen there put back.
+TEST(MenuFocus, AWayBackEverywhereAtOnce) {
+  enum Where { LevelSelect, Options, Pause, NameBox, Customise };
+  const struct {
+    Where where;
+    const char* input;
+  } cases[] = {
+      {LevelSelect, "0 tap escape"}, {LevelSelect, "0 pad b down\n1 pad b up"},
+      {Options, "0 tap escape"},     {Options, "0 pad b down\n1 pad b up"},
+      {Pause, "0 pad b down\n1 pad b up"},
+      {NameBox, "0 tap escape"},     {NameBox, "0 pad b down\n1 pad b up"},
+      {Customise, "0 tap escape"},   {Customise, "0 pad b down\n1 pad b up"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.where) + ": " + c.input);
+    TestWorld t;
+    t.save.write("Save.ini", "[Player]\nName=Ann\n[Color]\nChoosen=255\n");
+    if (c.where == LevelSelect) {
+      t.start("room_level_choose");
+      t.run(20);
+    } else if (c.where == Options) {
+      t.start("room_title_screen");
+      t.run(30);
+      t.tap(K_SPACE);
+      ASSERT_TRUE(t.run_until([&] { return focused_kind(t) == "title_play"; }, 300));
+      t.run(30);
+      test::click_on(t, *t.first("title_Options"));
+      ASSERT_TRUE(t.run_until([&] { return t.w.exists("arrow_back_2"); }, 300));
+      t.run(60);
+    } else if (c.where == Pause) {
+      t.start("level_one");
+      t.run(5);
+      t.tap(K_ESCAPE);
+      ASSERT_TRUE(reaches(t, "rm_paused", 3));
+      t.run(20);
+    } else if (c.where == NameBox) {
+      t.start("room_namebox");
+      t.run(5);
+      t.script("0 type \"Zq\"");
+      t.run(2);
+    } else {
+      t.start("rm_choose_color");
+      t.run(5);
+      test::click_on(t, *t.first("c1_button"));
+      t.run(2);
+      ASSERT_NE(G().c1, 255);
+    }
+    ASSERT_FALSE(menu_focus_shown(t.w));
+    t.script(c.input);
+    t.run(3);
+    if (c.where == Options) {
+      EXPECT_TRUE(t.run_until([&] { return t.w.exists("title_play"); }, 300)) << "the camera flies back";
+    } else {
+      const char* to[] = {"room_title_screen", "", "level_one", "room_title_screen", "room_namebox"};
+      EXPECT_EQ(t.w.scene_name(), to[c.where]);
+    }
+    const IniFile ini = IniFile::parse(t.save.read("Save.ini"));
+    EXPECT_EQ(ini.read_text("Player", "Name", ""), "Ann") << "nothing typed is stored";
+    EXPECT_EQ(ini.read_number("Color", "Choosen", 0), 255) << "nothing chosen is kept";
+    EXPECT_EQ(G().c1, 255);
+  }
+}
+
+// A window that moves the pointer under it when it changes size, as a
+// desktop does when the game goes full screen.
+class ResizingWindow : public NullPlatform {
+ public:
+  bool full = false;
+  int settle = -1;  // polls until the window has its new size
+  void set_fullscreen(bool on) override {
+    full = on;
+    settle = 1;
+  }
+  bool fullscreen() const override { return full; }
+  bool poll(InputState& in, const View&, double, double) override {
+    if (settle >= 0 && settle-- == 0) {
+      in.window_resized = true;
+      in.ptr_u = full ? 0.3 : 0.7;  // the cursor stood still; the window moved
+      in.ptr_v = 0.4;
+    }
+    return true;
+  }
+};
+
+// The options panel's first focus is its top row, never the full-screen
+// toggle, and the focus stays shown through the change of size that the
+// toggle makes, so a second Enter toggles back.
+TEST(MenuFocus, OptionsFocusStartsAtTheTopAndSurvivesAResize) {
+  TestWorld t;
+  ResizingWindow window;
+  t.w.platform = &window;
+  t.w.pump_platform_input = true;
+  t.start("room_title_screen");
+  t.run(30);
+  t.tap(K_SPACE);
+  ASSERT_TRUE(t.run_until([&] { return focused_kind(t) == "title_play"; }, 300));
+  t.run(30);
+  test::click_on(t, *t.first("title_Options"));
+  ASSERT_TRUE(t.run_until([&] { return t.w.exists("arrow_back_2"); }, 300));
+  t.run(60);
+  EXPECT_EQ(focused_kind(t), "controls_button");
+  t.tap(K_DOWN);
+  t.run(2);
+  EXPECT_EQ(focused_kind(t), "controls_button") << "the first press shows the focus where it rests";
+  for (const char* expect : {"ghost_choose", "title_press_full"}) {
+    t.tap(K_DOWN);
+    t.run(2);
+    EXPECT_EQ(focused_kind(t), expect);
+  }
+  for (bool full : {true, false}) {
+    t.tap(K_ENTER);
+    t.run(8);
+    EXPECT_EQ(t.w.fullscreen(), full);
+    EXPECT_TRUE(menu_focus_shown(t.w)) << "full " << full;
+    EXPECT_EQ(focused_kind(t), "title_press_full");
+  }
+  t.w.platform = nullptr;
+}
+
+// Customisation by keys: once an arrow shows the focus, the arrows walk its
+// one column of buttons either way and Enter presses the focused one;
+// without the focus shown Enter goes on, as it always did.
+TEST(MenuFocus, CustomisationByKeys) {
+  TestWorld t;
+  t.start("rm_choose_color");
+  ASSERT_TRUE(t.run_until([&] { return focused_kind(t) == "c1_button"; }, 100));
+  t.tap(K_RIGHT);
+  t.run(2);
+  for (const char* expect : {"c2_button", "c3_button"}) {
+    t.tap(K_RIGHT);
+    t.run(2);
+    EXPECT_EQ(focused_kind(t), expect);
+  }
+  t.tap(K_LEFT);
+  t.run(2);
+  EXPECT_EQ(focused_kind(t), "c2_button");
+  const double c2 = G().c2;
+  t.tap(K_ENTER);
+  t.run(2);
+  EXPECT_EQ(t.w.scene_name(), "rm_choose_color");
+  EXPECT_NE(G().c2, c2) << "Enter pressed the focused colour";
+  t.script("0 pointer 10 10");  // the pointer hides the focus again
+  t.run(2);
+  t.tap(K_ENTER);
+  EXPECT_TRUE(reaches(t, "room_loading", 5));
 }
 
 // Customisation by pad: the stick shows the focus, the south button presses

@@ -107,7 +107,11 @@ void namebox::on_input() {
     for (double dx : {0.0, -48.0, 48.0}) w.particles.emit(spark_system, spark_type, x + dx, y, 10);
     w.sound_play("snd_click");
   }
-  if (w.key_pressed(K_ENTER)) {
+  if (w.key_pressed(K_ESCAPE) || w.pad_pressed(PB_EAST)) {
+    // The way back to the title: nothing typed is stored.
+    w.typed_text.clear();
+    w.goto_scene("room_title_screen");
+  } else if (w.key_pressed(K_ENTER)) {
     submit("VezUrar");
   } else if (w.mouse_pressed()) {
     submit("PL1");
@@ -214,7 +218,7 @@ void namebox::on_draw() {
   w.set_colour(make_colour(150, 140, 190));
   w.draw_text(l + pw - 24, t + 18, std::to_string(utf8_length(name)) + " / " + std::to_string(name_max));
   w.set_halign(HAlign::Centre);
-  w.draw_text(x, t + ph + 26, "up to 7 letters  -  ENTER or click to go on");
+  w.draw_text(x, t + ph + 26, "up to 7 letters  -  ENTER or click to go on  -  ESC back");
   w.set_font("fnt_title");
   w.set_colour(c_white);
 }

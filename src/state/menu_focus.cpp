@@ -24,9 +24,10 @@ constexpr Focusable kFocusable[] = {
     {"quorv_games"},
     // Controls screen (over the options panel).
     {"control_row"}, {"controls_reset"}, {"controls_back", true},
-    // Options panel.
-    {"title_press_full"}, {"title_press_2"}, {"music_choose"}, {"bg_color"}, {"ghost_choose"},
-    {"controls_button"},
+    // Options panel, top to bottom, so its first focus is the top row; the
+    // full-screen toggle, which changes the window, is never the first.
+    {"controls_button"}, {"ghost_choose"}, {"title_press_2"}, {"music_choose"}, {"bg_color"},
+    {"title_press_full"},
     // Customisation.
     {"c1_button"}, {"c2_button"}, {"c3_button"}, {"shape_button"}, {"decrease"}, {"increase"},
     {"object166"},
@@ -48,7 +49,9 @@ constexpr Focusable kFocusable[] = {
 
 // While one of these is in the scene, it answers the key itself, so the
 // focus leaves that key alone: a press never counts twice.
-constexpr const char* kOwnsEnter[] = {"titlle_how_play", "namebox", "namebox_LC1", "arrow_one", "color_keys"};
+// (The customisation's Enter goes on only while no focus shows: with the
+// focus shown it presses the focused button, see color_keys.)
+constexpr const char* kOwnsEnter[] = {"titlle_how_play", "namebox", "namebox_LC1", "arrow_one"};
 // Space in the title scene belongs to its start prompt alone: once the prompt
 // is gone a second Space does nothing there (Enter and the pad press the focus).
 // The customisation's keys are its own (A, Shift, Enter): Space changes nothing there.
@@ -59,6 +62,10 @@ constexpr const char* kOwnsSpace[] = {"press_title", "camera_title", "namebox", 
 constexpr const char* kOwnsEscape[] = {"rate_back", "paused", "titlle_how_play"};
 constexpr const char* kOwnsEast[] = {"titlle_how_play"};
 constexpr const char* kOwnsSouth[] = {"namebox", "namebox_LC1", "arrow_one", "votami", "titlle_how_play"};
+
+// Frames after a change of the window's size in which the pointer's moves
+// are the window's, not the player's.
+constexpr int64_t kResizeSettle = 5;
 
 template <size_t N>
 bool any_exists(const World& w, const char* const (&kinds)[N]) {
@@ -79,6 +86,7 @@ struct FocusState {
   bool shown = false;
   double set_u = -1, set_v = -1;  // where the focus last put the pointer
   int64_t release_at = -1;      // a press of the focus lets go of the button in this frame
+  int64_t resized_at = -1000;   // the last frame the window changed size in
   int scene = -1;
   bool hold = false;
 
@@ -127,6 +135,18 @@ struct FocusState {
       const double cost = along + 2 * across;
       if (!best || cost < best_cost) best = &c, best_cost = cost;
     }
+    if (best || dy != 0) return best;
+    // Nothing to the side (a screen of one column, the end of a row): left
+    // and right step to the button before or after it in reading order, so
+    // both pairs of arrows walk every screen.
+    auto before = [](const Candidate& a, const Candidate& b) {
+      return std::fabs(a.cy - b.cy) <= 1 ? a.cx < b.cx : a.cy < b.cy;
+    };
+    for (const Candidate& c : list) {
+      if (&c == &from) continue;
+      if (dx > 0 ? !before(from, c) : !before(c, from)) continue;
+      if (!best || (dx > 0 ? before(c, *best) : before(*best, c))) best = &c;
+    }
     return best;
   }
 
@@ -166,6 +186,14 @@ struct FocusState {
       focus = list.front().e->id;
       chosen = false;
     }
+    // A window that changes size (full screen toggled by the focus itself)
+    // moves the pointer under it in this frame or the next few: that is not
+    // the player's move, and the focus stays where it is, shown.
+    if (w.input.window_resized) resized_at = w.frame_count;
+    if (w.frame_count - resized_at <= kResizeSettle) {
+      set_u = w.input.ptr_u;
+      set_v = w.input.ptr_v;
+    }
     // The player moved the pointer: the focus goes where it points.
     if (w.input.ptr_u != set_u || w.input.ptr_v != set_v) {
       keys = false;
@@ -204,8 +232,10 @@ struct FocusState {
     const bool press = shown && ((in.pressed[K_ENTER] && !any_exists(w, kOwnsEnter)) ||
                                  (in.pressed[K_SPACE] && !any_exists(w, kOwnsSpace)) ||
                                  (in.pad_pressed[PB_SOUTH] && !any_exists(w, kOwnsSouth)));
-    const bool back = shown && ((in.pressed[K_ESCAPE] && !any_exists(w, kOwnsEscape)) ||
-                                (in.pad_pressed[PB_EAST] && !any_exists(w, kOwnsEast)));
+    // The way back needs no focus shown: Escape and the east button mean
+    // "back" wherever a screen has one, and nothing else anywhere.
+    const bool back = (in.pressed[K_ESCAPE] && !any_exists(w, kOwnsEscape)) ||
+                      (in.pad_pressed[PB_EAST] && !any_exists(w, kOwnsEast));
     if (press) {
       click(w, *cur);
     } else if (back) {
