@@ -99,6 +99,7 @@ std::string format_run(const RunRecord& r) {
   for (const auto& [key, pad] : r.controls) s += "# bind " + std::to_string(key) + " " + std::to_string(pad) + "\n";
   s += "# frames " + std::to_string(r.frames) + "\n";
   if (r.won()) s += "# goal " + std::to_string(r.goal) + "\n";
+  if (r.won() && r.play >= 0) s += "# play " + std::to_string(r.play) + "\n";
   s += "# deaths " + std::to_string(r.deaths) + "\n";
   for (const ScriptEvent& e : r.events) s += format_script_event(e) + "\n";
   return s;
@@ -165,6 +166,10 @@ std::optional<RunRecord> parse_run(std::string_view text, std::string& error) {
       auto v = parse_count(w[1], 0, kMaxRunFrames);
       if (!v) return fail("bad goal");
       r.goal = *v;
+    } else if (w[0] == "play" && w.size() == 2) {
+      auto v = parse_count(w[1], 0, kMaxRunFrames);
+      if (!v) return fail("bad play time");
+      r.play = *v;
     } else if (w[0] == "deaths" && w.size() == 2) {
       auto v = parse_count(w[1], 0, 1'000'000);
       if (!v) return fail("bad death count");
@@ -178,6 +183,7 @@ std::optional<RunRecord> parse_run(std::string_view text, std::string& error) {
   if (!have_seed) return fail("no seed");
   if (!have_frames) return fail("no frame count");
   if (r.goal > r.frames) return fail("goal after the end of the record");
+  if (r.play > r.goal) return fail(r.won() ? "play time longer than the run" : "play time without a goal");
   if (!r.controls.empty() && r.controls.size() != static_cast<size_t>(kActions)) return fail("bad binding");
   auto script = parse_input_script(text, error);
   if (!script) return std::nullopt;
@@ -551,6 +557,7 @@ struct Recorder {
   RunRecord rec;
   int64_t counter = 0;   // record frame of the next level frame
   int64_t pauses = 0;    // record frames that stand for a pause scene
+  int64_t talks = 0;     // level frames in which a dialogue ran: not play, not timed
   bool suspended = false, replayable = true, goal_seen = false, best_written = false;
   bool new_best = false;
   double last_u = -1, last_v = -1;
@@ -581,7 +588,7 @@ struct Recorder {
     rec.gui_height = w.gui_height;
     rec.state = game_state_numbers(G());
     rec.controls = controls_of(C());
-    counter = pauses = 0;
+    counter = pauses = talks = 0;
     suspended = goal_seen = best_written = new_best = false;
     replayable = true;
     last_u = last_v = -1;
@@ -603,7 +610,7 @@ struct Recorder {
   void keep_best(World& w, int deaths) {
     best_written = true;
     rec.deaths = deaths;
-    const int64_t frames = rec.goal;
+    const int64_t frames = rec.time_frames();
     bool faster = false;
     update_best_time(save_dir, key(), frames, clock_rate, deaths, &faster);
     new_best = faster;
@@ -611,8 +618,8 @@ struct Recorder {
     const std::string dir = level_records_dir(save_dir, key());
     const std::string best_path = dir + "/best.run";
     auto old = file_exists(best_path) ? load_run_file(best_path) : std::nullopt;
-    const bool better = !old || !old->won() || old->hash != rec.hash || frames < old->goal ||
-                        (frames == old->goal && deaths < old->deaths);
+    const bool better = !old || !old->won() || old->hash != rec.hash || frames < old->time_frames() ||
+                        (frames == old->time_frames() && deaths < old->deaths);
     if (better && ensure_dir(dir)) write_file_atomic(best_path, format_run(rec));
     (void)w;
   }
@@ -655,6 +662,7 @@ struct Recorder {
       // The final goal leaves the level for the credits at once.
       goal_seen = true;
       rec.goal = counter - pauses;
+      rec.play = rec.goal - talks;
       rec.frames = counter;
       keep_best(w, static_cast<int>(G().deaths));
     }
@@ -671,6 +679,7 @@ struct Recorder {
       // The goal was touched in the frame before: that is the run.
       goal_seen = true;
       rec.goal = counter - pauses;
+      rec.play = rec.goal - talks;
       rec.frames = counter;
     }
     if (goal_seen) {
@@ -687,6 +696,8 @@ struct Recorder {
       rec.events.push_back(std::move(e));
     }
     held = held_now(w.input);
+    // Reading a dialogue is not play: the byte stands frozen meanwhile.
+    if (fne(G().talking, 0)) ++talks;
     ++counter;
     step_ghost();
   }
@@ -788,7 +799,7 @@ struct Recorder {
     w.set_valign(VAlign::Middle);
     w.set_alpha(std::clamp(panel->alpha, 0.0, 1.0));
     const double cx = panel->x + 90, cy = panel->y + 84;
-    const std::string time = "Time " + seconds_text(rec.goal, clock_rate);
+    const std::string time = "Time " + seconds_text(rec.time_frames(), clock_rate);
     std::string best;
     if (new_best && best_before.frames >= 0) best = "New best time!";
     else if (best_before.frames >= 0)
@@ -886,11 +897,16 @@ int64_t start_replay_view(World& w, const RunRecord& r) {
   script.events = r.events;
   for (ScriptEvent& e : script.events) e.frame += start;
   w.set_script(std::move(script));
-  // The timer over the play: frames of the level so far, the goal's when won.
-  w.on_extra_draw.add([r, start](World& world, int layer) {
+  // The timer over the play: frames of play of the level so far (a dialogue
+  // stops it, as it stops the run's time), the run's time when won.
+  auto played = std::make_shared<int64_t>(0);
+  w.on_input_applied.add([played, start, scene = r.scene](World& world) {
+    if (world.frame_count >= start && world.scene_name() == scene && !fne(G().talking, 0)) ++*played;
+  });
+  w.on_extra_draw.add([r, played](World& world, int layer) {
     if (layer != 1) return;
     KeepDrawState keep(world);
-    const int64_t f = std::min<int64_t>(world.frame_count - start, r.won() ? r.goal : r.frames);
+    const int64_t f = std::min<int64_t>(*played, r.won() ? r.time_frames() : r.frames);
     world.set_font("fnt_text");
     world.set_halign(HAlign::Left);
     world.set_valign(VAlign::Top);

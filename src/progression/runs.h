@@ -36,10 +36,15 @@ struct RunRecord {
   // action); empty: the defaults.
   std::vector<std::pair<int, int>> controls;
   int64_t frames = 0;        // frames the record covers (its script's frames are 0 .. frames-1)
-  int64_t goal = -1;         // frames of play to the goal (pauses left out), -1 when not won
+  int64_t goal = -1;         // record frames to the goal (pauses left out), -1 when not won
+  // The run's time: frames of play to the goal, leaving out the frames in
+  // which a dialogue ran as well as the pauses. -1 in records written before
+  // it was kept, whose time is their goal.
+  int64_t play = -1;
   int deaths = 0;
   std::vector<ScriptEvent> events;  // frames counted from the level's first frame
   bool won() const { return goal >= 0; }
+  int64_t time_frames() const { return play >= 0 ? play : goal; }
 };
 
 // The record as an input script whose leading comments carry the rest.
