@@ -1,7 +1,9 @@
 #include "frontend/options.h"
+#include <algorithm>
 #include <array>
 #include "frontend/caption_plate.h"
 #include "runtime/world.h"
+#include "state/controls.h"
 #include "state/game_state.h"
 
 namespace zt {
@@ -30,6 +32,23 @@ const char* const kHowToText =
     "Shift: go back in time#"
     "#"
     "        Press Enter to go back";
+
+std::string how_to_text() {
+  using A = Action;
+  bool defaults = true;
+  for (A a : {A::RunRight, A::RunLeft, A::Jump, A::Pause, A::Rewind}) defaults = defaults && is_default_binding(a);
+  if (defaults) return kHowToText;
+  auto key = [](A a) { return key_label(C()[a].key); };
+  auto pad = [](A a) { return pad_label(C()[a].pad); };
+  return key(A::RunLeft) + ", " + key(A::RunRight) + ", " + key(A::Jump) + ": move#"
+         "A, D, W keys: move#"
+         "Joystick: move; pad " + pad(A::RunLeft) + ", " + pad(A::RunRight) + ", " + pad(A::Jump) + "#"
+         "Enter: change texts#" +
+         key(A::Pause) + " or " + pad(A::Pause) + ": pause#" +
+         key(A::Rewind) + " or " + pad(A::Rewind) + ": go back in time#"
+         "#"
+         "        Press Enter to go back";
+}
 
 const char* background_caption(double c) {
   const int i = background_index(c);
@@ -113,19 +132,29 @@ void titlle_how_play::on_create() {
   tw.print.clear();
   tw.time = 0;
   color = c_white;
-  title_text(*world, tw, kHowToText, 1.8);
+  title_text(*world, tw, how_to_text(), 1.8);
 }
 
 void titlle_how_play::on_draw() {
   World& w = *world;
   // A dark card behind the text and its Enter cue, as the Controls screen
   // has: white words would vanish on the bright background colours.
+  // The card is as wide as its widest line (the bound controls' names can
+  // be longer than the defaults').
+  double right = 344;
+  w.set_font(tw.font);
+  size_t from = 0;
+  while (from <= tw.text.size()) {
+    const size_t to = std::min(tw.text.find('#', from), tw.text.size());
+    right = std::max(right, tw.padding + w.text_width(tw.text.substr(from, to - from)) + 16);
+    from = to + 1;
+  }
   w.set_alpha(0.94);
   w.set_colour(kDarkPlate);
-  w.draw_rect(x - 8, y - 4, x + 344, y + 236);
+  w.draw_rect(x - 8, y - 4, x + right, y + 236);
   w.set_alpha(1);
   w.set_colour(0xC08020);  // a blue rim
-  w.draw_rect(x - 5, y - 1, x + 341, y + 233, true);
+  w.draw_rect(x - 5, y - 1, x + right - 3, y + 233, true);
   typewriter_draw(*world, tw, x, y, static_cast<Colour>(color));
   // Once the text is out, the Enter cue that every waiting text shows.
   if (fge(tw.time, tw.text_length))

@@ -1,4 +1,5 @@
 #include "state/controls.h"
+#include <cctype>
 #include "runtime/files.h"
 #include "runtime/ini.h"
 #include "runtime/world.h"
@@ -91,6 +92,19 @@ std::string pad_label(int b) {
     case PB_DPAD_RIGHT: return "D-pad right";
     default: return "-";
   }
+}
+
+bool is_default_binding(Action a) {
+  const Binding& now = C()[a];
+  const Binding def = Controls::defaults()[static_cast<size_t>(a)];
+  return now.key == def.key && now.pad == def.pad;
+}
+
+std::string key_in_words(Key k) {
+  std::string label = key_label(k);
+  if (k != K_LEFT && k != K_RIGHT && k != K_UP && k != K_DOWN) return label;
+  label[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(label[0])));
+  return "the " + label;
 }
 
 std::string key_conflict(Action a, Key k) {

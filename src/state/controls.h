@@ -43,6 +43,12 @@ std::string pad_label(int pad_button);
 void load_controls(World& w);
 bool save_controls(World& w);
 
+// Whether an action still has its default key and pad button: the help
+// texts keep their own words for the defaults and name the bound ones else.
+bool is_default_binding(Action a);
+// A key as a sentence names it: "the up arrow", "K", "Shift".
+std::string key_in_words(Key k);
+
 // Why `k` cannot be bound to `a`: it is another action's key, or a key the
 // game keeps for itself; empty when it can.
 std::string key_conflict(Action a, Key k);
