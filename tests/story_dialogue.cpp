@@ -7,6 +7,7 @@
 #include "state/controls.h"
 #include "story/characters.h"
 #include "story/dialogue.h"
+#include "story/skip.h"
 #include "story/text.h"
 #include "test_support.h"
 
@@ -288,6 +289,62 @@ TEST(StoryHelpTexts, NameTheControlsAsBound) {
                             "P or X button: pause", "Shift or Right shoulder: go back in time"})
     EXPECT_NE(bound.how_to.find(words), std::string::npos) << words << "\n" << bound.how_to;
   EXPECT_EQ(bound.how_to.find("Arrow keys"), std::string::npos);
+}
+
+// Level one's help, once finished, can be skipped in one go by holding
+// Enter or the pad's south button when a restart brings it back; held on a
+// first reading it only turns one page, and a new visit of the level (from
+// the title) reads it afresh.
+TEST(StoryHelpSkip, AHelpFinishedInThisVisitIsSkippedByHoldingEnter) {
+  auto help_shows = [](test::TestWorld& t) {
+    return t.run_until([&] { return t.w.exists("story_text_two"); }, 200);
+  };
+  auto hold = [](test::TestWorld& t, const char* down, const char* up, int frames) {
+    t.script(std::string("0 ") + down + "\n" + std::to_string(frames) + " " + up);
+    t.run(frames + 1);
+  };
+  for (const auto& [down, up] : {std::pair{"press enter", "release enter"}, {"pad a down", "pad a up"}}) {
+    SCOPED_TRACE(down);
+    test::TestWorld t;
+    t.start("level_one");
+    ASSERT_TRUE(help_shows(t));
+    hold(t, down, up, 100);
+    ASSERT_TRUE(t.w.exists("story_text_two")) << "a first reading is not skipped";
+    EXPECT_EQ(t.w.first<story_text_two>()->paper_live, 2);
+    for (int page = 0; page < 8; ++page) {
+      t.run(3);
+      enter(t);
+    }
+    ASSERT_FALSE(t.w.exists("story_text_two"));
+
+    t.tap(K_R);
+    t.run(2);
+    ASSERT_TRUE(help_shows(t));
+    const int64_t from = t.w.frame_count;
+    t.script(std::string("0 ") + down);
+    ASSERT_TRUE(t.run_until([&] { return !t.w.exists("story_text_two"); }, 200));
+    EXPECT_EQ(t.w.frame_count - from, skip_hold_frames(t.w)) << "a second and a half";
+    EXPECT_EQ(G().talking, 0);
+    t.script(std::string("0 ") + up);
+    t.run(1);
+
+    // Pausing keeps the visit; the title ends it.
+    t.tap(K_R);
+    t.run(2);
+    ASSERT_TRUE(help_shows(t));
+    t.tap(K_ESCAPE);
+    ASSERT_TRUE(t.run_until([&] { return t.w.scene_name() == "rm_paused"; }, 5));
+    t.run(3);
+    t.tap(K_Z);
+    ASSERT_TRUE(t.run_until([&] { return t.w.scene_name() == "level_one"; }, 5));
+    EXPECT_TRUE(t.w.first<story_text_two>()->skippable());
+    t.w.goto_scene("room_title_screen");
+    t.run(2);
+    t.w.goto_scene("level_one");
+    t.run(1);
+    ASSERT_TRUE(help_shows(t));
+    EXPECT_FALSE(t.w.first<story_text_two>()->skippable());
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 #include "runtime/assets.h"
@@ -358,6 +359,16 @@ class World {
   Hooks<World&> on_input_ready;
   // Drawn over every entity and the extra drawing, in scene coordinates.
   Hooks<World&> on_top_draw;
+
+  // What a feature keeps that is no entity's and outlives scenes (what the
+  // dialogues of a level remember across its restarts): one object of each
+  // type, made on first use and owned by the world.
+  template <class T>
+  T& feature() {
+    std::shared_ptr<void>& p = features_[std::type_index(typeid(T))];
+    if (!p) p = std::make_shared<T>();
+    return *static_cast<T*>(p.get());
+  }
   // This frame's input as script events at `frame_count`, with the pointer
   // only when it moved from (last_u, last_v), which it updates.
   void input_events(std::vector<ScriptEvent>& out, double& last_u, double& last_v) const;
@@ -381,6 +392,7 @@ class World {
   void apply_script_events();
   void apply_virtual_keys();
 
+  std::unordered_map<std::type_index, std::shared_ptr<void>> features_;
   std::vector<SceneDef> scenes_;
   std::unordered_map<std::string, std::vector<CreationCode>> creation_;
   std::map<std::string, Path> paths_;

@@ -10,6 +10,7 @@
 #include "state/game_state.h"
 #include "state/init.h"
 #include "state/subsystems.h"
+#include "story/dialogue.h"
 
 namespace zt {
 
@@ -220,6 +221,7 @@ bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* e
     w.add_creation_code(scene, fn);
   }
   install_menu_focus(w);
+  install_dialogue_memory(w);
   return true;
 }
 

@@ -19,6 +19,12 @@ class story_skip : public Entity {
   int hold_frames() const;
 };
 
+// Frames the skip input is held for, at the world's frame rate (a second and a half).
+int skip_hold_frames(const World& w);
+// The lower-left cue "Hold Enter (pad: A) to skip", with a bar that fills
+// as the hold goes on.
+void draw_skip_cue(World& w, int held, int hold);
+
 // Scene code for a story scene: offers the skip when the scene was seen
 // before, and notes it as seen.
 void offer_story_skip(World& w);
