@@ -9,12 +9,25 @@
 namespace zt {
 
 namespace {
+// `caption` is the button's caption field; `shown` is how it is written on
+// the screen, all five in one letter case (the field keeps "AQUA").
 struct Named {
   double value;
   const char* caption;
+  const char* shown;
 };
-constexpr std::array<Named, 5> kBackgrounds = {
-    {{0, "Black"}, {16776960, "AQUA"}, {16711935, "Fuchsia"}, {4210752, "Gray"}, {128, "Maroon"}}};
+constexpr std::array<Named, 5> kBackgrounds = {{{0, "Black", "Black"},
+                                                {16776960, "AQUA", "Aqua"},
+                                                {16711935, "Fuchsia", "Fuchsia"},
+                                                {4210752, "Gray", "Gray"},
+                                                {128, "Maroon", "Maroon"}}};
+
+// The caption as it is written on the button.
+std::string shown_caption(const std::string& caption) {
+  for (const Named& n : kBackgrounds)
+    if (caption == n.caption) return n.shown;
+  return caption;
+}
 
 int background_index(double c) {
   for (size_t i = 0; i < kBackgrounds.size(); ++i)
@@ -122,9 +135,10 @@ void bg_color::on_draw() {
   w.draw_sprite("spr_bg_color_frame", hovered() ? 1 : 0, x + 32, y + 16);
   // On a plate of its own: the white caption would vanish on the bright
   // background colours it names.
-  if (!color_choose.empty()) caption_plate(w, x + 32, y + 16, color_choose, c_white);
+  const std::string shown = shown_caption(color_choose);
+  if (!shown.empty()) caption_plate(w, x + 32, y + 16, shown, c_white);
   w.set_colour(c_white);
-  w.draw_text(x + 32, y + 16, color_choose);
+  w.draw_text(x + 32, y + 16, shown);
 }
 
 void titlle_how_play::on_create() {
