@@ -3,6 +3,9 @@
 // the east button back out with, once shown; Continue on the title for a
 // returning player.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <set>
 #include "../tools/level_check.h"
 #include "frontend/options.h"
 #include "progression/win.h"
@@ -495,6 +498,55 @@ TEST(MenuFocus, CustomisationByKeys) {
   t.run(2);
   t.tap(K_ENTER);
   EXPECT_TRUE(reaches(t, "room_loading", 5));
+}
+
+// The focus frame follows the button's shape (its corners are rounded, so
+// no part of it stands in the corners of its own box) and keeps clear of
+// every label and value written beside the buttons of the customisation.
+TEST(MenuFocus, TheFocusFrameFollowsTheButtonAndLeavesTheTextClear) {
+  TestWorld t;
+  t.start("rm_choose_color");
+  ASSERT_TRUE(t.run_until([&] { return focused_kind(t) == "c1_button"; }, 100));
+  t.tap(K_DOWN);
+  t.run(2);
+  std::set<std::string> framed;
+  const Key walk[] = {K_DOWN, K_DOWN, K_DOWN, K_RIGHT, K_LEFT, K_DOWN, K_NONE};
+  for (Key next : walk) {
+    SCOPED_TRACE(focused_kind(t));
+    framed.insert(focused_kind(t));
+    t.w.draw_frame();
+    double l = 1e9, tp = 1e9, r = -1e9, b = -1e9;
+    std::vector<std::pair<double, double>> points;
+    for (const DrawCmd& d : t.w.scene_draw_list().cmds) {
+      if (d.type != DrawCmd::Line || (d.colour != 0x00D0FF && d.colour != 0x00E0FF && d.colour != 0xA0FFFF)) continue;
+      for (auto [px, py] : {std::pair{d.x, d.y}, std::pair{d.x2, d.y2}}) {
+        points.emplace_back(px, py);
+        l = std::min(l, px - d.width / 2), r = std::max(r, px + d.width / 2);
+        tp = std::min(tp, py - d.width / 2), b = std::max(b, py + d.width / 2);
+      }
+    }
+    ASSERT_FALSE(points.empty()) << "a frame is drawn";
+    for (auto [px, py] : points)
+      for (auto [cx, cy] : {std::pair{l, tp}, std::pair{r, tp}, std::pair{l, b}, std::pair{r, b}})
+        EXPECT_GT(std::hypot(px - cx, py - cy), 4) << "a square corner at " << cx << ", " << cy;
+    // The labels, the size value and the key hints are overlay text.
+    const View& v = t.w.view;
+    for (const DrawCmd& d : t.w.overlay_draw_list().cmds) {
+      if (d.type != DrawCmd::Text || d.text.empty()) continue;
+      const double tw = 8.0 * static_cast<double>(d.text.size()) * v.width / t.w.gui_w();  // the test platform's width
+      const double th = 16 * v.height / t.w.gui_h();
+      const double sx = v.x + d.x * v.width / t.w.gui_w(), sy = v.y + d.y * v.height / t.w.gui_h();
+      const double tl = d.halign == HAlign::Left ? sx : d.halign == HAlign::Right ? sx - tw : sx - tw / 2;
+      const double tt = d.valign == VAlign::Top ? sy : d.valign == VAlign::Bottom ? sy - th : sy - th / 2;
+      const bool apart = tl + tw <= l || r <= tl || tt + th <= tp || b <= tt;
+      EXPECT_TRUE(apart) << "the frame covers \"" << d.text << "\"";
+    }
+    if (next == K_NONE) break;
+    t.tap(next);
+    t.run(2);
+  }
+  EXPECT_EQ(framed, (std::set<std::string>{"c1_button", "c2_button", "c3_button", "shape_button", "decrease",
+                                            "increase", "object166"}));
 }
 
 // Customisation by pad: the stick shows the focus, the south button presses

@@ -1,9 +1,11 @@
 #include "state/menu_focus.h"
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
+#include "runtime/assets.h"
 #include "runtime/world.h"
 
 namespace zt {
@@ -12,9 +14,14 @@ namespace {
 
 // The buttons that take the focus, by kind, in the order in which a screen
 // gives its first focus. `back`: the screen's way back (Escape, east).
+// `look`: the picture the button is seen as, where that is not its mask (a
+// caption's chip drawn at (look_dx, look_dy) from the button), which the
+// focus frame hugs; null: the mask's box.
 struct Focusable {
   const char* kind;
   bool back = false;
+  const char* look = nullptr;
+  double look_dx = 0, look_dy = 0;
 };
 constexpr Focusable kFocusable[] = {
     // Title: the start prompt, then the panels.
@@ -26,11 +33,12 @@ constexpr Focusable kFocusable[] = {
     {"control_row"}, {"controls_reset"}, {"controls_back", true},
     // Options panel, top to bottom, so its first focus is the top row; the
     // full-screen toggle, which changes the window, is never the first.
-    {"controls_button"}, {"ghost_choose"}, {"title_press_2"}, {"music_choose"}, {"bg_color"},
-    {"title_press_full"},
-    // Customisation.
-    {"c1_button"}, {"c2_button"}, {"c3_button"}, {"shape_button"}, {"decrease"}, {"increase"},
-    {"object166"},
+    {"controls_button"}, {"ghost_choose"}, {"title_press_2"}, {"music_choose"},
+    {"bg_color", false, "spr_bg_color_frame", 32, 16}, {"title_press_full"},
+    // Customisation: the choices are seen as their chips, right of their labels.
+    {"c1_button", false, "spr_choice_frame", 32, 16}, {"c2_button", false, "spr_choice_frame", 32, 16},
+    {"c3_button", false, "spr_choice_frame", 32, 16}, {"shape_button", false, "spr_choice_frame", 32, 16},
+    {"decrease"}, {"increase"}, {"object166"},
     // Level select.
     {"level_one_button"}, {"level_two_button"}, {"level_three_button"}, {"level_four_button"},
     {"level_five_button"}, {"level_six_button"}, {"level_seven_button"}, {"level_eight_button"},
@@ -255,33 +263,67 @@ struct FocusState {
     }
   }
 
+  // The box the focused button is seen as: its look's picture where it has
+  // one, else its mask.
+  static Entity::Box seen_box(const Entity& e) {
+    for (const Focusable& f : kFocusable) {
+      if (!f.look || e.kind_name() != f.kind) continue;
+      const SpriteDef* d = sprite_def(sprite_index(f.look));
+      if (!d) break;
+      const double l = e.x + f.look_dx - d->origin_x, t = e.y + f.look_dy - d->origin_y;
+      return {l, t, l + d->width, t + d->height};
+    }
+    return e.box();
+  }
+
   void draw(World& w) {
     if (focus == 0 || !shown) return;
     // Looked up afresh: the frame's handlers may have removed it.
     Entity* e = w.find(focus);
     if (!e || !e->alive || !e->visible) return;
-    const Entity::Box b = e->box();
+    const Entity::Box b = seen_box(*e);
     const Colour saved = w.draw.colour;
     const double saved_alpha = w.draw.alpha;
     // A bright frame with a glow of two wider, fainter ones around it,
-    // breathing slowly.
+    // breathing slowly. It follows the button's rounded corners (a pill or a
+    // round button gets a pill or a ring) and keeps close to it, so that the
+    // labels beside a button stay clear.
     const double pulse = 0.8 + 0.2 * std::sin(static_cast<double>(w.frame_count) * 0.12);
     struct Ring {
       double margin, width, alpha;
       Colour colour;  // blue high byte, green, red low
     };
-    const Ring rings[] = {{9, 6, 0.22, 0x00D0FF}, {6, 4, 0.5, 0x00E0FF}, {3, 3, 1.0, 0xA0FFFF}};
+    const Ring rings[] = {{5.5, 3, 0.22, 0x00D0FF}, {3.5, 2.5, 0.5, 0x00E0FF}, {1.5, 2, 1.0, 0xA0FFFF}};
+    // Long buttons are pills, the others tiles with softly rounded corners.
+    const double bw = b.r - b.l, bh = b.b - b.t;
+    const double corner = bw >= 2.5 * bh ? bh / 2 : 8;
     for (const Ring& g : rings) {
       w.set_colour(g.colour);
       w.set_alpha(g.alpha * pulse);
-      const double l = b.l - g.margin, t = b.t - g.margin, r = b.r + g.margin, bt = b.b + g.margin;
-      w.draw_line(l - g.width / 2, t, r + g.width / 2, t, g.width);
-      w.draw_line(r, t, r, bt, g.width);
-      w.draw_line(r + g.width / 2, bt, l - g.width / 2, bt, g.width);
-      w.draw_line(l, bt, l, t, g.width);
+      rounded_frame(w, b.l - g.margin, b.t - g.margin, b.r + g.margin, b.b + g.margin, corner + g.margin, g.width);
     }
     w.set_colour(saved);
     w.set_alpha(saved_alpha);
+  }
+
+  // A rectangle with rounded corners of radius `rad`, drawn as lines.
+  static void rounded_frame(World& w, double l, double t, double r, double b, double rad, double width) {
+    rad = std::min({rad, (r - l) / 2, (b - t) / 2});
+    constexpr int kSteps = 6;  // segments per quarter circle
+    constexpr double kQuarter = 1.5707963267948966;
+    const double cx[] = {r - rad, l + rad, l + rad, r - rad}, cy[] = {t + rad, t + rad, b - rad, b - rad};
+    double px = r, py = b - rad;  // the right edge's lower end
+    for (int c = 0; c < 4; ++c) {
+      // Corners in turn: top right, top left, bottom left, bottom right,
+      // each from its straight edge into its arc.
+      const double a0 = c * kQuarter;
+      for (int i = 0; i <= kSteps; ++i) {
+        const double a = a0 + kQuarter * i / kSteps;
+        const double qx = cx[c] + rad * std::cos(a), qy = cy[c] - rad * std::sin(a);
+        w.draw_line(px, py, qx, qy, width);
+        px = qx, py = qy;
+      }
+    }
   }
 };
 
