@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <sstream>
 #include "../tools/level_check.h"
 #include "frontend/options.h"
 #include "progression/win.h"
@@ -587,6 +588,30 @@ TEST(MenuFocus, RatingByPad) {
   t.run(2);
   t.script("0 pad b down\n1 pad b up");
   EXPECT_TRUE(reaches(t, "level_one", 3));
+}
+
+// The whole way from start-up to level two, in the real game with an input
+// script: by the keyboard alone, by the pad alone, and with the mouse for
+// every menu. Each wins level one, leaves its win screen by NEXT, opens
+// level two from the level select and leaves level two unlocked.
+TEST(MenuFocus, FromTheTitleToLevelTwoByKeysPadOrMouse) {
+  for (const char* way : {"keys", "pad", "mouse"}) {
+    SCOPED_TRACE(way);
+    test::TempDir save;
+    const std::string script = test::test_dir() + "/fixtures/journey_" + way + "_to_level_two.txt";
+    const auto r = test::run_command(std::string(ZANTREL_BIN) + " --headless --seed 7 --frames 4000 --save-dir " +
+                                     save.str() + " --input " + script + " --trace " + save.file("trace.jsonl"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> scenes;
+    std::istringstream lines(save.read("trace.jsonl"));
+    for (std::string line; std::getline(lines, line);) {
+      const auto j = nlohmann::json::parse(line);
+      if (j["event"] == "scene") scenes.push_back(j["to"]);
+    }
+    const std::vector<std::string> tail(scenes.end() - std::min<size_t>(scenes.size(), 3), scenes.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"level_one", "room_level_choose", "level_two"}));
+    EXPECT_EQ(IniFile::parse(save.read("Save.ini")).read_text("Unlocked", "Level Two:", ""), "Zt2-Amber-Gate");
+  }
 }
 
 }  // namespace
