@@ -322,8 +322,9 @@ int main(int argc, char** argv) {
       zt::show_notice(world, zt::import_shared_level(world.save_dir, file).message);
     if (shown) platform->pace(world.frame_rate);
   }
-  // Closing the game on a win screen keeps the level won, as leaving it does.
-  if (world.quit_requested) zt::keep_won_level(world);
+  // Closing the game on a win screen keeps the level won, as leaving it does
+  // (not for a replay watched: that win is not the player's).
+  if (world.quit_requested && !replay) zt::keep_won_level(world);
   zt::finish_run_records(world);
 
   int rc = 0;
