@@ -354,9 +354,9 @@ TEST(MenuFocus, UnshownFocusLeavesEveryKeyItsOwnMeaning) {
 // every screen with a way back: the level select and the options panel to
 // the title, the pause scene (east only) to the level, the name box to the
 // title with nothing typed kept, the customisation to the name box with the
-// look chosen there put back.
+// look chosen there put back, the level-name box to the level slots.
 TEST(MenuFocus, AWayBackEverywhereAtOnce) {
-  enum Where { LevelSelect, Options, Pause, NameBox, Customise };
+  enum Where { LevelSelect, Options, Pause, NameBox, Customise, LevelName };
   const struct {
     Where where;
     const char* input;
@@ -366,6 +366,7 @@ TEST(MenuFocus, AWayBackEverywhereAtOnce) {
       {Pause, "0 pad b down\n1 pad b up"},
       {NameBox, "0 tap escape"},     {NameBox, "0 pad b down\n1 pad b up"},
       {Customise, "0 tap escape"},   {Customise, "0 pad b down\n1 pad b up"},
+      {LevelName, "0 tap escape"},   {LevelName, "0 pad b down\n1 pad b up"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.where) + ": " + c.input);
@@ -394,6 +395,12 @@ TEST(MenuFocus, AWayBackEverywhereAtOnce) {
       t.run(5);
       t.script("0 type \"Zq\"");
       t.run(2);
+    } else if (c.where == LevelName) {
+      G().LC = 1;  // naming the first slot's level
+      t.start("room_level_name");
+      t.run(5);
+      t.script("0 type \"Zq\"");
+      t.run(2);
     } else {
       t.start("rm_choose_color");
       t.run(5);
@@ -407,10 +414,12 @@ TEST(MenuFocus, AWayBackEverywhereAtOnce) {
     if (c.where == Options) {
       EXPECT_TRUE(t.run_until([&] { return t.w.exists("title_play"); }, 300)) << "the camera flies back";
     } else {
-      const char* to[] = {"room_title_screen", "", "level_one", "room_title_screen", "room_namebox"};
+      const char* to[] = {"room_title_screen", "", "level_one", "room_title_screen", "room_namebox",
+                          "rm_level_creator_choose"};
       EXPECT_EQ(t.w.scene_name(), to[c.where]);
     }
     const IniFile ini = IniFile::parse(t.save.read("Save.ini"));
+    EXPECT_FALSE(ini.section_exists("LC1")) << "the level keeps no name";
     EXPECT_EQ(ini.read_text("Player", "Name", ""), "Ann") << "nothing typed is stored";
     EXPECT_EQ(ini.read_number("Color", "Choosen", 0), 255) << "nothing chosen is kept";
     EXPECT_EQ(G().c1, 255);

@@ -136,7 +136,9 @@ void namebox_LC1::on_input() {
     for (double dx : {0.0, -48.0, 48.0}) w.particles.emit(Sspark, spark, x + dx, y, 10);
     w.sound_play("snd_click");
   }
-  if (w.key_pressed(K_ENTER) || w.pad_pressed(3)) submit();
+  // The way back to the slots: the level keeps no name.
+  if (w.key_pressed(K_ESCAPE) || w.pad_pressed(PB_EAST)) w.goto_scene("rm_level_creator_choose");
+  else if (w.key_pressed(K_ENTER) || w.pad_pressed(3)) submit();
 }
 
 void namebox_LC1::submit() {
@@ -185,6 +187,10 @@ void namebox_LC1::on_draw() {
   w.set_colour(kGrey);
   w.set_halign(HAlign::Centre);
   w.draw_text_transformed(w.scene_width() / 2, 416, "Press ENTER when you finish", 1, 1, caption_angle);
+  // Beside the line above, the way back, small.
+  w.set_font("fnt_text");
+  w.draw_text(w.scene_width() / 2, 448, "ESC: back to the level slots");
+  w.set_font("fnt_title");
 }
 
 void namebox_LC1::on_scene_end() {
