@@ -8,6 +8,7 @@
 #include "runtime/world.h"
 #include "state/game_state.h"
 #include "state/roles.h"
+#include "state/save_files.h"
 
 namespace zt {
 
@@ -136,7 +137,7 @@ bool unlock_next_level(World& w) {
   const double which = G().Which;
   const long level = std::lround(which);
   if (!feq(which, static_cast<double>(level)) || !has_unlock_marker(static_cast<int>(level))) return false;
-  IniHandle save(w, "Save.ini");
+  IniHandle save(w, save_files::kSave);
   save.write_text(unlock_section, unlock_key_of(static_cast<int>(level)), marker_of(static_cast<int>(level)));
   save.close();
   w.goto_scene("room_level_choose");

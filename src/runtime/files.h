@@ -48,4 +48,11 @@ bool ensure_dir(const std::string& path);
 // `dir` (those of runs still alive stay). Returns how many went.
 int remove_stale_temp_files(const std::string& dir);
 
+// Temporary files are "<target name>.zttmp-<pid>-<16 hex digits>": the pid
+// tells a stale one (its run is gone) from one being written right now.
+std::string temp_file_name(std::string_view target);
+bool is_stale_temp_name(std::string_view name);
+// True when no process `pid` runs (or it is this one, whose writes are done).
+bool is_gone(long long pid);
+
 }  // namespace zt
