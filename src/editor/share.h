@@ -9,6 +9,7 @@
 // proof headless and takes it into a free slot (levels/slot<N>.tmj) only
 // when the hash matches and the run reaches the goal; nothing is overwritten.
 #pragma once
+#include "state/notice_plate.h"
 #include "runtime/save_area.h"
 #include <optional>
 #include <string>
@@ -75,7 +76,5 @@ void editor_share_draw(World& w);
 void open_imported_level(World& w);
 // A message over the play for a few seconds (an import, an export).
 void show_notice(World& w, const std::string& text);
-// A notice broken into the lines it is shown in, each at most `width` wide.
-std::vector<std::string> notice_lines(World& w, const std::string& text, double width);
 
 }  // namespace zt

@@ -1,6 +1,7 @@
 // The scene list and the scene creation code.
 #include "state/controls.h"
 #include "state/menu_focus.h"
+#include "state/save_notices.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -220,6 +221,7 @@ bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* e
     w.add_creation_code(scene, fn);
   }
   install_menu_focus(w);
+  install_save_notices(w);
   return true;
 }
 
