@@ -28,24 +28,32 @@ std::string safe_file_stem(std::string_view text) {
 }
 
 bool is_reserved_device_name(std::string_view stem) {
-  // Device names some systems reserve, in any case, with or without an extension.
+  // Device names some systems reserve, in any case, with or without an
+  // extension, and with spaces before it, which those systems ignore.
   std::string upper;
   for (char c : stem.substr(0, stem.find('.')))
     upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  while (!upper.empty() && upper.back() == ' ') upper.pop_back();
   if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
   return upper.size() == 4 && (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
          upper[3] >= '0' && upper[3] <= '9';
 }
 
-std::string profile_file_stem(std::string_view name) {
-  // No profile name yet (a level started straight from the command line):
-  // the pause snapshot is just ".bin", the name followed by its extension.
-  // No other name gives an empty stem, since a safe stem is never empty.
-  if (name.empty()) return "";
-  const std::string stem = safe_file_stem(name);
-  if (stem == name) return stem;  // already safe: the name itself, as it always was
-  // Otherwise the safe form plus a hash of the exact name, after a '~' that
-  // no safe stem holds: two different names never share a file.
+bool is_safe_profile_name(std::string_view name) {
+  if (name.empty() || name.size() > 64 || name.front() == '.') return false;
+  for (unsigned char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
+                    c == '-' || c == '_' || c == '.';
+    if (!ok) return false;
+  }
+  return !is_reserved_device_name(name);
+}
+
+namespace {
+
+// The safe form plus a hash of the exact name, after a '~' that no safe name
+// holds: two different names never share a file.
+std::string hashed_stem(std::string_view name) {
   uint64_t h = 1469598103934665603ull;  // FNV-1a, 64 bits
   for (unsigned char c : name) {
     h ^= c;
@@ -53,7 +61,23 @@ std::string profile_file_stem(std::string_view name) {
   }
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
-  return stem + "~" + hex;
+  return safe_file_stem(name) + "~" + hex;
+}
+
+}  // namespace
+
+std::string profile_file_stem(std::string_view name) {
+  // No profile name yet (a level started straight from the command line):
+  // the pause snapshot is just ".bin", the name followed by its extension.
+  if (name.empty()) return "";
+  if (is_safe_profile_name(name)) return std::string(name);  // the name itself
+  return hashed_stem(name);
+}
+
+std::string earlier_profile_file_stem(std::string_view name) {
+  if (name.empty()) return "";
+  if (safe_file_stem(name) == name) return std::string(name);
+  return hashed_stem(name);
 }
 
 bool is_plain_file_name(std::string_view name) {
