@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <fcntl.h>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -131,6 +133,43 @@ TEST(SaveArea, CreateOnlyWritesAndNumberedClaimsHoldUnderRaces) {
   EXPECT_EQ(write_new_file(out.file("mine.tmj"), "another"), SaveStatus::Exists);
   EXPECT_EQ(out.read("mine.tmj"), "level");
   EXPECT_EQ(names_in(out.path), (std::vector<std::string>{"mine.tmj", "other.zttmp-1-0123456789abcdef"}));
+}
+
+// A file made at an export's target while the export is being written (the
+// moment its temporary file appears) is never replaced: the export finds it
+// there and says so.
+TEST(SaveArea, AFileMadeAtTheTargetWhileItIsWrittenIsNeverReplaced) {
+  test::TempDir out;
+  const std::string target = out.file("mine.tmj");
+  const std::string big(8u << 20, 'x');  // long enough to write that the plant lands first
+  int planted = 0;
+  for (int trial = 0; trial < 5; ++trial) {
+    fs::remove(target);
+    std::atomic<bool> done{false}, made{false};
+    std::thread watcher([&] {
+      while (!done) {
+        for (const auto& e : fs::directory_iterator(out.path))
+          if (e.path().filename().string().rfind("mine.tmj.zttmp-", 0) == 0) {
+            const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            if (fd >= 0) {
+              made = ::write(fd, "planted", 7) == 7;
+              ::close(fd);
+            }
+            return;
+          }
+      }
+    });
+    std::string why;
+    const SaveStatus st = write_new_file(target, big, &why);
+    done = true;
+    watcher.join();
+    if (!made) continue;
+    ++planted;
+    EXPECT_EQ(st, SaveStatus::Exists) << why;
+    EXPECT_EQ(read_file(target).value_or(""), "planted");
+  }
+  if (planted == 0) GTEST_SKIP() << "the export was always written before the file could be planted";
+  EXPECT_EQ(names_in(out.path), std::vector<std::string>{"mine.tmj"}) << "no temporary file is left";
 }
 
 // Killed writes in every folder of the area and the scratch folders of
