@@ -186,6 +186,10 @@ int main(int argc, char** argv) {
     script = std::move(*parsed);
   }
 
+  // Second worlds (the ghost, a proof being checked) keep their scratch data
+  // in the save area, where the next start cleans what a killed run left.
+  zt::use_scratch_of(o.save_dir.empty() ? default_save_dir() : o.save_dir);
+
   if (!o.export_to.empty()) {
     const zt::ImportResult r =
         zt::export_proven_level(zt::SaveArea(o.save_dir.empty() ? default_save_dir() : o.save_dir), 1, o.export_to);
@@ -261,8 +265,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  // Second worlds (the ghost, a proof being checked) keep their scratch data there.
-  zt::use_scratch_of(setup.save_dir);
   std::string err, extra_scene;
   bool data_fault = false;
   if (!zt::setup_game(world, setup, err, &extra_scene, &data_fault)) {

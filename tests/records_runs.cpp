@@ -154,7 +154,9 @@ TEST(RunRecords, AWinWritesNothingThroughALinkedRecordsFolder) {
               std::string::npos)
         << out;
     EXPECT_EQ(read_json(save.file("d.json")).value("frame", 0), 1300) << "the game played on";
-    if (!*c.link) EXPECT_EQ(save.read("records"), "a file of the player's");
+    if (!*c.link) {
+      EXPECT_EQ(save.read("records"), "a file of the player's");
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include "runtime/files.h"
 #include "runtime/save_area.h"
+#include "state/game.h"
 #include "state/save_files.h"
 #include "test_support.h"
 
@@ -190,7 +191,14 @@ TEST(SaveArea, StartCleansEveryFolderAndTheScratchOfRunsThatAreGone) {
   outside.write("g" + stale, "not the game's to clean");
   fs::create_symlink(outside.path, save.path / "records" / "level_two");
 
-  SaveArea(save.str()).clean();
+  {
+    // The game's own start-up.
+    World w;
+    GameSetup setup;
+    setup.save_dir = save.str();
+    std::string err;
+    ASSERT_TRUE(setup_game(w, setup, err)) << err;
+  }
   for (const char* dir : {"", "records/", "records/level_one/", "records/editor/", "levels/", "exports/"}) {
     SCOPED_TRACE(dir);
     EXPECT_FALSE(fs::exists(save.path / (std::string(dir) + "f" + stale)));

@@ -144,7 +144,8 @@ class ScratchFolder {
 };
 
 // Where scratch folders of second worlds (replays, proofs) go: the save area
-// of the running game once it has said so, else the system's temporary folder.
+// of the running game once it has said so, else a private folder of this
+// user's in the system's temporary folder (empty when none can be had).
 void use_scratch_of(const std::string& save_root);
 std::string scratch_root();
 

@@ -514,7 +514,7 @@ SaveAreaLock::~SaveAreaLock() {
 
 ScratchFolder::ScratchFolder(const std::string& save_root) {
   std::string why, where;
-  Fd sc = open_folder(save_root, {kScratchFolder}, true, why, where);
+  Fd sc = save_root.empty() ? Fd() : open_folder(save_root, {kScratchFolder}, true, why, where);
   if (!sc) {
     // No scratch folder to be had there: the system's temporary folder.
     std::error_code ec;
@@ -524,6 +524,14 @@ ScratchFolder::ScratchFolder(const std::string& save_root) {
     std::filesystem::create_directories(path_, ec);
     return;
   }
+  // Those of killed runs go first, wherever the scratch folder is.
+  std::vector<std::string> gone;
+  if (DIR* d = ::fdopendir(::dup(sc.fd))) {
+    while (dirent* e = ::readdir(d))
+      if (stale_scratch_name(e->d_name)) gone.emplace_back(e->d_name);
+    ::closedir(d);
+  }
+  for (const std::string& g : gone) remove_tree(sc.fd, g.c_str(), 0);
   const std::string name = std::to_string(::getpid()) + "-" + random_hex();
   ::mkdirat(sc.fd, name.c_str(), 0700);
   path_ = save_root + "/" + std::string(kScratchFolder) + "/" + name;
@@ -540,8 +548,16 @@ void use_scratch_of(const std::string& save_root) { scratch_root_slot() = save_r
 
 std::string scratch_root() {
   if (!scratch_root_slot().empty()) return scratch_root_slot();
+  // No game said where (a tool, a test): a folder of this user's own in the
+  // system's temporary folder, made private; one that is a link or another
+  // user's is not used, and the scratch folder then falls back on a fresh
+  // random one there.
   std::error_code ec;
-  return std::filesystem::temp_directory_path(ec).string();
+  const std::string root = (std::filesystem::temp_directory_path(ec) / ("zantrel-" + std::to_string(::getuid()))).string();
+  ::mkdir(root.c_str(), 0700);
+  struct stat st {};
+  if (::lstat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return "";
+  return root;
 }
 
 // ---- Outside the save area ----------------------------------------------------------
