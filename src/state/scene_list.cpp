@@ -119,8 +119,23 @@ bool check_asset_dir(const std::string& dir, std::string& error) {
 
 namespace {
 
-// Creation code: Which and the game-wide frame rate per scene. Scenes without
-// a row keep both as they were.
+}  // namespace
+
+void add_layout_creation_code(World& w, const std::string& scene) {
+  // Read when the scene starts, so a layout loaded again brings its own.
+  w.add_creation_code(scene, [scene](World& world) {
+    const SceneDef* def = world.scene_def(scene);
+    if (!def) return;
+    if (def->which) G().Which = *def->which;
+    if (def->frame_rate) world.frame_rate = *def->frame_rate;
+  });
+}
+
+namespace {
+
+// Creation code: Which and the game-wide frame rate per scene. A level's
+// come from its layout (map properties which and frame_rate); the menus'
+// are here. Scenes without either keep both as they were.
 void register_creation_code(World& w) {
   auto set = [&](const char* scene, double which, double fps) {
     w.add_creation_code(scene, [which, fps](World& world) {
@@ -130,15 +145,8 @@ void register_creation_code(World& w) {
   };
   set("room_title_screen", 0, 50);
   set("room_namebox", 0, -1);
-  set("level_one", 2, 50);
-  set("level_two", 3, 60);
-  set("level_three", 4, 60);
-  set("level_five", 6, -1);
-  set("level_seven", 8, -1);
-  // level_four and level_six set their portal tables too; the elements
-  // subsystem adds those to the same creation code.
-  set("level_four", 5, 50);
-  set("level_six", 7, -1);
+  for (const SceneDef& def : w.scenes())
+    if ((def.which || def.frame_rate) && w.creation_code_count(def.name) == 0) add_layout_creation_code(w, def.name);
   // The logo scene creates its logo at the middle of the scene.
   w.add_creation_code("room_logo", [](World& world) {
     world.create("logo", world.scene_width() / 2, world.scene_height() / 2);
@@ -174,6 +182,26 @@ void warn_unknown_kinds(const SceneDef& def, const std::string& file) {
   for (const std::string& w : def.warnings) std::cerr << "zantrel: " << file << ": " << w << "\n";
 }
 }  // namespace
+
+bool load_extra_scene(World& w, const std::string& file, std::string& error, std::string& scene_name) {
+  auto def = load_tiled_scene(file, error);
+  if (!def) return false;
+  // The start-up scene holds init, which runs once a run: a layout in its
+  // place would leave the game on an empty screen.
+  if (!w.scenes().empty() && def->name == w.scenes().front().name) {
+    error = "scene file '" + file + "' holds the scene " + def->name +
+            ", the start-up scene, which a scene file cannot replace";
+    return false;
+  }
+  scene_name = def->name;
+  warn_unknown_kinds(*def, file);
+  // A scene the list does not hold yet (a copy of a level under a name of
+  // its own) still takes its start from its layout.
+  const bool known = w.scene_def(def->name) != nullptr;
+  w.add_scene(std::move(*def));
+  if (!known && w.creation_code_count(scene_name) == 0) add_layout_creation_code(w, scene_name);
+  return true;
+}
 
 bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* extra_scene_name, bool* data_fault) {
   if (data_fault) *data_fault = false;
@@ -215,22 +243,9 @@ bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* e
     if (!has_init) first->layout.insert(first->layout.begin(), Placed{"init", 0, 0, {}});
   }
   if (!s.extra_scene_file.empty()) {
-    std::string err;
-    auto def = load_tiled_scene(s.extra_scene_file, err);
-    if (!def) {
-      error = err;
-      return false;
-    }
-    // The start-up scene holds init, which runs once a run: a layout in its
-    // place would leave the game on an empty screen.
-    if (!w.scenes().empty() && def->name == w.scenes().front().name) {
-      error = "scene file '" + s.extra_scene_file + "' holds the scene " + def->name +
-              ", the start-up scene, which a scene file cannot replace";
-      return false;
-    }
-    if (extra_scene_name) *extra_scene_name = def->name;
-    warn_unknown_kinds(*def, s.extra_scene_file);
-    w.add_scene(std::move(*def));
+    std::string name;
+    if (!load_extra_scene(w, s.extra_scene_file, error, name)) return false;
+    if (extra_scene_name) *extra_scene_name = name;
   }
   register_creation_code(w);
   // Additions registered by subsystems run after the table's row.
