@@ -130,6 +130,39 @@ TEST(RunRecords, BestTimesAreKeptAcrossRestartsAndADamagedFileIsSetAside) {
   EXPECT_FALSE(file_exists(path));
 }
 
+// A records folder (or a level's folder in it) swapped for a link to a folder
+// elsewhere, or a plain file in its place: a won level writes nothing through
+// it, says so in one line, and the game plays on to the end of its run.
+TEST(RunRecords, AWinWritesNothingThroughALinkedRecordsFolder) {
+  struct Case {
+    const char* link;  // made a link to the outside folder ("" : records is a plain file)
+  } cases[] = {{"records"}, {"records/level_one"}, {""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.link ? c.link : "records a plain file");
+    test::TempDir save, outside;
+    if (*c.link) {
+      std::filesystem::create_directories(save.path / c.link);
+      std::filesystem::remove(save.path / c.link);
+      std::filesystem::create_symlink(outside.path, save.path / c.link);
+    } else {
+      save.write("records", "a file of the player's");
+    }
+    const std::string win = game(save, "--seed 7 --scene level_one --frames 1300 --dump " + save.file("d.json") +
+                                           " --input " + level_one_replay());
+    ASSERT_EQ(std::system(win.c_str()), 0) << save.read("out.txt");
+    EXPECT_TRUE(std::filesystem::is_empty(outside.path)) << "written through the link";
+    const std::string out = save.read("out.txt");
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find(*c.link ? "it is a link, which the game does not follow" : "records: it is not a folder"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(read_json(save.file("d.json")).value("frame", 0), 1300) << "the game played on";
+    if (!*c.link) {
+      EXPECT_EQ(save.read("records"), "a file of the player's");
+    }
+  }
+}
+
 // Racing the ghost of the best run shows it (the picture differs) and leaves
 // the play itself exactly as it is without it.
 TEST(RunRecords, TheGhostIsDrawnAndChangesNothingInPlay) {

@@ -2,6 +2,7 @@
 #include "frontend/namebox.h"
 #include "runtime/world.h"
 #include "state/game_state.h"
+#include "state/save_files.h"
 
 namespace zt {
 
@@ -147,7 +148,7 @@ void namebox_LC1::submit() {
   if (utf8_length(w.typed_text) > name_max) w.typed_text = utf8_prefix(w.typed_text, name_max);
   std::string* slot = slot_name(G().LC);
   if (!slot) return;
-  IniHandle save(w, "Save.ini");
+  IniHandle save(w, save_files::kSave);
   if (typed_name_is_blank(w.typed_text)) {
     // Refused: the scene starts again, the blank text still in the field.
     w.restart_scene();

@@ -6,6 +6,7 @@
 #include "frontend/title_run.h"
 #include "runtime/world.h"
 #include "state/game_state.h"
+#include "state/save_files.h"
 
 namespace zt {
 
@@ -70,7 +71,7 @@ double next_trail_shape(double s) {
 
 void reset_trail_look(World& w) {
   GameState& g = G();
-  IniHandle ini(w, "Save.ini");
+  IniHandle ini(w, save_files::kSave);
   g.c1 = 255;
   g.c2 = 32768;
   g.c3 = 16711680;
@@ -83,7 +84,7 @@ void reset_trail_look(World& w) {
 void random_trail_look(World& w) {
   GameState& g = G();
   Random& r = w.rng;
-  IniHandle ini(w, "Save.ini");
+  IniHandle ini(w, save_files::kSave);
   g.c1 = r.choose({255.0, 16711680.0, 8388736.0, 4235519.0, 32768.0});
   g.c2 = r.choose({255.0, 16711680.0, 8388736.0, 4235519.0, 32768.0});
   g.c3 = r.choose({255.0, 16711680.0, 8388736.0, 4235519.0, 32768.0});
@@ -153,7 +154,7 @@ void colour_button::on_frame() {
 
 void colour_button::on_input() {
   if (!world->pointer_pressed_on(*this)) return;
-  IniHandle ini(*world, "Save.ini");
+  IniHandle ini(*world, save_files::kSave);
   press_sound(*world);
   if (trail_colour_caption(*value_)) {
     *value_ = next_trail_colour(*value_);
@@ -190,7 +191,7 @@ void shape_button::on_frame() {
 
 void shape_button::on_input() {
   if (!world->pointer_pressed_on(*this)) return;
-  IniHandle ini(*world, "Save.ini");
+  IniHandle ini(*world, save_files::kSave);
   press_sound(*world);
   GameState& g = G();
   if (const char* c = trail_shape_caption(g.shape)) {
@@ -238,7 +239,7 @@ void size_button::on_frame() {
 void size_button::on_input() {
   if (!world->pointer_pressed_on(*this)) return;
   GameState& g = G();
-  IniHandle ini(*world, "Save.ini");
+  IniHandle ini(*world, save_files::kSave);
   if (!feq(g.size, limit_)) {
     g.size += step_;
     ini.write_number("Size", "Numb", g.size);
@@ -281,7 +282,7 @@ void color_keys::go_back() {
               {g.c3, was_c3, "Color3", "Choosen"},
               {g.shape, was_shape, "Choose", "Shape"},
               {g.size, was_size, "Size", "Numb"}};
-  IniHandle ini(w, "Save.ini");
+  IniHandle ini(w, save_files::kSave);
   for (const auto& r : rows)
     if (r.now != r.was) {
       r.now = r.was;

@@ -4,6 +4,7 @@
 #include "runtime/world.h"
 #include "story/text.h"
 #include "state/game_state.h"
+#include "state/save_files.h"
 
 namespace zt {
 
@@ -76,7 +77,7 @@ void namebox::on_create() {
   alpha = 1;
   name_max = 7;
 
-  IniHandle ini(*world, "Save.ini");
+  IniHandle ini(*world, save_files::kSave);
   world->typed_text = ini.read_text(kNameSection, kNameKey, "");
   ini.close();
 }
@@ -131,7 +132,7 @@ void namebox::submit(const char* default_name) {
   GameState& g = G();
   // Text typed in the frame of the submit has not been cut yet.
   w.typed_text = cut_typed_name(w.typed_text, name_max);
-  IniHandle ini(w, "Save.ini");
+  IniHandle ini(w, save_files::kSave);
   if (typed_name_is_blank(w.typed_text)) {
     w.typed_text = default_name;
     ini.write_text(kNameSection, kNameKey, w.typed_text);
@@ -154,7 +155,7 @@ void namebox::submit(const char* default_name) {
 void namebox::submit_pad() {
   World& w = *world;
   w.typed_text = cut_typed_name(w.typed_text, name_max);
-  IniHandle ini(w, "Save.ini");
+  IniHandle ini(w, save_files::kSave);
   if (w.typed_text.empty()) {
     // Start again from the stored name (spaces count as a name on this path).
     w.restart_scene();

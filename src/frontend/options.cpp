@@ -5,6 +5,7 @@
 #include "runtime/world.h"
 #include "state/controls.h"
 #include "state/game_state.h"
+#include "state/save_files.h"
 
 namespace zt {
 
@@ -114,7 +115,7 @@ void bg_color::on_frame() {
 void bg_color::on_input() {
   if (!world->pointer_pressed_on(*this)) return;
   GameState& g = G();
-  IniHandle ini(*world, "Save.ini");
+  IniHandle ini(*world, save_files::kSave);
   press_sound(*world);
   if (background_caption(g.BG)) {
     g.BG = next_background(g.BG);

@@ -11,9 +11,11 @@
 #include "runtime/contrast.h"
 #include "runtime/files.h"
 #include "runtime/ini.h"
+#include "runtime/save_area.h"
 #include "runtime/world.h"
 #include "state/controls.h"
 #include "state/game.h"
+#include "state/save_files.h"
 
 namespace zt {
 
@@ -274,30 +276,32 @@ std::vector<std::pair<int, int>> bound_controls() { return controls_of(C()); }
 
 // ---- The save area's records ---------------------------------------------------------
 
-std::string records_dir(const std::string& save_dir) { return save_dir + "/records"; }
+std::string records_dir(const std::string& save_dir) { return SaveArea(save_dir).path(save_files::kRecords); }
 
 std::string level_records_dir(const std::string& save_dir, const std::string& scene) {
-  return records_dir(save_dir) + "/" + safe_file_stem(scene);
+  return SaveArea(save_dir).path(level_records(scene));
+}
+
+std::string level_records(const std::string& scene) {
+  return std::string(save_files::kRecords) + "/" + safe_file_stem(scene);
 }
 
 void keep_aside(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::rename(path, path + ".damaged", ec);
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) SaveArea(".").set_aside_damaged(path);
+  else SaveArea(slash == 0 ? "/" : path.substr(0, slash)).set_aside_damaged(path.substr(slash + 1));
 }
 
 namespace {
 
-std::string times_file(const std::string& save_dir) { return records_dir(save_dir) + "/times.ini"; }
-
 // The times file, or nullopt when it is missing; a damaged one is moved aside
 // and reads as empty.
-IniFile read_times(const std::string& save_dir) {
-  const std::string path = times_file(save_dir);
-  if (!file_exists(path)) return IniFile{};
-  auto text = read_file(path, 1u << 20);
+IniFile read_times(const SaveArea& area) {
+  if (area.kind(save_files::kTimes) == SaveKind::None) return IniFile{};
+  auto text = area.read(save_files::kTimes, 1u << 20);
   IniFile ini = text ? IniFile::parse(*text) : IniFile{};
   if (!text || ini.skipped_lines > 0) {
-    keep_aside(path);
+    area.set_aside_damaged(save_files::kTimes);
     return IniFile{};
   }
   return ini;
@@ -305,9 +309,9 @@ IniFile read_times(const std::string& save_dir) {
 
 }  // namespace
 
-std::map<std::string, BestTime> load_best_times(const std::string& save_dir) {
+std::map<std::string, BestTime> load_best_times(const SaveArea& area) {
   std::map<std::string, BestTime> out;
-  IniFile ini = read_times(save_dir);
+  IniFile ini = read_times(area);
   for (const auto& s : ini.sections()) {
     BestTime b;
     double f = ini.read_number(s.name, "frames", -1), fps = ini.read_number(s.name, "frame_rate", 50),
@@ -323,9 +327,9 @@ std::map<std::string, BestTime> load_best_times(const std::string& save_dir) {
   return out;
 }
 
-bool update_best_time(const std::string& save_dir, const std::string& scene, int64_t frames, double frame_rate,
+bool update_best_time(const SaveArea& area, const std::string& scene, int64_t frames, double frame_rate,
                       int deaths, bool* faster) {
-  IniFile ini = read_times(save_dir);
+  IniFile ini = read_times(area);
   const double old_f = ini.read_number(scene, "frames", -1), old_d = ini.read_number(scene, "deaths", -1);
   const bool quicker = old_f < 0 || static_cast<double>(frames) < old_f;
   const bool fewer = old_d < 0 || static_cast<double>(deaths) < old_d;
@@ -336,50 +340,49 @@ bool update_best_time(const std::string& save_dir, const std::string& scene, int
     ini.write_number(scene, "frame_rate", frame_rate);
   }
   if (fewer) ini.write_number(scene, "deaths", deaths);
-  ensure_dir(records_dir(save_dir));
-  return write_file_atomic(times_file(save_dir), ini.serialise());
+  return area.write(save_files::kTimes, ini.serialise()) == SaveStatus::Ok;
 }
 
-std::optional<RunRecord> load_run_file(const std::string& path, std::string* error) {
+std::optional<RunRecord> load_run_file(const SaveArea& area, const std::string& rel, std::string* error) {
   std::string err;
-  if (!file_exists(path)) {
+  if (area.kind(rel) == SaveKind::None) {
     if (error) *error = "no such file";
     return std::nullopt;
   }
-  auto text = read_file(path, kMaxRunBytes);
+  auto text = area.read(rel, kMaxRunBytes);
   std::optional<RunRecord> r;
   if (!text) err = "cannot be read, or larger than a record can be";
   else r = parse_run(*text, err);
   if (!r) {
-    keep_aside(path);
+    area.set_aside_damaged(rel);
     if (error) *error = err;
   }
   return r;
 }
 
-namespace {
-std::string options_file(const std::string& save_dir) { return records_dir(save_dir) + "/options.ini"; }
-}  // namespace
+std::optional<RunRecord> load_run_file(const std::string& path, std::string* error) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return load_run_file(SaveArea("."), path, error);
+  return load_run_file(SaveArea(slash == 0 ? "/" : path.substr(0, slash)), path.substr(slash + 1), error);
+}
 
-bool ghost_enabled(const std::string& save_dir) {
-  const std::string path = options_file(save_dir);
-  if (!file_exists(path)) return false;
-  auto text = read_file(path, 64u << 10);
+bool ghost_enabled(const SaveArea& area) {
+  if (area.kind(save_files::kRecordOptions) == SaveKind::None) return false;
+  auto text = area.read(save_files::kRecordOptions, 64u << 10);
   if (!text) return false;
   IniFile ini = IniFile::parse(*text);
   if (ini.skipped_lines > 0) {
-    keep_aside(path);
+    area.set_aside_damaged(save_files::kRecordOptions);
     return false;
   }
   return ini.read_number("ghost", "race", 0) == 1;
 }
 
-bool set_ghost_enabled(const std::string& save_dir, bool on) {
+bool set_ghost_enabled(const SaveArea& area, bool on) {
   IniFile ini;
-  if (auto text = read_file(options_file(save_dir), 64u << 10)) ini = IniFile::parse(*text);
+  if (auto text = area.read(save_files::kRecordOptions, 64u << 10)) ini = IniFile::parse(*text);
   ini.write_number("ghost", "race", on ? 1 : 0);
-  ensure_dir(records_dir(save_dir));
-  return write_file_atomic(options_file(save_dir), ini.serialise());
+  return area.write(save_files::kRecordOptions, ini.serialise()) == SaveStatus::Ok;
 }
 
 // ---- Replaying a record ------------------------------------------------------------------
@@ -388,19 +391,8 @@ bool run_goal_reached(const World& w) {
   return w.scene_name() == "rm_credits" || w.exists("win_follow");
 }
 
-ScratchSaveArea::ScratchSaveArea() {
-  std::random_device rd;
-  std::error_code ec;
-  auto p = std::filesystem::temp_directory_path(ec) /
-           ("zantrel-replay-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-  std::filesystem::create_directories(p, ec);
-  path_ = p.string();
-}
-
-ScratchSaveArea::~ScratchSaveArea() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
+ScratchSaveArea::ScratchSaveArea() : folder_(scratch_root()) {}
+ScratchSaveArea::ScratchSaveArea(const std::string& save_root) : folder_(save_root) {}
 
 struct RunReplay::Impl {
   ScratchSaveArea save;
@@ -552,7 +544,6 @@ struct KeepDrawState {
 };
 
 struct Recorder {
-  std::string save_dir;
   bool active = false;
   RunRecord rec;
   int64_t counter = 0;   // record frame of the next level frame
@@ -595,10 +586,11 @@ struct Recorder {
     held = Held{};
     trail.clear();
     ghost.reset();
-    auto t = load_best_times(save_dir);
+    const SaveArea area = w.save_area();
+    auto t = load_best_times(area);
     best_before = t.count(key()) ? t[key()] : BestTime{};
-    if (ghost_enabled(save_dir)) {
-      auto best = load_run_file(level_records_dir(save_dir, key()) + "/best.run");
+    if (ghost_enabled(area)) {
+      auto best = load_run_file(area, level_records(key()) + "/" + save_files::kBestRun);
       // A best run of a level that has changed since would run through walls.
       if (best && best->won() && best->hash == rec.hash) {
         ghost = std::make_unique<RunReplay>(*best);
@@ -612,16 +604,15 @@ struct Recorder {
     rec.deaths = deaths;
     const int64_t frames = rec.time_frames();
     bool faster = false;
-    update_best_time(save_dir, key(), frames, clock_rate, deaths, &faster);
+    const SaveArea area = w.save_area();
+    update_best_time(area, key(), frames, clock_rate, deaths, &faster);
     new_best = faster;
     if (!replayable) return;
-    const std::string dir = level_records_dir(save_dir, key());
-    const std::string best_path = dir + "/best.run";
-    auto old = file_exists(best_path) ? load_run_file(best_path) : std::nullopt;
+    const std::string best_path = level_records(key()) + "/" + save_files::kBestRun;
+    auto old = area.exists(best_path) ? load_run_file(area, best_path) : std::nullopt;
     const bool better = !old || !old->won() || old->hash != rec.hash || frames < old->time_frames() ||
                         (frames == old->time_frames() && deaths < old->deaths);
-    if (better && ensure_dir(dir)) write_file_atomic(best_path, format_run(rec));
-    (void)w;
+    if (better) area.write(best_path, format_run(rec));
   }
 
   void end(World& w) {
@@ -634,15 +625,14 @@ struct Recorder {
       rec.deaths = static_cast<int>(G().deaths);
     }
     if (rec.frames == 0) return;
-    const std::string dir = level_records_dir(save_dir, key());
-    if (!ensure_dir(dir)) return;
+    const SaveArea area = w.save_area();
+    const std::string dir = level_records(key());
+    if (!area.make_folder(dir)) return;
     // The latest attempt is last-1; older ones move down, the oldest goes.
-    std::error_code ec;
-    for (int n = kLastAttempts - 1; n >= 1; --n) {
-      const std::string from = dir + "/last-" + std::to_string(n) + ".run";
-      if (file_exists(from)) std::filesystem::rename(from, dir + "/last-" + std::to_string(n + 1) + ".run", ec);
-    }
-    write_file_atomic(dir + "/last-1.run", format_run(rec));
+    auto last = [&](int n) { return dir + "/" + save_files::kLastRunPrefix + std::to_string(n) + save_files::kRunSuffix; };
+    for (int n = kLastAttempts - 1; n >= 1; --n)
+      if (area.exists(last(n))) area.rename(last(n), last(n + 1));
+    area.write(last(1), format_run(rec));
   }
 
   void entering(World& w) {
@@ -667,7 +657,7 @@ struct Recorder {
       keep_best(w, static_cast<int>(G().deaths));
     }
     end(w);
-    if (name == "room_level_choose") times = load_best_times(save_dir);
+    if (name == "room_level_choose") times = load_best_times(w.save_area());
     if (is_level(w)) begin(w);
   }
 
@@ -866,7 +856,6 @@ std::shared_ptr<Recorder>& recorder_of(World& w) {
 
 void install_run_records(World& w) {
   auto r = std::make_shared<Recorder>();
-  r->save_dir = w.save_dir;
   recorder_of(w) = r;
   w.on_scene_entering.add([r](World& world) { r->entering(world); });
   w.on_scene_started.add([r](World& world) {

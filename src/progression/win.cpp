@@ -8,6 +8,7 @@
 #include "runtime/world.h"
 #include "state/game_state.h"
 #include "state/roles.h"
+#include "state/save_files.h"
 
 namespace zt {
 
@@ -147,7 +148,7 @@ int level_to_unlock() {
 bool unlock_next_level(World& w) {
   const int level = level_to_unlock();
   if (level == 0) return false;
-  IniHandle save(w, "Save.ini");
+  IniHandle save(w, save_files::kSave);
   save.write_text(unlock_section, unlock_key_of(level), marker_of(level));
   save.close();
   w.goto_scene("room_level_choose");
@@ -158,7 +159,7 @@ void keep_won_level(World& w) {
   if (!w.exists("win_follow")) return;
   const int level = level_to_unlock();
   if (level == 0) return;
-  IniHandle save(w, "Save.ini");
+  IniHandle save(w, save_files::kSave);
   if (save.read_text(unlock_section, unlock_key_of(level), "") != marker_of(level))
     save.write_text(unlock_section, unlock_key_of(level), marker_of(level));
   save.close();

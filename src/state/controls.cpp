@@ -125,9 +125,9 @@ std::string pad_conflict(Action a, int b) {
 void load_controls(World& w) {
   Controls& c = C();
   c.bind = Controls::defaults();
-  const std::string path = w.save_path(kControlsFile);
-  if (path.empty() || !file_exists(path)) return;
-  auto text = read_file(path, 64u << 10);
+  const SaveArea area = w.save_area();
+  if (!area.exists(kControlsFile)) return;
+  auto text = area.read(kControlsFile, 64u << 10);
   if (!text) return;  // unreadable: defaults, and the file is left as it is
   IniFile ini = IniFile::parse(*text);
   bool damaged = ini.skipped_lines > 0;
@@ -153,9 +153,8 @@ void load_controls(World& w) {
     if (damaged) c = saved;
   }
   if (damaged) {
-    // Defaults, and the file as it was kept beside it, once.
-    const std::string keep = w.save_path(std::string(kControlsFile) + ".damaged");
-    if (!keep.empty() && !file_exists(keep)) write_file_atomic(keep, *text);
+    // Defaults, and the file as it was kept beside it (once for each content).
+    area.keep_damaged_copy(kControlsFile, *text);
   }
 }
 

@@ -4,6 +4,7 @@
 // rebinds something. The second keys of the game (D, A and W) and the left
 // stick always work as well, beside whatever is bound.
 #pragma once
+#include "state/save_files.h"
 #include <array>
 #include <string>
 #include "runtime/input.h"
@@ -30,7 +31,7 @@ struct Controls {
 // The game-wide bindings.
 Controls& C();
 
-inline constexpr const char* kControlsFile = "controls.ini";
+inline constexpr const char* kControlsFile = save_files::kControls;
 // "Run right" ... as the Controls screen shows it.
 const char* action_label(Action a);
 // "Right arrow", "Shift", "A button", "D-pad left" ... as shown to the player.

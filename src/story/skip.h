@@ -3,11 +3,12 @@
 // still only advances the dialogue, so nobody skips by accident. Which
 // scenes were seen is kept in story.ini in the save area.
 #pragma once
+#include "state/save_files.h"
 #include "runtime/entity.h"
 
 namespace zt {
 
-inline constexpr const char* kStoryFile = "story.ini";
+inline constexpr const char* kStoryFile = save_files::kStory;
 
 class story_skip : public Entity {
  public:
