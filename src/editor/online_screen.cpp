@@ -4,10 +4,11 @@
 #include <vector>
 #include "editor/share.h"
 #include "progression/runs.h"
-#include "runtime/files.h"
+#include "runtime/save_area.h"
 #include "runtime/world.h"
 #include "services/online.h"
 #include "state/game_state.h"
+#include "state/save_files.h"
 
 namespace zt {
 
@@ -94,15 +95,13 @@ const OnlineLevel* chosen() {
 // free slot (or found there already), then played as a level of its own.
 void play_level(World& w, const std::string& text) {
   OnlineScreen& s = screen();
-  const std::string dir = online_dir(w.save_dir);
-  ensure_dir(dir);
-  const std::string file = dir + "/download.tmj";
-  if (!write_file_atomic(file, text)) {
+  const SaveArea area = w.save_area();
+  if (area.write(save_files::kDownload, text) != SaveStatus::Ok) {
     s.status = "The level could not be kept: the save folder cannot be written";
     return;
   }
-  const ImportResult r = import_shared_level(w.save_dir, file);
-  std::remove(file.c_str());
+  const ImportResult r = import_shared_level(area, area.path(save_files::kDownload));
+  area.remove(save_files::kDownload);
   const bool had = r.message.find("holds this level already") != std::string::npos;
   if (!r.ok && !had) {
     s.status = r.message.substr(r.message.find(": ") == std::string::npos ? 0 : r.message.find(": ") + 2);
@@ -128,9 +127,9 @@ void play_level(World& w, const std::string& text) {
 std::string best_run_of(World& w, const std::string& level_text) {
   auto proof = shared_level_proof(level_text);
   if (!proof) return "";
-  return read_file(level_records_dir(w.save_dir, std::string(kSharedLevelName) + "-" + proof->hash) + "/best.run",
-                   4u << 20)
-      .value_or("");
+  const SaveArea area = w.save_area();
+  const std::string rel = level_records(std::string(kSharedLevelName) + "-" + proof->hash) + "/" + save_files::kBestRun;
+  return area.exists(rel) ? area.read(rel, 4u << 20).value_or("") : "";
 }
 
 void take_replies(World& w) {
@@ -225,7 +224,10 @@ void act(World& w, Action a) {
       return;
     case Action::Upload: {
       const int slot = G().LC >= 1 && G().LC <= 3 ? static_cast<int>(G().LC) : 1;
-      auto text = read_file(records_dir(w.save_dir) + "/editor/slot" + std::to_string(slot) + ".tmj", 4u << 20);
+      const SaveArea area = w.save_area();
+      const std::string rel = std::string(save_files::kEditorProofs) + "/" + save_files::kSlotPrefix +
+                              std::to_string(slot) + save_files::kLevelSuffix;
+      auto text = area.exists(rel) ? area.read(rel, 4u << 20) : std::nullopt;
       if (!text) {
         s.status = "Slot " + std::to_string(slot) + " has no level won in a play-test to upload";
         return;

@@ -1,21 +1,16 @@
 #include "services/online.h"
 #include <random>
 #include <nlohmann/json.hpp>
-#include "runtime/files.h"
 #include "runtime/ini.h"
 #include "runtime/json_depth.h"
+#include "runtime/save_area.h"
+#include "state/save_files.h"
 #if ZANTREL_ONLINE
 #include <httplib.h>
 #endif
 
 namespace zt {
 
-std::string online_dir(const std::string& save_dir) { return save_dir + "/online"; }
-
-namespace {
-std::string settings_file(const std::string& save_dir) { return online_dir(save_dir) + "/online.ini"; }
-std::string key_file(const std::string& save_dir) { return online_dir(save_dir) + "/player.key"; }
-}  // namespace
 
 bool online_url_ok(const std::string& url) {
   const bool scheme = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
@@ -26,7 +21,9 @@ bool online_url_ok(const std::string& url) {
 }
 
 std::string online_server(const std::string& save_dir) {
-  auto text = read_file(settings_file(save_dir), 16u << 10);
+  const SaveArea area(save_dir);
+  if (!area.exists(save_files::kOnlineSettings)) return "";
+  auto text = area.read(save_files::kOnlineSettings, 16u << 10);
   if (!text) return "";
   const std::string url = IniFile::parse(*text).read_text("server", "url", "");
   return online_url_ok(url) ? url : "";
@@ -34,18 +31,25 @@ std::string online_server(const std::string& save_dir) {
 
 bool set_online_server(const std::string& save_dir, const std::string& url) {
   if (!url.empty() && !online_url_ok(url)) return false;
+  const SaveArea area(save_dir);
   IniFile ini;
-  if (auto text = read_file(settings_file(save_dir), 16u << 10)) ini = IniFile::parse(*text);
+  if (area.exists(save_files::kOnlineSettings))
+    if (auto text = area.read(save_files::kOnlineSettings, 16u << 10)) ini = IniFile::parse(*text);
   ini.write_text("server", "url", url);
-  return ensure_dir(online_dir(save_dir)) && write_file_atomic(settings_file(save_dir), ini.serialise());
+  return area.write(save_files::kOnlineSettings, ini.serialise()) == SaveStatus::Ok;
 }
 
 std::string online_player_key(const std::string& save_dir) {
-  if (auto text = read_file(key_file(save_dir), 1024)) {
-    std::string k = *text;
+  const SaveArea area(save_dir);
+  auto kept = [&]() -> std::string {
+    if (!area.exists(save_files::kPlayerKey)) return "";
+    std::string k = area.read(save_files::kPlayerKey, 1024).value_or("");
     while (!k.empty() && (k.back() == '\n' || k.back() == '\r')) k.pop_back();
-    if (k.size() == 64 && k.find_first_not_of("0123456789abcdef") == std::string::npos) return k;
-  }
+    return k.size() == 64 && k.find_first_not_of("0123456789abcdef") == std::string::npos ? k : "";
+  };
+  if (std::string k = kept(); !k.empty()) return k;
+  // A key file that is not a key is kept aside; a fresh one replaces it.
+  if (area.exists(save_files::kPlayerKey)) area.set_aside_damaged(save_files::kPlayerKey);
   // Made from the system's random source, never from the game's seeded generator.
   std::random_device rd;
   static const char* hex = "0123456789abcdef";
@@ -57,8 +61,10 @@ std::string online_player_key(const std::string& save_dir) {
       k += hex[(v >> s) & 15];
     }
   }
-  if (!ensure_dir(online_dir(save_dir)) || !write_file_atomic(key_file(save_dir), k + "\n")) return "";
-  return k;
+  // Made once: a key that appeared meanwhile is the one kept.
+  const SaveStatus st = area.write_new(save_files::kPlayerKey, k + "\n");
+  if (st == SaveStatus::Exists) return kept();
+  return st == SaveStatus::Ok ? k : "";
 }
 
 #if ZANTREL_ONLINE

@@ -17,7 +17,6 @@
 
 namespace zt {
 
-std::string online_dir(const std::string& save_dir);  // online/
 // The level server's address, or empty when none is set.
 std::string online_server(const std::string& save_dir);
 // Keeps `url` as the level server (empty: none). False when it is not an
