@@ -11,6 +11,9 @@ namespace zs {
 
 namespace {
 
+constexpr const char* kChannel = "zantrel_checks";
+
+
 class PgCheckQueue : public CheckQueue {
  public:
   PgCheckQueue(const std::string& url, const ProofChecker& checker, int workers, int waiting)
@@ -31,6 +34,7 @@ class PgCheckQueue : public CheckQueue {
       job = w.exec_params("INSERT INTO check_jobs(body) VALUES($1) RETURNING id",
                           pqxx::binarystring(level_text.data(), level_text.size()))[0][0]
                 .as<int64_t>();
+      w.exec(std::string("NOTIFY ") + kChannel);  // heard by idle checkers as the job is committed
       w.commit();
     });
     // Answered by whichever process took it; waited for a little longer than
@@ -65,6 +69,7 @@ class PgCheckQueue : public CheckQueue {
  private:
   void work(bool sweeper) {
     std::unique_ptr<pqxx::connection> conn;
+    bool listening = false;  // the connection LISTENs for new jobs
     auto swept = std::chrono::steady_clock::now();
     while (!stop_) {
       bool took = false;
@@ -92,11 +97,26 @@ class PgCheckQueue : public CheckQueue {
           });
         }
       } catch (const StoreUnavailable& e) {
+        listening = false;  // a connection made again listens again
         std::cerr << "zantrel-server: checker: " << e.what() << "\n";
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         continue;
       }
-      if (!took) std::this_thread::sleep_for(std::chrono::milliseconds(20));  // idle: look again soon
+      if (took) continue;
+      // Idle: wait for a new job's NOTIFY, or look again after a while (one
+      // sent while this checker was busy is not waited for).
+      try {
+        with_connection(conn, url_, [&](pqxx::connection& c) {
+          if (!listening) {
+            pqxx::nontransaction(c).exec(std::string("LISTEN ") + kChannel);
+            listening = true;
+          }
+          c.await_notification(0, 200000);
+        });
+      } catch (const StoreUnavailable&) {
+        listening = false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      }
     }
   }
 
