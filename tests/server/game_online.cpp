@@ -141,3 +141,44 @@ TEST(GameOnline, WithoutAServerOrWithOneThatNeverAnswersTheGameGoesOn) {
 
 }  // namespace
 }  // namespace zt::server_test
+
+namespace zt::server_test {
+namespace {
+
+// The scene's draw commands after `frames` of the shared level, raced or not.
+size_t drawn_after(const RunRecord* raced, int frames) {
+  test::TestWorld t;
+  install_run_records(t.w);
+  std::string err;
+  auto def = parse_tiled_scene(proven_level(), kSharedLevelName, err);
+  EXPECT_TRUE(def) << err;
+  t.w.add_scene(std::move(*def));
+  if (raced) race_run_next(*raced);
+  t.boot();
+  t.w.goto_scene(kSharedLevelName);
+  t.run(frames);
+  t.w.draw_frame();
+  return t.w.scene_draw_list().cmds.size();
+}
+
+// RACE hands a board's record to the next start of its level: it runs there
+// as a ghost (drawn beside the byte) with the ghost option off, once.
+TEST(GameOnline, ARacedRecordIsTheGhostOfTheNextStartOfItsLevel) {
+  auto rec = shared_level_proof(proven_level());
+  ASSERT_TRUE(rec);
+  const size_t plain = drawn_after(nullptr, 120), raced = drawn_after(&*rec, 120);
+  EXPECT_GT(raced, plain) << "the ghost's trail is drawn";
+  // Taken once: the level started again has no ghost.
+  race_run_next(*rec);
+  EXPECT_TRUE(take_raced_run(rec->scene, rec->hash));
+  EXPECT_FALSE(take_raced_run(rec->scene, rec->hash));
+  // A record of another layout is not raced in this one.
+  RunRecord other = *rec;
+  other.hash = "0123456789abcdef";
+  race_run_next(other);
+  EXPECT_FALSE(take_raced_run(rec->scene, rec->hash));
+  EXPECT_EQ(drawn_after(nullptr, 120), plain);
+}
+
+}  // namespace
+}  // namespace zt::server_test
