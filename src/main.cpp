@@ -275,6 +275,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   world.platform = platform.get();
+  world.platform->set_volume(world.presentation.music_volume, world.presentation.effects_volume);
 
   if (!o.trace.empty() && !world.trace.open(o.trace)) {
     std::cerr << "zantrel: cannot write the trace " << o.trace << "\n";
@@ -319,7 +320,8 @@ int main(int argc, char** argv) {
     // A shared level dropped on the window is checked and kept like --import.
     for (const std::string& file : platform->take_dropped_files())
       zt::show_notice(world, zt::import_shared_level(world.save_dir, file).message);
-    if (shown) platform->pace(world.frame_rate);
+    // The game-speed assist slows the pacing only: every frame is the same frame.
+    if (shown) platform->pace(world.frame_rate * world.presentation.pace);
   }
   zt::finish_run_records(world);
 

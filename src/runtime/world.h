@@ -20,6 +20,7 @@
 #include "runtime/kinds.h"
 #include "runtime/particles.h"
 #include "runtime/platform.h"
+#include "runtime/presentation.h"
 #include "runtime/random.h"
 #include "runtime/scene.h"
 #include "runtime/trace.h"
@@ -91,6 +92,10 @@ class World {
   std::string save_dir = ".";
   Trace trace;
   Random rng{1};
+  // How the game is shown and heard (never read by the simulation), and the
+  // assists the player turned on (which are: a run with one is kept apart).
+  Presentation presentation;
+  Assists assists;
 
   void add_scene(SceneDef def);  // appended to the scene list
   // Appends creation code to a scene; several run in the order added.
@@ -358,6 +363,8 @@ class World {
   Hooks<World&> on_input_ready;
   // Drawn over every entity and the extra drawing, in scene coordinates.
   Hooks<World&> on_top_draw;
+  // Drawn last of all, over the entities' overlay, in overlay coordinates.
+  Hooks<World&> on_overlay_draw;
   // This frame's input as script events at `frame_count`, with the pointer
   // only when it moved from (last_u, last_v), which it updates.
   void input_events(std::vector<ScriptEvent>& out, double& last_u, double& last_v) const;

@@ -164,6 +164,7 @@ void World::draw_pass(bool lists) {
     const Item& it = items[i];
     if (it.e && it.e->alive && (lists || it.e->kind->own_overlay)) it.e->on_overlay();
   }
+  on_overlay_draw(*this);
   drawing_overlay_ = false;
   collecting_ = true;
 }

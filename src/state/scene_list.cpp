@@ -1,6 +1,7 @@
 // The scene list and the scene creation code.
 #include "state/controls.h"
 #include "state/menu_focus.h"
+#include "services/play_settings.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -219,6 +220,7 @@ bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* e
     if (!def) continue;
     w.add_creation_code(scene, fn);
   }
+  install_play_settings(w);
   install_menu_focus(w);
   return true;
 }

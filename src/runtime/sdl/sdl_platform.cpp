@@ -185,6 +185,10 @@ class SdlPlatform final : public Platform {
   }
   void sound_stop(int sound) override { if (mixer_) mixer_->stop(sound); }
   void sound_stop_all() override { if (mixer_) mixer_->stop_all(); }
+  void set_volume(double music, double effects) override {
+    if (mixer_) mixer_->set_volume(music, effects);
+  }
+  bool frame_pixels(std::vector<uint32_t>& px, int& w, int& h) override;
   void set_fullscreen(bool on) override;
   bool fullscreen() const override { return fullscreen_; }
   bool open_url(const std::string& url) override;
@@ -667,6 +671,21 @@ double SdlPlatform::text_width(const std::string& font, const std::string& text)
   double w = 0;
   for (const std::string& line : break_lines(text, -1, nullptr)) w = std::max(w, fonts_.width(font, line));
   return w;
+}
+
+bool SdlPlatform::frame_pixels(std::vector<uint32_t>& px, int& w, int& h) {
+  if (!opt_.headless || !surface_) return false;
+  if (have_held_frame_) {
+    render_now(held_frame_);
+    have_held_frame_ = false;
+  }
+  w = surface_->w, h = surface_->h;
+  px.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch);
+    std::copy(row, row + w, px.begin() + static_cast<ptrdiff_t>(y) * w);
+  }
+  return true;
 }
 
 bool SdlPlatform::screenshot(const std::string& png_path) {
