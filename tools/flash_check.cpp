@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
   double worst_off = 0, worst_on = 0;
   std::printf("threshold: %.3f (WCAG 2.2 general flash: a change of 10 %% of the largest relative luminance)\n",
               zt::kFlashLuminanceStep);
-  std::printf("%-12s %7s %22s %22s\n", "level", "frames", "off: largest (frame)", "on: largest (frame)");
+  std::printf("%-12s %7s %22s %22s %16s\n", "level", "frames", "off: largest (frame)", "on: largest (frame)",
+              "flashes/s off on");
   for (const char* level : kLevels) {
     if (!only.empty() && only != level) continue;
     auto text = zt::read_file(std::string("tests/replays/levels_") + level + ".txt");
@@ -66,9 +67,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "flash_check: %s could not be played\n", level);
       return 1;
     }
-    std::printf("%-12s %7lld %14.3f (%5lld) %14.3f (%5lld)%s\n", level, static_cast<long long>(on.frames),
+    std::printf("%-12s %7lld %14.3f (%5lld) %14.3f (%5lld) %9d %3d%s\n", level, static_cast<long long>(on.frames),
                 off.largest_step, static_cast<long long>(off.at_frame), on.largest_step,
-                static_cast<long long>(on.at_frame), on.largest_step < zt::kFlashLuminanceStep ? "" : "  OVER");
+                static_cast<long long>(on.at_frame), off.most_flashes_a_second, on.most_flashes_a_second,
+                on.largest_step < zt::kFlashLuminanceStep ? "" : "  OVER");
     worst_off = std::max(worst_off, off.largest_step);
     worst_on = std::max(worst_on, on.largest_step);
     if (on.largest_step >= zt::kFlashLuminanceStep) rc = 1;

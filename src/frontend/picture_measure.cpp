@@ -129,6 +129,33 @@ double delta_e2000(const Lab& p, const Lab& q) {
 
 namespace zt {
 
+int most_flashes(const std::vector<double>& means, int window) {
+  // Transitions: from the last extreme, a change of at least the threshold
+  // the other way, the darker side under 0.8. Two make a flash.
+  std::vector<size_t> at;  // the frame of each transition
+  if (means.empty()) return 0;
+  double extreme = means[0];
+  int dir = 0;  // the last transition's direction
+  for (size_t i = 1; i < means.size(); ++i) {
+    const double m = means[i];
+    const double change = m - extreme;
+    const bool dark_enough = std::min(m, extreme) < 0.8;
+    if (std::fabs(change) >= kFlashLuminanceStep && dark_enough && (change > 0 ? 1 : -1) != dir) {
+      dir = change > 0 ? 1 : -1;
+      at.push_back(i);
+      extreme = m;
+    } else if ((dir >= 0 && m > extreme) || (dir <= 0 && m < extreme)) {
+      extreme = m;  // the change goes on the same way: the extreme moves with it
+    }
+  }
+  int most = 0;
+  for (size_t a = 0, b = 0; b < at.size(); ++b) {
+    while (at[b] - at[a] >= static_cast<size_t>(window)) ++a;
+    most = std::max(most, static_cast<int>((b - a + 1) / 2));
+  }
+  return most;
+}
+
 FlashFigure flash_over_run(Platform& platform, const std::string& save_dir, const std::string& scene,
                            const std::string& script, uint64_t seed, bool calm, int64_t frames) {
   FlashFigure f;
@@ -154,6 +181,7 @@ FlashFigure flash_over_run(Platform& platform, const std::string& save_dir, cons
   std::vector<uint32_t> px;
   int pw = 0, ph = 0;
   double last = -1;
+  std::vector<double> means;
   for (int64_t n = 0; n < frames && !w.quit_requested; ++n) {
     w.build_draw_lists = true;
     w.step();
@@ -166,8 +194,10 @@ FlashFigure flash_over_run(Platform& platform, const std::string& save_dir, cons
       f.at_frame = w.frame_count - 1;
     }
     last = m;
+    if (w.scene_name() != "room_start") means.push_back(m);
     f.frames = n + 1;
   }
+  f.most_flashes_a_second = most_flashes(means, static_cast<int>(w.frame_rate));
   f.ok = true;
   return f;
 }

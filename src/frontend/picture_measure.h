@@ -46,8 +46,15 @@ struct FlashFigure {
   double largest_step = 0;
   int64_t at_frame = -1;  // the frame that step came in
   int64_t frames = 0;
+  // WCAG's count: the most flashes (pairs of opposing changes of 10 % or
+  // more, the darker side under 0.8) within any one second; over 3 fails.
+  int most_flashes_a_second = 0;
   bool ok = false;
 };
+
+// The most flashes in any `window` consecutive frames of a run of mean
+// luminances, counted as WCAG 2.2 counts them.
+int most_flashes(const std::vector<double>& means, int window);
 FlashFigure flash_over_run(Platform& platform, const std::string& save_dir, const std::string& scene,
                            const std::string& script, uint64_t seed, bool calm, int64_t frames);
 

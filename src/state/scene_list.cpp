@@ -2,6 +2,7 @@
 #include "state/controls.h"
 #include "state/menu_focus.h"
 #include "services/play_settings.h"
+#include "frontend/play_panel.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -221,6 +222,8 @@ bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* e
     w.add_creation_code(scene, fn);
   }
   install_play_settings(w);
+  // Before the menu focus: while it is open the screen takes the keys.
+  install_play_panel(w);
   install_menu_focus(w);
   return true;
 }
