@@ -15,9 +15,6 @@ struct Presentation {
   bool safe_hazards = false;   // hazards in a palette told apart by every kind of colour vision, with a mark of their own
   bool large_text = false;     // dialogue text larger, on plates of high contrast
   bool extra_effects = true;   // landing dust, squash and stretch, jump and landing sounds, rewind cue, pause fade
-  // The byte's drawing is stretched by these (its mask is not): set by the
-  // feel layer from the frame before.
-  double squash_x = 1, squash_y = 1;
   double pace = 1;  // a windowed game runs at this share of its frame rate
   bool timer = false;  // the speedrun timer over the level
 };

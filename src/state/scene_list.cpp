@@ -3,6 +3,7 @@
 #include "state/menu_focus.h"
 #include "services/play_settings.h"
 #include "frontend/play_panel.h"
+#include "frontend/feel.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -224,6 +225,7 @@ bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* e
   install_play_settings(w);
   // Before the menu focus: while it is open the screen takes the keys.
   install_play_panel(w);
+  install_feel(w);
   install_menu_focus(w);
   return true;
 }
