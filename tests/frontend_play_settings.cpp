@@ -6,6 +6,8 @@
 #include "frontend/play_panel.h"
 #include "runtime/sdl/sdl_platform.h"
 #include "services/play_settings.h"
+#include "runtime/contrast.h"
+#include "story/text.h"
 #include "test_support.h"
 
 namespace zt {
@@ -206,6 +208,10 @@ TEST(PictureMeasure, FlashesAreCountedAsPairsOfOpposingChanges) {
   EXPECT_EQ(most_flashes(fade, 50), 1);
   EXPECT_EQ(most_flashes(steady, 50), 0);
   EXPECT_GE(most_flashes(strobe, 50), 20);
+}
+
+TEST(PictureMeasure, LargerDialogueTextKeepsSevenToOneOnItsPlate) {
+  EXPECT_GE(contrast_ratio(kLargeLineColour, kDarkPlate), 7.0);
 }
 
 // level_one's replay drawn every frame: its start flash is far over the
