@@ -2,6 +2,7 @@
 // read by a frame's simulation: the same input gives the same world whatever
 // these hold. The player's own settings fill it in (services/play_settings).
 #pragma once
+#include <vector>
 
 namespace zt {
 
@@ -17,6 +18,9 @@ struct Presentation {
   bool extra_effects = true;   // landing dust, squash and stretch, jump and landing sounds, rewind cue, pause fade
   double pace = 1;  // a windowed game runs at this share of its frame rate
   bool timer = false;  // the speedrun timer over the level
+  // Sprites drawn in place of others (by index; -1 or past the end: itself),
+  // the colour-safe hazards' copies while that option is on.
+  std::vector<int> sprite_swap;
 };
 
 // Assists change what a frame does; a run made with one is kept apart from

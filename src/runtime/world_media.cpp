@@ -28,6 +28,9 @@ void World::push_draw(DrawCmd c) {
 void World::draw_sprite(int sprite, double frame, double x, double y, double sx, double sy, double angle,
                         Colour colour, double alpha) {
   if (!collecting_ || !sprite_def(sprite)) return;
+  const std::vector<int>& swap = presentation.sprite_swap;
+  if (sprite >= 0 && static_cast<size_t>(sprite) < swap.size() && swap[static_cast<size_t>(sprite)] >= 0)
+    sprite = swap[static_cast<size_t>(sprite)];
   DrawCmd c;
   c.type = DrawCmd::Sprite;
   c.sprite = sprite;

@@ -1,7 +1,9 @@
 #include "services/play_settings.h"
 #include <algorithm>
 #include <cmath>
+#include "art/sprites.h"
 #include "progression/runs.h"
+#include "runtime/assets.h"
 #include "runtime/files.h"
 #include "runtime/ini.h"
 #include "runtime/world.h"
@@ -84,6 +86,13 @@ void apply_play_settings(World& w, const PlaySettings& s) {
   // The death's shake and the start marker's wobble, a fifth as wide.
   p.view_turn = s.reduce_flashing ? 0.2 : 1;
   p.safe_hazards = s.safe_hazards;
+  p.sprite_swap.clear();
+  if (s.safe_hazards) {
+    const auto& sprites = all_sprites();
+    p.sprite_swap.assign(sprites.size(), -1);
+    for (size_t i = 0; i < sprites.size(); ++i)
+      p.sprite_swap[i] = sprite_index(art::safe_hazard_name(sprites[i].name));
+  }
   p.large_text = s.large_text;
   p.extra_effects = s.extra_effects;
   p.pace = s.speed / 100.0;
