@@ -217,18 +217,19 @@ void safe_teeth(Canvas& cv, const std::vector<MaskPiece>& shape, double w, doubl
   }
 }
 
-// A shot: a white ring round a vermilion disc with a black centre.
+// A shot: a white ring round a vermilion disc with a white-hot centre (a
+// shot is small: a black centre would read as a hole in the dark).
 void safe_shot(Canvas& cv) {
   const double cx = cv.w / 2.0, cy = cv.h / 2.0, r = std::min(cv.w, cv.h) * 0.42;
   std::vector<std::pair<double, double>> disc, core;
   for (int i = 0; i < 24; ++i) {
     const double a = i * kPi / 12;
     disc.push_back({cx + std::cos(a) * r, cy + std::sin(a) * r});
-    core.push_back({cx + std::cos(a) * r * 0.38, cy + std::sin(a) * r * 0.38});
+    core.push_back({cx + std::cos(a) * r * 0.3, cy + std::sin(a) * r * 0.3});
   }
   fill_polygon(cv, disc, kSafeHot, 1.0);
-  glow_polyline(cv, disc, true, std::max(1.6, r / 5), kSafeRim, 0.8);
-  fill_polygon(cv, core, kSafeCore, 1.0);
+  glow_polyline(cv, disc, true, std::max(1.6, r / 4), kSafeRim, 0.8);
+  fill_polygon(cv, core, kSafeRim, 1.0);
 }
 
 void block(Canvas& cv, int frame, Rgb c, bool dark) {

@@ -203,3 +203,66 @@ FlashFigure flash_over_run(Platform& platform, const std::string& save_dir, cons
 }
 
 }  // namespace zt
+
+#include "state/roles.h"
+
+namespace zt {
+
+std::vector<HazardContrast> hazard_contrast(const World& w, const std::vector<uint32_t>& px, int pw, int ph,
+                                            Vision v, int band) {
+  std::vector<HazardContrast> out;
+  const View& view = w.view;
+  if (view.width <= 0 || view.height <= 0 || view.angle != 0) return out;
+  // The view fills the frame (640 x 480 views in a window of the same shape).
+  const double kx = pw / view.width, ky = ph / view.height;
+  std::vector<const Entity*> hazards;
+  for (const char* k : roles::deadly)
+    for (const Entity* e : w.all(k)) hazards.push_back(e);
+  for (const Entity* e : w.all("spike_fall")) hazards.push_back(e);
+  auto screen_box = [&](const Entity& e, int& l, int& t, int& r, int& b) {
+    const Entity::Box bx = e.box();
+    l = static_cast<int>(std::floor((bx.l - view.x) * kx)), r = static_cast<int>(std::ceil((bx.r - view.x) * kx));
+    t = static_cast<int>(std::floor((bx.t - view.y) * ky)), b = static_cast<int>(std::ceil((bx.b - view.y) * ky));
+  };
+  for (const Entity* e : hazards) {
+    if (!e->visible || e->alpha < 0.95 || std::fabs(e->scale_x) < 0.95 || std::fabs(e->scale_y) < 0.95) continue;
+    int l, t, r, b;
+    screen_box(*e, l, t, r, b);
+    if (l - band < 0 || t - band < 0 || r + band > pw || b + band > ph || r - l < 4 || b - t < 4) continue;
+    // The band around the box, less any other hazard's box.
+    auto in_other = [&](int x, int y) {
+      for (const Entity* o : hazards) {
+        if (o == e) continue;
+        int ol, ot, orr, ob;
+        screen_box(*o, ol, ot, orr, ob);
+        if (x >= ol && x < orr && y >= ot && y < ob) return true;
+      }
+      return false;
+    };
+    double sr = 0, sg = 0, sb = 0;
+    int n = 0;
+    for (int y = t - band; y < b + band; ++y)
+      for (int x = l - band; x < r + band; ++x) {
+        if (x >= l && x < r && y >= t && y < b) continue;
+        if (in_other(x, y)) continue;
+        const uint32_t c = simulate_vision(px[static_cast<size_t>(y) * pw + x], v);
+        sr += (c >> 16) & 255, sg += (c >> 8) & 255, sb += c & 255;
+        ++n;
+      }
+    if (n == 0) continue;
+    auto byte = [&](double s) { return static_cast<uint32_t>(std::lround(s / n)); };
+    const Lab around = to_lab(byte(sr) << 16 | byte(sg) << 8 | byte(sb));
+    std::vector<double> des;
+    for (int y = t; y < b; ++y)
+      for (int x = l; x < r; ++x)
+        des.push_back(delta_e2000(to_lab(simulate_vision(px[static_cast<size_t>(y) * pw + x], v)), around));
+    std::sort(des.begin(), des.end(), std::greater<>());
+    const size_t top = std::max<size_t>(1, des.size() / 4);
+    double sum = 0;
+    for (size_t i = 0; i < top; ++i) sum += des[i];
+    out.push_back({e->kind ? e->kind->name : "", sum / static_cast<double>(top)});
+  }
+  return out;
+}
+
+}  // namespace zt

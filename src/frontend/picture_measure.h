@@ -59,3 +59,21 @@ FlashFigure flash_over_run(Platform& platform, const std::string& save_dir, cons
                            const std::string& script, uint64_t seed, bool calm, int64_t frames);
 
 }  // namespace zt
+
+namespace zt {
+
+class World;
+
+// How far each hazard in view stands out from what surrounds it, as seen
+// with a colour vision: for each hazard fully in view and grown in, the mean
+// CIEDE2000 difference of the quarter of its box's pixels that differ most
+// from the mean colour of a band `band` pixels wide around its box. `px` is
+// the frame drawn for `w` (w x h pixels).
+struct HazardContrast {
+  std::string kind;
+  double delta_e = 0;
+};
+std::vector<HazardContrast> hazard_contrast(const World& w, const std::vector<uint32_t>& px, int pw, int ph,
+                                            Vision v, int band = 12);
+
+}  // namespace zt
