@@ -140,8 +140,10 @@ struct Banner {
     w.set_font("fnt_text");
     w.set_halign(HAlign::Right);
     w.set_valign(VAlign::Middle);
-    const double gw = w.gui_w(), gh = w.gui_h();
-    const double x = gw - 16, y = gh - 20, half = w.text_width(text) + 14;
+    // In the view's own coordinates: the overlay's shape differs from scene
+    // to scene (a level's is tall and narrow), and text there would stretch.
+    const View& v = w.view;
+    const double x = v.x + v.width - 16, y = v.y + v.height - 20, half = w.text_width(text) + 14;
     w.set_alpha(0.85 * a);
     w.set_colour(kCard);
     w.draw_rect(x - half, y - 13, x + 8, y + 13);
@@ -153,6 +155,31 @@ struct Banner {
     w.draw = before;
   }
 };
+
+// ---- The assists' mark ---------------------------------------------------------------
+
+// While an assist is on, a level says so in its lower left corner.
+void draw_assist_mark(World& w) {
+  const PlaySettings s = play_settings(w);
+  if (!s.assisted() || !w.exists("go")) return;
+  std::string text = "ASSIST:";
+  if (s.speed < 100) text += " speed " + std::to_string(s.speed) + " %";
+  if (s.invincible) text += std::string(s.speed < 100 ? "," : "") + " invincible";
+  const DrawState before = w.draw;
+  const View& v = w.view;
+  w.set_font("fnt_text");
+  w.set_halign(HAlign::Left);
+  w.set_valign(VAlign::Middle);
+  const double x = v.x + 14, y = v.y + v.height - 20, width = w.text_width(text) + 16;
+  w.set_alpha(0.85);
+  w.set_colour(kCard);
+  w.draw_rect(x - 6, y - 12, x + width - 6, y + 12);
+  w.set_alpha(1);
+  w.set_colour(kGroup);
+  w.draw_rect(x - 6, y - 12, x + width - 6, y + 12, true);
+  w.draw_text(x + 2, y, text);
+  w.draw = before;
+}
 
 // ---- The screen ----------------------------------------------------------------------
 
@@ -383,8 +410,9 @@ void install_play_panel(World& w) {
   w.on_top_draw.add([p](World& world) {
     p->banner.step(world);
     p->draw(world);
+    p->banner.draw(world);
+    draw_assist_mark(world);
   });
-  w.on_overlay_draw.add([p](World& world) { p->banner.draw(world); });
 }
 
 PlayPanelView play_panel_view(const World& w) {

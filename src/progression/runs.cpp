@@ -547,6 +547,11 @@ struct KeepDrawState {
 
 struct Recorder {
   std::string save_dir;
+  // Where this attempt's records go: the save area, or for a run made with
+  // an assist a save area of the assisted runs' own (assisted/records/...),
+  // so that they never stand beside, or beat, the normal records.
+  std::string records_root;
+  bool assisted = false;
   bool active = false;
   RunRecord rec;
   int64_t counter = 0;   // record frame of the next level frame
@@ -581,6 +586,8 @@ struct Recorder {
     rec.gui_height = w.gui_height;
     rec.state = game_state_numbers(G());
     rec.controls = controls_of(C());
+    assisted = w.assists.any() || w.presentation.pace < 1;
+    records_root = assisted ? save_dir + "/" + kAssistedRunsDir : save_dir;
     counter = pauses = 0;
     suspended = goal_seen = best_written = new_best = false;
     replayable = true;
@@ -588,7 +595,7 @@ struct Recorder {
     held = Held{};
     trail.clear();
     ghost.reset();
-    auto t = load_best_times(save_dir);
+    auto t = load_best_times(records_root);
     best_before = t.count(key()) ? t[key()] : BestTime{};
     if (ghost_enabled(save_dir)) {
       auto best = load_run_file(level_records_dir(save_dir, key()) + "/best.run");
@@ -605,10 +612,10 @@ struct Recorder {
     rec.deaths = deaths;
     const int64_t frames = rec.goal;
     bool faster = false;
-    update_best_time(save_dir, key(), frames, clock_rate, deaths, &faster);
+    update_best_time(records_root, key(), frames, clock_rate, deaths, &faster);
     new_best = faster;
     if (!replayable) return;
-    const std::string dir = level_records_dir(save_dir, key());
+    const std::string dir = level_records_dir(records_root, key());
     const std::string best_path = dir + "/best.run";
     auto old = file_exists(best_path) ? load_run_file(best_path) : std::nullopt;
     const bool better = !old || !old->won() || old->hash != rec.hash || frames < old->goal ||
@@ -627,7 +634,7 @@ struct Recorder {
       rec.deaths = static_cast<int>(G().deaths);
     }
     if (rec.frames == 0) return;
-    const std::string dir = level_records_dir(save_dir, key());
+    const std::string dir = level_records_dir(records_root, key());
     if (!ensure_dir(dir)) return;
     // The latest attempt is last-1; older ones move down, the oldest goes.
     std::error_code ec;

@@ -70,6 +70,9 @@ struct BestTime {
 };
 
 std::string records_dir(const std::string& save_dir);
+// Runs made with an assist keep their records in a save area of their own
+// inside the save area: <save area>/assisted/records/...
+inline constexpr const char* kAssistedRunsDir = "assisted";
 std::string level_records_dir(const std::string& save_dir, const std::string& scene);
 // Best times of every level that has one. A file that cannot be read whole
 // is moved aside (records/times.ini.damaged) and counts as empty.
