@@ -8,6 +8,7 @@
 #include "services/play_settings.h"
 #include "runtime/contrast.h"
 #include "story/text.h"
+#include "progression/runs.h"
 #include "test_support.h"
 
 namespace zt {
@@ -210,6 +211,28 @@ TEST(PictureMeasure, FlashesAreCountedAsPairsOfOpposingChanges) {
   EXPECT_GE(most_flashes(strobe, 50), 20);
 }
 
+// With the option on, level_one's spikes are drawn with their safe copies,
+// and only then.
+TEST(PictureMeasure, ColourSafeHazardsDrawTheSafeCopiesOfTheHazardSprites) {
+  for (bool safe : {false, true}) {
+    TestWorld t;
+    PlaySettings s;
+    s.safe_hazards = safe;
+    apply_play_settings(t.w, s);
+    t.start("level_one");
+    t.run(200);
+    int plain = 0, copies = 0;
+    for (const DrawCmd& c : t.w.scene_draw_list().cmds) {
+      if (c.type != DrawCmd::Sprite) continue;
+      const std::string& name = sprite_def(c.sprite)->name;
+      if (name == "spr_spike") ++plain;
+      if (name == "spr_spike#safe") ++copies;
+    }
+    EXPECT_EQ(plain > 0, !safe);
+    EXPECT_EQ(copies > 0, safe);
+  }
+}
+
 TEST(PictureMeasure, LargerDialogueTextKeepsSevenToOneOnItsPlate) {
   EXPECT_GE(contrast_ratio(kLargeLineColour, kDarkPlate), 7.0);
 }
@@ -232,6 +255,57 @@ TEST(PictureMeasure, CalmFlashesKeepLevelOnesBrightnessStepsUnderTheThreshold) {
   EXPECT_GT(off.largest_step, kFlashLuminanceStep);
   EXPECT_LT(on.largest_step, kFlashLuminanceStep);
   EXPECT_EQ(on.most_flashes_a_second, 0);
+}
+
+}  // namespace
+}  // namespace zt
+
+namespace zt {
+namespace {
+
+// ---- Assists -----------------------------------------------------------------------------
+
+// A byte running into a spike on the floor: it dies, unless invincible, when
+// it runs on through; a fall out of the level is still a death.
+TEST(PlayAssists, InvincibilityLetsTheByteRunThroughHazardsButNotOutOfTheLevel) {
+  for (bool invincible : {false, true}) {
+    TestWorld t;
+    t.add_empty_scene("t_assist", 1600, 480);
+    t.start("t_assist");
+    for (double x = 0; x < 1600; x += 32) t.w.create("wall", x, 416);
+    t.w.create("spike", 304, 400);
+    t.w.assists.invincible = invincible;
+    t.w.create("player", 96, 408);
+    t.run(120);
+    // A death with no respawn point starts the scene again, without the byte.
+    Entity* p = t.w.first("player");
+    EXPECT_EQ(p != nullptr, invincible);
+    if (p) {
+      EXPECT_GT(p->x, 400) << "ran on past the spike";
+    }
+  }
+  TestWorld t;
+  t.add_empty_scene("t_pit", 640, 480);
+  t.start("t_pit");
+  t.w.assists.invincible = true;
+  t.w.create("player", 96, 300);
+  t.run(120);
+  EXPECT_FALSE(t.w.exists("player"));
+}
+
+// A run won at 60 % speed is kept, with its time, apart from the records.
+TEST(PlayAssists, ARunMadeWithAnAssistIsKeptApartFromTheRecords) {
+  TempDir save;
+  save.write(kPlaySettingsFile, "[assists]\nspeed=60\n");
+  const std::string cmd = std::string(ZANTREL_BIN) + " --headless --seed 7 --scene level_one --frames 1300 " +
+                          "--save-dir " + save.str() + " --input " + test::test_dir() +
+                          "/replays/levels_level_one.txt > " + save.file("out.txt") + " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << save.read("out.txt");
+  EXPECT_FALSE(std::filesystem::exists(level_records_dir(save.str(), "level_one")));
+  EXPECT_TRUE(load_best_times(save.str()).empty());
+  const std::string apart = save.file(kAssistedRunsDir);
+  EXPECT_TRUE(file_exists(level_records_dir(apart, "level_one") + "/best.run"));
+  ASSERT_TRUE(load_best_times(apart).count("level_one"));
 }
 
 }  // namespace
