@@ -13,6 +13,8 @@
 #include "runtime/files.h"
 #include "editor/share.h"
 #include "progression/runs.h"
+#include "progression/speedrun.h"
+#include "services/play_settings.h"
 #include "runtime/sdl/sdl_platform.h"
 #include "runtime/sdl/sdl_text.h"
 #include "state/game.h"
@@ -41,6 +43,7 @@ const char* kUsage =
     "                      proof; F: faster\n"
     "  --import FILE       take a shared level into a free editor slot once its proof holds\n"
     "  --export FILE       write the level last won in the editor, with its proof, to FILE\n"
+    "  --livesplit HOST:PORT  a LiveSplit Server to follow the game's own time (start, splits, game time)\n"
     "  --help, --version\n";
 
 struct Options {
@@ -48,6 +51,7 @@ struct Options {
   long long frames = -1;
   std::string scene, scene_file, save_dir, input, record, screenshot, dump, trace;
   std::string replay, import, export_to;
+  std::string livesplit;  // HOST:PORT of a LiveSplit Server
   bool have_seed = false;
   uint64_t seed = 0;
 };
@@ -135,6 +139,9 @@ int parse_args(int argc, char** argv, Options& o) {
       if (!value(o.dump)) return usage_error("--dump needs a file");
     } else if (a == "--trace") {
       if (!value(o.trace)) return usage_error("--trace needs a file");
+    } else if (a == "--livesplit") {
+      if (!value(o.livesplit) || !zt::parse_host_port(o.livesplit))
+        return usage_error("--livesplit needs HOST:PORT (LiveSplit Server's port is 16834 unless set)");
     } else if (a == "--export") {
       if (!value(o.export_to)) return usage_error("--export needs a file");
     } else if (a == "--import") {
@@ -300,6 +307,12 @@ int main(int argc, char** argv) {
     if (o.frames < 0) o.frames = length;
   } else {
     zt::install_run_records(world);
+    // The LiveSplit Server from the command line, else from the settings.
+    std::string ls = o.livesplit.empty() ? zt::load_play_settings(world.save_dir).livesplit : o.livesplit;
+    std::optional<zt::HostPort> where = ls.empty() ? std::nullopt : zt::parse_host_port(ls);
+    if (!ls.empty() && !where) std::cerr << "zantrel: " << zt::kPlaySettingsFile << ": livesplit=" << ls
+                                         << " is no HOST:PORT; LiveSplit is not followed\n";
+    zt::install_speedrun(world, where);
     zt::install_editor_share(world);
   }
 

@@ -876,6 +876,19 @@ void finish_run_records(World& w) {
   if (auto& r = recorder_of(w)) r->end(w);
 }
 
+std::optional<LevelClock> level_clock(World& w) {
+  auto& r = recorder_of(w);
+  if (!r || !r->active) return std::nullopt;
+  LevelClock c;
+  c.level = r->rec.scene;
+  c.won = r->goal_seen;
+  c.frames = r->goal_seen ? r->rec.goal : r->counter - r->pauses;
+  c.frame_rate = r->clock_rate;
+  c.deaths = static_cast<int>(G().deaths);
+  c.assisted = r->assisted;
+  return c;
+}
+
 // ---- The replay viewer --------------------------------------------------------------
 
 int64_t start_replay_view(World& w, const RunRecord& r) {

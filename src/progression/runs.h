@@ -152,6 +152,21 @@ void install_run_records(World& w);
 // Ends the attempt in progress (the game is closing) so it is kept.
 void finish_run_records(World& w);
 
+// The attempt being recorded, as the records count it: its level, the frames
+// of play so far (pauses left out; the goal's count once it is reached) at
+// the rate the level runs at, its deaths, and whether it was made with an
+// assist. nullopt outside a level, or without the records installed.
+struct LevelClock {
+  std::string level;
+  int64_t frames = 0;
+  double frame_rate = 50;
+  int deaths = 0;
+  bool won = false;
+  bool assisted = false;
+  double seconds() const { return frame_rate > 0 ? static_cast<double>(frames) / frame_rate : 0; }
+};
+std::optional<LevelClock> level_clock(World& w);
+
 // Turns `w` (set up and started at its start-up scene) into a viewer of the
 // record: live input off, the record's state and input, its level next, and
 // a timer over the play. Returns the frames the viewer should run.

@@ -46,11 +46,16 @@ PlaySettings load_play_settings(const std::string& save_dir) {
   s.speed = stepped(ini.read_number("assists", "speed", s.speed), 50, 100, s.speed);
   s.invincible = flag(ini, "assists", "invincible", s.invincible);
   s.timer = flag(ini, "timer", "show", s.timer);
+  s.livesplit = ini.read_text("timer", "livesplit", "");
   return s;
 }
 
 bool save_play_settings(const std::string& save_dir, const PlaySettings& s) {
   IniFile ini;
+  if (auto text = read_file(path_of(save_dir), 64u << 10)) {
+    IniFile old = IniFile::parse(*text);
+    if (old.skipped_lines == 0) ini = std::move(old);
+  }
   ini.write_number("volume", "music", s.music);
   ini.write_number("volume", "effects", s.effects);
   ini.write_number("comfort", "reduce_flashing", s.reduce_flashing ? 1 : 0);
@@ -60,6 +65,7 @@ bool save_play_settings(const std::string& save_dir, const PlaySettings& s) {
   ini.write_number("assists", "speed", s.speed);
   ini.write_number("assists", "invincible", s.invincible ? 1 : 0);
   ini.write_number("timer", "show", s.timer ? 1 : 0);
+  if (!s.livesplit.empty()) ini.write_text("timer", "livesplit", s.livesplit);
   return write_file_atomic(path_of(save_dir), ini.serialise());
 }
 

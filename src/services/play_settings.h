@@ -20,6 +20,7 @@ struct PlaySettings {
   int speed = 100;  // percent of the frame rate, 50 to 100 in steps of 10 (an assist below 100)
   bool invincible = false;
   bool timer = false;  // the speedrun timer over the level
+  std::string livesplit;  // HOST:PORT of a LiveSplit Server to follow the game ("": none)
 
   bool assisted() const { return speed < 100 || invincible; }
   bool operator==(const PlaySettings&) const = default;
@@ -29,7 +30,8 @@ struct PlaySettings {
 // one the defaults too, and is kept aside as play.ini.damaged. Values out of
 // range or between steps are brought to the nearest allowed one.
 PlaySettings load_play_settings(const std::string& save_dir);
-// Writes them (crash-safe); false if the write failed.
+// Writes them (crash-safe), keeping what else the file holds (a LiveSplit
+// server set by hand when `s` names none); false if the write failed.
 bool save_play_settings(const std::string& save_dir, const PlaySettings& s);
 
 // The settings the world runs with (its presentation and assists). Applying
