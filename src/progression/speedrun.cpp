@@ -203,8 +203,8 @@ struct Speedrun {
 
   void draw(World& w) const {
     if (!w.presentation.timer || last_frames < 0 || !w.exists("go")) return;
-    // Out of the way of the dialogue box, which takes the top of the view.
-    if (w.exists(roles::hides_control)) return;
+    // Out of the way of a dialogue's box, which takes the top of the view.
+    if (feq(G().talking, 1)) return;
     const DrawState before = w.draw;
     const View& v = w.view;
     std::string line = "LEVEL " + short_time(current());
