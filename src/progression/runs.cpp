@@ -552,6 +552,7 @@ struct Recorder {
   // so that they never stand beside, or beat, the normal records.
   std::string records_root;
   bool assisted = false;
+  bool practised = false;  // practice mode was on during this attempt: it is no record at all
   bool active = false;
   RunRecord rec;
   int64_t counter = 0;   // record frame of the next level frame
@@ -588,6 +589,7 @@ struct Recorder {
     rec.controls = controls_of(C());
     assisted = w.assists.any() || w.presentation.pace < 1;
     records_root = assisted ? save_dir + "/" + kAssistedRunsDir : save_dir;
+    practised = false;
     counter = pauses = 0;
     suspended = goal_seen = best_written = new_best = false;
     replayable = true;
@@ -609,6 +611,7 @@ struct Recorder {
 
   void keep_best(World& w, int deaths) {
     best_written = true;
+    if (practised) return;
     rec.deaths = deaths;
     const int64_t frames = rec.goal;
     bool faster = false;
@@ -633,7 +636,7 @@ struct Recorder {
       rec.frames = counter;
       rec.deaths = static_cast<int>(G().deaths);
     }
-    if (rec.frames == 0) return;
+    if (rec.frames == 0 || practised) return;
     const std::string dir = level_records_dir(records_root, key());
     if (!ensure_dir(dir)) return;
     // The latest attempt is last-1; older ones move down, the oldest goes.
@@ -672,6 +675,7 @@ struct Recorder {
 
   void input(World& w) {
     if (!active || w.scene_name() != rec.scene) return;
+    if (w.assists.practice) practised = true;
     if (suspended && goal_seen) suspended = false;
     if (suspended) resume(w);
     if (!goal_seen && w.exists("win_follow")) {

@@ -27,7 +27,8 @@ struct Presentation {
 // the records.
 struct Assists {
   bool invincible = false;  // deadly things do not kill
-  bool any() const { return invincible; }
+  bool practice = false;    // practice mode: a death goes back to the last flag (never a record)
+  bool any() const { return invincible || practice; }
 };
 
 }  // namespace zt

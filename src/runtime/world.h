@@ -226,6 +226,9 @@ class World {
     std::vector<SnapshotEntity> entities;
   };
   std::optional<SnapshotContents> peek_snapshot(const std::string& file) const;
+  // The same load from bytes in memory (a practice flag): checked fully now,
+  // applied at the end of the phase (or as the next frame begins).
+  bool load_snapshot_bytes(std::string bytes);
   std::string snapshot_bytes();               // the whole game, serialised
   bool restore_snapshot_bytes(const std::string& bytes, std::string* error = nullptr);
 

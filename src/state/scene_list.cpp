@@ -4,6 +4,7 @@
 #include "services/play_settings.h"
 #include "frontend/play_panel.h"
 #include "frontend/feel.h"
+#include "progression/practice.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -247,6 +248,7 @@ bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* e
   // Before the menu focus: while it is open the screen takes the keys.
   install_play_panel(w);
   install_feel(w);
+  install_practice(w);
   install_menu_focus(w);
   return true;
 }
