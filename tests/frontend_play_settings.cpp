@@ -125,6 +125,20 @@ TEST(PlayPanel, APointerOnANumbersHalvesLowersOrRaisesItAndTheMoreButtonOpensIt)
   EXPECT_FALSE(play_panel_view(t.w).open);
 }
 
+// The title's music starts, then F5 moves to the next track: each time the
+// track's name shows for a few seconds.
+TEST(PlayPanel, TheTracksNameShowsWhenTheMusicChanges) {
+  TestWorld t;
+  to_options(t);
+  t.run(200);
+  EXPECT_EQ(play_panel_view(t.w).banner, "") << "gone after a few seconds";
+  t.script("0 tap f5\n");
+  t.run(4);
+  const std::string now = play_panel_view(t.w).banner;
+  EXPECT_EQ(now.rfind("Now playing: ", 0), 0u) << now;
+  EXPECT_NE(now, "Now playing: ");
+}
+
 // ---- Nothing but an assist changes a frame -----------------------------------------------
 
 // Every replay, played by the game with the settings left alone, with the

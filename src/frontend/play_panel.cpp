@@ -422,6 +422,8 @@ PlayPanelView play_panel_view(const World& w) {
   v.open = it->second->open;
   v.focus = it->second->focus;
   v.message = it->second->message;
+  const Banner& b = it->second->banner;
+  if (w.frame_count < b.until) v.banner = b.text;
   return v;
 }
 

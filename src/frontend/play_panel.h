@@ -25,6 +25,7 @@ struct PlayPanelView {
   bool open = false;
   int focus = 0;
   std::string message;
+  std::string banner;  // the track's name while it shows, else ""
 };
 PlayPanelView play_panel_view(const World& w);
 
