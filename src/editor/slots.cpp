@@ -198,7 +198,11 @@ const char* const kEditorHelp =
     "ARROW KEYS - move around#"
     "A - change blocks#"
     "LEFT MOUSE BUTTON - place them, RIGHT BUTTON - remove them#"
-    "X - exit";
+    "SHIFT + LEFT BUTTON dragged - place along the way#"
+    "SPACE - a cursor: ARROWS step it, SPACE places, BACKSPACE removes#"
+    "PAD - D-PAD steps, A places, X removes, Y changes blocks#"
+    "ENTER - play the level, and again to edit it#"
+    "E - export a level you have won,  X - exit";
 
 void how_to_LC::on_create() {
   tw.text_alpha = 1;
