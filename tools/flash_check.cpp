@@ -22,8 +22,11 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--only" && i + 1 < argc) only = argv[++i];
     else if (a == "--after" && i + 1 < argc) after = std::atol(argv[++i]);
-    else {
-      std::fprintf(stderr, "usage: flash_check [--only LEVEL] [--after N]\n");
+    else if (a == "--help" || a == "-h") {
+      std::printf("usage: flash_check [--only LEVEL] [--after N]\n");
+      return 0;
+    } else {
+      std::fprintf(stderr, "flash_check: unknown argument %s\nusage: flash_check [--only LEVEL] [--after N]\n", a.c_str());
       return 2;
     }
   }

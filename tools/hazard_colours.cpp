@@ -79,8 +79,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--only" && i + 1 < argc) only = argv[++i];
-    else {
-      std::fprintf(stderr, "usage: hazard_colours [--only LEVEL]\n");
+    else if (a == "--help" || a == "-h") {
+      std::printf("usage: hazard_colours [--only LEVEL]\n");
+      return 0;
+    } else {
+      std::fprintf(stderr, "hazard_colours: unknown argument %s\nusage: hazard_colours [--only LEVEL]\n", a.c_str());
       return 2;
     }
   }
