@@ -21,7 +21,7 @@ for replay in tests/replays/*.txt; do
     rm -rf "$work/save"; mkdir -p "$work/save"; printf "$ini" > "$work/save/play.ini"
     "$bin" --headless --seed 7 --frames 4200 $opts --save-dir "$work/save" --input "$replay" --dump "$work/d$i.json" --trace "$work/t$i.jsonl" >/dev/null 2>&1
     sed -e 's#"fire_time": *[0-9.e+]*#<clock>#g' -e 's#[0-9][0-9]/[0-9][0-9]/[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]#<clock>#g' "$work/d$i.json" > "$work/u$i.json"
-    sed -e "s#\"fire_time\": *[0-9.e+]*#<clock>#g" -e "s#[0-9][0-9]/[0-9][0-9]/[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]#<clock>#g" "$work/t$i.jsonl" | grep -v '"file":"play.ini"' > "$work/v$i.jsonl"
+    sed -e "s#\"fire_time\": *[0-9.e+]*#<clock>#g" -e "s#[0-9][0-9]/[0-9][0-9]/[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]#<clock>#g" "$work/t$i.jsonl" > "$work/v$i.jsonl"
     i=$((i+1))
   done
   r="same"; for i in 1 2; do cmp -s "$work/u0.json" "$work/u$i.json" || r="DIFF dump $i"; cmp -s "$work/v0.jsonl" "$work/v$i.jsonl" || r="$r DIFF trace $i"; done
