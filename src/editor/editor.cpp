@@ -62,9 +62,8 @@ void reopen_saved_level(World& w) {
     // Not an editor's save (damaged, or another scene's): the editor opens
     // empty, and the file is kept beside it before the first autosave
     // writes over it.
-    const std::string keep = w.save_path(std::string(kSnapshotFile) + ".damaged");
-    if (!keep.empty() && !file_exists(keep))
-      if (auto bytes = read_file(w.save_path(kSnapshotFile), kMaxSavedLevel)) write_file_atomic(keep, *bytes);
+    const SaveArea area = w.save_area();
+    if (auto bytes = area.read(kSnapshotFile, kMaxSavedLevel)) area.keep_damaged_copy(kSnapshotFile, *bytes);
     return;
   }
   for (const World::SnapshotEntity& e : saved->entities) {

@@ -5,6 +5,7 @@
 #include "frontend/play_panel.h"
 #include "frontend/feel.h"
 #include "progression/practice.h"
+#include "state/save_notices.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "state/game_state.h"
 #include "state/init.h"
 #include "state/subsystems.h"
+#include "story/dialogue.h"
 
 namespace zt {
 
@@ -210,8 +212,9 @@ bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* e
   if (data_fault) *data_fault = false;
   register_all_kinds();
   w.save_dir = s.save_dir;
-  // Half-written saves of runs killed mid-write would otherwise pile up.
-  remove_stale_temp_files(w.save_dir);
+  // Half-written saves of runs killed mid-write, and the scratch data of
+  // killed runs, would otherwise pile up in every folder of the save area.
+  SaveArea(w.save_dir).clean();
   w.game_state = &G();
   const std::string dir = s.asset_dir.empty() ? asset_dir() : s.asset_dir;
   for (const std::string& name : scene_order()) {
@@ -262,6 +265,8 @@ bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* e
   install_feel(w);
   install_practice(w);
   install_menu_focus(w);
+  install_dialogue_memory(w);
+  install_save_notices(w);
   return true;
 }
 
