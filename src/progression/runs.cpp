@@ -897,7 +897,7 @@ std::optional<LevelClock> level_clock(World& w) {
   LevelClock c;
   c.level = r->rec.scene;
   c.won = r->goal_seen;
-  c.frames = r->goal_seen ? r->rec.goal : r->counter - r->pauses;
+  c.frames = r->goal_seen ? r->rec.time_frames() : r->counter - r->pauses - r->talks;
   c.frame_rate = r->clock_rate;
   c.deaths = static_cast<int>(G().deaths);
   c.assisted = r->assisted;

@@ -165,7 +165,8 @@ void install_run_records(World& w);
 void finish_run_records(World& w);
 
 // The attempt being recorded, as the records count it: its level, the frames
-// of play so far (pauses left out; the goal's count once it is reached) at
+// of play so far (pauses and dialogues left out; the time kept once the goal
+// is reached) at
 // the rate the level runs at, its deaths, and whether it was made with an
 // assist. nullopt outside a level, or without the records installed.
 struct LevelClock {
