@@ -20,6 +20,7 @@
 #include "runtime/input.h"
 #include "runtime/scene.h"
 #include "state/game_state.h"
+#include "state/save_files.h"
 
 namespace zt {
 
@@ -79,7 +80,7 @@ struct BestTime {
 std::string records_dir(const std::string& save_dir);
 // Runs made with an assist keep their records in a save area of their own
 // inside the save area: <save area>/assisted/records/...
-inline constexpr const char* kAssistedRunsDir = "assisted";
+inline constexpr const char* kAssistedRunsDir = save_files::kAssistedRuns;
 std::string level_records_dir(const std::string& save_dir, const std::string& scene);
 // The folder of a level's records in the save area ("records/<level>").
 std::string level_records(const std::string& scene);

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <map>
 #include "progression/runs.h"
-#include "runtime/files.h"
+#include "runtime/save_area.h"
 #include "runtime/ini.h"
 #include "runtime/world.h"
 #include "state/game_state.h"
@@ -76,11 +76,13 @@ struct Speedrun {
 
   void load_best() {
     best.clear();
-    auto text = read_file(save_dir + "/" + kSpeedrunFile, 64u << 10);
+    const SaveArea area(save_dir);
+    if (area.kind(kSpeedrunFile) != SaveKind::File) return;
+    auto text = area.read(kSpeedrunFile, 64u << 10);
     if (!text) return;
     const IniFile ini = IniFile::parse(*text);
     if (ini.skipped_lines > 0) {
-      keep_aside(save_dir + "/" + kSpeedrunFile);
+      area.set_aside_damaged(kSpeedrunFile);
       return;
     }
     for (const char* l : kJourney) {
@@ -92,7 +94,7 @@ struct Speedrun {
   void save_best() {
     IniFile ini;
     for (const auto& [l, v] : best) ini.write_number("best", l, v);
-    write_file_atomic(save_dir + "/" + kSpeedrunFile, ini.serialise());
+    SaveArea(save_dir).write(kSpeedrunFile, ini.serialise());
   }
 
   void write_log() {
@@ -107,7 +109,7 @@ struct Speedrun {
       text += line;
     }
     if (finished) text += "# finished\n";
-    write_file_atomic(log_path, text);
+    SaveArea(save_dir).write(log_path, text);
   }
 
   void send(const std::string& c) {
@@ -123,10 +125,14 @@ struct Speedrun {
     running = true, finished = false, assisted = with_assist;
     next = 0, done = 0, past_attempts = 0;
     splits.clear();
-    ensure_dir(save_dir + "/" + kSplitsDir);
-    int n = 1;
-    while (file_exists(save_dir + "/" + kSplitsDir + "/run-" + std::to_string(n) + ".txt")) ++n;
-    log_path = save_dir + "/" + kSplitsDir + "/run-" + std::to_string(n) + ".txt";
+    // A log of its own for each run, never over an older one.
+    const SaveArea area(save_dir);
+    log_path.clear();
+    if (area.make_folder(kSplitsDir)) {
+      int n = 1;
+      while (n < 100000 && area.kind(std::string(kSplitsDir) + "/run-" + std::to_string(n) + ".txt") != SaveKind::None) ++n;
+      log_path = std::string(kSplitsDir) + "/run-" + std::to_string(n) + ".txt";
+    }
     write_log();
     send("initgametime");
     send("starttimer");

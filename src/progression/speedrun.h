@@ -15,13 +15,14 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "state/save_files.h"
 
 namespace zt {
 
 class World;
 
-inline constexpr const char* kSpeedrunFile = "speedrun.ini";
-inline constexpr const char* kSplitsDir = "splits";
+inline constexpr const char* kSpeedrunFile = save_files::kSpeedrun;
+inline constexpr const char* kSplitsDir = save_files::kSplits;
 inline constexpr int kLiveSplitDefaultPort = 16834;
 
 // "HOST:PORT" (a name or IPv4 address, a port from 1 to 65535); nullopt for

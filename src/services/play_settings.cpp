@@ -4,7 +4,7 @@
 #include "art/sprites.h"
 #include "progression/runs.h"
 #include "runtime/assets.h"
-#include "runtime/files.h"
+#include "runtime/save_area.h"
 #include "runtime/ini.h"
 #include "runtime/world.h"
 
@@ -12,7 +12,6 @@ namespace zt {
 
 namespace {
 
-std::string path_of(const std::string& save_dir) { return save_dir + "/" + kPlaySettingsFile; }
 
 int stepped(double v, int lo, int hi, int def) {
   if (!std::isfinite(v)) return def;
@@ -28,13 +27,13 @@ bool flag(const IniFile& ini, const char* section, const char* key, bool def) {
 
 PlaySettings load_play_settings(const std::string& save_dir) {
   PlaySettings s;
-  const std::string path = path_of(save_dir);
-  if (!file_exists(path)) return s;
-  auto text = read_file(path, 64u << 10);
+  const SaveArea area(save_dir);
+  if (area.kind(kPlaySettingsFile) != SaveKind::File) return s;
+  auto text = area.read(kPlaySettingsFile, 64u << 10);
   if (!text) return s;
   const IniFile ini = IniFile::parse(*text);
   if (ini.skipped_lines > 0) {
-    keep_aside(path);
+    area.set_aside_damaged(kPlaySettingsFile);
     return s;
   }
   s.music = stepped(ini.read_number("volume", "music", s.music), 0, 100, s.music);
@@ -51,8 +50,10 @@ PlaySettings load_play_settings(const std::string& save_dir) {
 }
 
 bool save_play_settings(const std::string& save_dir, const PlaySettings& s) {
+  const SaveArea area(save_dir);
   IniFile ini;
-  if (auto text = read_file(path_of(save_dir), 64u << 10)) {
+  if (auto text = area.kind(kPlaySettingsFile) == SaveKind::File ? area.read(kPlaySettingsFile, 64u << 10)
+                                                                   : std::nullopt) {
     IniFile old = IniFile::parse(*text);
     if (old.skipped_lines == 0) ini = std::move(old);
   }
@@ -66,7 +67,7 @@ bool save_play_settings(const std::string& save_dir, const PlaySettings& s) {
   ini.write_number("assists", "invincible", s.invincible ? 1 : 0);
   ini.write_number("timer", "show", s.timer ? 1 : 0);
   if (!s.livesplit.empty()) ini.write_text("timer", "livesplit", s.livesplit);
-  return write_file_atomic(path_of(save_dir), ini.serialise());
+  return area.write(kPlaySettingsFile, ini.serialise()) == SaveStatus::Ok;
 }
 
 PlaySettings play_settings(const World& w) {

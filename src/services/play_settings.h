@@ -3,12 +3,13 @@
 // (play.ini). Every setting at its default gives the game as it always was.
 #pragma once
 #include <string>
+#include "state/save_files.h"
 
 namespace zt {
 
 class World;
 
-inline constexpr const char* kPlaySettingsFile = "play.ini";
+inline constexpr const char* kPlaySettingsFile = save_files::kPlaySettings;
 
 struct PlaySettings {
   int music = 100;    // percent, 0 to 100 in steps of 10
