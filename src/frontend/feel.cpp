@@ -142,7 +142,7 @@ struct Feel {
 }  // namespace
 
 void install_feel(World& w) {
-  auto f = std::make_shared<Feel>();
+  Feel* f = &w.feature<Feel>();  // owned by the world, as its hooks are
   w.on_top_draw.add([f](World& world) {
     f->watch(world);
     f->draw_scene(world);

@@ -1,8 +1,6 @@
 #include "frontend/play_panel.h"
 #include <algorithm>
 #include <array>
-#include <map>
-#include <memory>
 #include "frontend/caption_plate.h"
 #include "runtime/assets.h"
 #include "services/music.h"
@@ -386,11 +384,6 @@ struct Panel {
   }
 };
 
-std::map<const World*, std::shared_ptr<Panel>>& panels() {
-  static std::map<const World*, std::shared_ptr<Panel>> m;
-  return m;
-}
-
 }  // namespace
 
 std::string track_title(int n) {
@@ -404,8 +397,7 @@ std::string track_title(int n) {
 }
 
 void install_play_panel(World& w) {
-  auto p = std::make_shared<Panel>();
-  panels()[&w] = p;
+  Panel* p = &w.feature<Panel>();  // owned by the world, as its hooks are
   w.on_input_ready.add([p](World& world) { p->input(world); });
   w.on_top_draw.add([p](World& world) {
     p->banner.step(world);
@@ -415,14 +407,13 @@ void install_play_panel(World& w) {
   });
 }
 
-PlayPanelView play_panel_view(const World& w) {
+PlayPanelView play_panel_view(World& w) {
   PlayPanelView v;
-  auto it = panels().find(&w);
-  if (it == panels().end()) return v;
-  v.open = it->second->open;
-  v.focus = it->second->focus;
-  v.message = it->second->message;
-  const Banner& b = it->second->banner;
+  const Panel& p = w.feature<Panel>();
+  v.open = p.open;
+  v.focus = p.focus;
+  v.message = p.message;
+  const Banner& b = p.banner;
   if (w.frame_count < b.until) v.banner = b.text;
   return v;
 }

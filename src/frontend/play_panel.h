@@ -27,7 +27,7 @@ struct PlayPanelView {
   std::string message;
   std::string banner;  // the track's name while it shows, else ""
 };
-PlayPanelView play_panel_view(const World& w);
+PlayPanelView play_panel_view(World& w);
 
 // Where the MORE button stands in the title scene.
 inline constexpr double kMoreButtonX = 2320, kMoreButtonY = 576, kMoreButtonW = 104, kMoreButtonH = 32;

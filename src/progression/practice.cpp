@@ -1,6 +1,5 @@
 #include "progression/practice.h"
-#include <map>
-#include <memory>
+#include <string>
 #include "runtime/world.h"
 
 namespace zt {
@@ -102,16 +101,10 @@ struct Practice {
   }
 };
 
-std::map<const World*, std::shared_ptr<Practice>>& all() {
-  static std::map<const World*, std::shared_ptr<Practice>> m;
-  return m;
-}
-
 }  // namespace
 
 void install_practice(World& w) {
-  auto p = std::make_shared<Practice>();
-  all()[&w] = p;
+  Practice* p = &w.feature<Practice>();  // owned by the world, as its hooks are
   w.on_input_ready.add([p](World& world) { p->input(world); });
   w.on_top_draw.add([p](World& world) {
     p->after(world);
@@ -119,13 +112,12 @@ void install_practice(World& w) {
   });
 }
 
-PracticeView practice_view(const World& w) {
+PracticeView practice_view(World& w) {
   PracticeView v;
-  auto it = all().find(&w);
-  if (it == all().end()) return v;
-  v.on = it->second->on;
-  v.flag = !it->second->flag.empty();
-  v.restores = it->second->restores;
+  const Practice& p = w.feature<Practice>();
+  v.on = p.on;
+  v.flag = !p.flag.empty();
+  v.restores = p.restores;
   return v;
 }
 

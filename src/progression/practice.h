@@ -20,6 +20,6 @@ struct PracticeView {
   bool flag = false;
   int restores = 0;  // deaths taken back since practice began
 };
-PracticeView practice_view(const World& w);
+PracticeView practice_view(World& w);
 
 }  // namespace zt

@@ -248,11 +248,6 @@ struct Speedrun {
   }
 };
 
-std::map<const World*, std::shared_ptr<Speedrun>>& runs() {
-  static std::map<const World*, std::shared_ptr<Speedrun>> m;
-  return m;
-}
-
 }  // namespace
 
 std::optional<HostPort> parse_host_port(const std::string& text) {
@@ -342,21 +337,18 @@ void LiveSplitClient::send(const std::string& command) {
 }
 
 void install_speedrun(World& w, std::optional<HostPort> livesplit) {
-  auto r = std::make_shared<Speedrun>();
+  Speedrun* r = &w.feature<Speedrun>();  // owned by the world, as its hooks are
   r->save_dir = w.save_dir;
   r->load_best();
   if (livesplit) r->live = std::make_unique<LiveSplitClient>(*livesplit);
-  runs()[&w] = r;
   // After the records' own hook: their count for this frame is in.
   w.on_input_applied.add([r](World& world) { r->frame(world); });
   w.on_top_draw.add([r](World& world) { r->draw(world); });
 }
 
-SpeedrunView speedrun_view(const World& w) {
+SpeedrunView speedrun_view(World& w) {
   SpeedrunView v;
-  auto it = runs().find(&w);
-  if (it == runs().end()) return v;
-  const Speedrun& r = *it->second;
+  const Speedrun& r = w.feature<Speedrun>();
   v.running = r.running;
   v.finished = r.finished;
   v.journey = r.journey();

@@ -65,6 +65,6 @@ struct SpeedrunView {
   std::vector<double> splits;         // each level's segment, in seconds
   double sum_of_best = 0;
 };
-SpeedrunView speedrun_view(const World& w);
+SpeedrunView speedrun_view(World& w);
 
 }  // namespace zt
