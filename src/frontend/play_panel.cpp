@@ -314,7 +314,7 @@ struct Panel {
     w.set_halign(HAlign::Centre);
     w.set_valign(VAlign::Middle);
     w.set_colour(c_white);
-    w.draw_text((l + r) / 2, (t + b) / 2, "MORE (O)");
+    w.draw_text((l + r) / 2, (t + b) / 2, "MORE O/Y");
     w.draw = before;
   }
 
