@@ -50,11 +50,11 @@ std::string utf8_prefix(const std::string& s, int n) {
 }
 
 namespace {
-// The typing and fading steps of one draw. Returns the opacity this draw
-// uses: the one from before the fade step.
 // The larger text's plate starts this far left of a dialogue line's box.
 constexpr double kPlateLeft = 24;
 
+// The typing and fading steps of one draw. Returns the opacity this draw
+// uses: the one from before the fade step.
 double typewriter_step(Typewriter& t) {
   if (flt(t.time, t.text_length)) {
     t.time += t.spd;
