@@ -45,16 +45,14 @@ struct OnlineScreen {
   std::string race_run;  // the run to race, once its level is fetched
 };
 
-OnlineScreen& screen() {
-  static OnlineScreen s;
-  return s;
-}
+// The screen's state, the world's own (it outlives the slot screen's scenes).
+OnlineScreen& screen(World& w) { return w.feature<OnlineScreen>(); }
 
 std::string frames_text(int64_t frames) { return frames < 0 ? "-" : seconds_text(frames, 50); }
 
 // The client for the server set now; none when no server is set.
 OnlineClient* client(World& w) {
-  OnlineScreen& s = screen();
+  OnlineScreen& s = screen(w);
   const std::string url = online_server(w.save_dir);
   if (url.empty() || !online_available()) {
     s.client.reset();
@@ -76,7 +74,7 @@ std::string no_server_line() {
 }
 
 void refresh(World& w) {
-  OnlineScreen& s = screen();
+  OnlineScreen& s = screen(w);
   OnlineClient* c = client(w);
   if (!c) {
     s.status = no_server_line();
@@ -86,15 +84,14 @@ void refresh(World& w) {
   c->list(kSorts[s.sort], s.page);
 }
 
-const OnlineLevel* chosen() {
-  OnlineScreen& s = screen();
+const OnlineLevel* chosen(OnlineScreen& s) {
   return s.row >= 0 && s.row < static_cast<int>(s.levels.size()) ? &s.levels[static_cast<size_t>(s.row)] : nullptr;
 }
 
 // The level's file, checked here as an import is and taken into the first
 // free slot (or found there already), then played as a level of its own.
 void play_level(World& w, const std::string& text) {
-  OnlineScreen& s = screen();
+  OnlineScreen& s = screen(w);
   const SaveArea area = w.save_area();
   if (area.write(save_files::kDownload, text) != SaveStatus::Ok) {
     s.status = "The level could not be kept: the save folder cannot be written";
@@ -115,7 +112,7 @@ void play_level(World& w, const std::string& text) {
   }
   if (!s.race_run.empty()) {
     std::string rerr;
-    if (auto rec = parse_run(s.race_run, rerr)) race_run_next(*rec);
+    if (auto rec = parse_run(s.race_run, rerr)) race_run_next(w, *rec);
     s.race_run.clear();
   }
   w.add_scene(std::move(*def));
@@ -133,7 +130,7 @@ std::string best_run_of(World& w, const std::string& level_text) {
 }
 
 void take_replies(World& w) {
-  OnlineScreen& s = screen();
+  OnlineScreen& s = screen(w);
   if (!s.client) return;
   for (OnlineReply& r : s.client->take()) {
     if (!r.ok) {
@@ -185,7 +182,7 @@ void take_replies(World& w) {
 }
 
 void act(World& w, Action a) {
-  OnlineScreen& s = screen();
+  OnlineScreen& s = screen(w);
   if (a == Action::Server) {
     s.typing = true;
     s.typed = online_server(w.save_dir);
@@ -215,7 +212,7 @@ void act(World& w, Action a) {
     }
     return;
   }
-  const OnlineLevel* l = chosen();
+  const OnlineLevel* l = chosen(s);
   switch (a) {
     case Action::Sort:
       s.sort = (s.sort + 1) % 3;
@@ -280,7 +277,7 @@ double button_x(int i) { return 20 + i * kButtonStep; }
 // The address being typed: letters as they come, Backspace takes one back,
 // Enter keeps it (an empty one forgets the server), Escape leaves it as it was.
 void type_address(World& w) {
-  OnlineScreen& s = screen();
+  OnlineScreen& s = screen(w);
   for (char c : w.input.typed)
     if (c > ' ' && c < 0x7f && s.typed.size() < 200) s.typed += c;
   if (w.key_pressed(K_BACKSPACE) && !s.typed.empty()) s.typed.pop_back();
@@ -303,7 +300,7 @@ void type_address(World& w) {
 }
 
 void online_input(World& w) {
-  OnlineScreen& s = screen();
+  OnlineScreen& s = screen(w);
   if (!s.open) {
     if (s.client) take_replies(w);
     if (w.scene_name() != kSlotScene) return;
@@ -374,7 +371,7 @@ void online_input(World& w) {
 }
 
 void online_draw(World& w) {
-  OnlineScreen& s = screen();
+  OnlineScreen& s = screen(w);
   if (w.scene_name() != kSlotScene) return;
   const DrawState before = w.draw;
   const double x0 = view_left(w), y0 = view_top(w);
@@ -471,7 +468,7 @@ void online_draw(World& w) {
 
 }  // namespace
 
-bool online_screen_open() { return screen().open; }
+bool online_screen_open(World& w) { return screen(w).open; }
 
 void install_online_screen(World& w) {
   w.on_input_applied.add(online_input);

@@ -15,6 +15,6 @@ namespace zt {
 class World;
 
 void install_online_screen(World& w);
-bool online_screen_open();
+bool online_screen_open(World& w);
 
 }  // namespace zt

@@ -145,39 +145,42 @@ TEST(GameOnline, WithoutAServerOrWithOneThatNeverAnswersTheGameGoesOn) {
 namespace zt::server_test {
 namespace {
 
-// The scene's draw commands after `frames` of the shared level, raced or not.
-size_t drawn_after(const RunRecord* raced, int frames) {
+// A world with the shared level in it and the run records installed.
+struct LevelWorld {
   test::TestWorld t;
-  install_run_records(t.w);
-  std::string err;
-  auto def = parse_tiled_scene(proven_level(), kSharedLevelName, err);
-  EXPECT_TRUE(def) << err;
-  t.w.add_scene(std::move(*def));
-  if (raced) race_run_next(*raced);
-  t.boot();
-  t.w.goto_scene(kSharedLevelName);
-  t.run(frames);
-  t.w.draw_frame();
-  return t.w.scene_draw_list().cmds.size();
-}
+  LevelWorld() {
+    install_run_records(t.w);
+    std::string err;
+    auto def = parse_tiled_scene(proven_level(), kSharedLevelName, err);
+    EXPECT_TRUE(def) << err;
+    t.w.add_scene(std::move(*def));
+    t.boot();
+  }
+  // The scene's draw commands after `frames` of the level from its start.
+  size_t drawn_after(int frames) {
+    t.w.goto_scene(kSharedLevelName);
+    t.run(frames);
+    t.w.draw_frame();
+    return t.w.scene_draw_list().cmds.size();
+  }
+};
 
 // RACE hands a board's record to the next start of its level: it runs there
-// as a ghost (drawn beside the byte) with the ghost option off, once.
+// as a ghost (drawn beside the byte) with the ghost option off, once, and
+// only on the layout it was won on.
 TEST(GameOnline, ARacedRecordIsTheGhostOfTheNextStartOfItsLevel) {
   auto rec = shared_level_proof(proven_level());
   ASSERT_TRUE(rec);
-  const size_t plain = drawn_after(nullptr, 120), raced = drawn_after(&*rec, 120);
-  EXPECT_GT(raced, plain) << "the ghost's trail is drawn";
-  // Taken once: the level started again has no ghost.
-  race_run_next(*rec);
-  EXPECT_TRUE(take_raced_run(rec->scene, rec->hash));
-  EXPECT_FALSE(take_raced_run(rec->scene, rec->hash));
-  // A record of another layout is not raced in this one.
-  RunRecord other = *rec;
-  other.hash = "0123456789abcdef";
-  race_run_next(other);
-  EXPECT_FALSE(take_raced_run(rec->scene, rec->hash));
-  EXPECT_EQ(drawn_after(nullptr, 120), plain);
+  const size_t plain = LevelWorld().drawn_after(120);
+  LevelWorld raced;
+  race_run_next(raced.t.w, *rec);
+  EXPECT_GT(raced.drawn_after(120), plain) << "the ghost's trail is drawn";
+  EXPECT_FALSE(take_raced_run(raced.t.w, rec->scene, rec->hash)) << "taken by the start it raced in";
+  LevelWorld other;
+  RunRecord elsewhere = *rec;
+  elsewhere.hash = "0123456789abcdef";
+  race_run_next(other.t.w, elsewhere);
+  EXPECT_EQ(other.drawn_after(120), plain);
 }
 
 }  // namespace
