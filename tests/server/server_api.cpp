@@ -134,6 +134,13 @@ TEST_P(ServerApi, UploadsThatAreNotProvenAreRefusedWithAReasonAndNothingIsStored
   json two_starts = json::parse(good);
   two_starts["layers"][0]["objects"].insert(two_starts["layers"][0]["objects"].begin(),
                                             two_starts["layers"][0]["objects"][0]);
+  json with_props = json::parse(good);
+  with_props["layers"][0]["objects"][2]["properties"] = json::parse(R"([{"name":"angle","type":"float","value":45}])");
+  json renamed = json::parse(good);
+  for (auto& p : renamed["properties"])
+    if (p["name"] == "name") p["value"] = "level_one";
+  json huge = json::parse(good);
+  huge["properties"][1]["value"] = 32 * 1000 + 32;  // scene_width beyond what a shared level may be
   json no_proof = json::parse(good);
   no_proof["properties"].erase(no_proof["properties"].end() - 1);
   const std::string other = variant(proven_level(), 3);
@@ -155,6 +162,11 @@ TEST_P(ServerApi, UploadsThatAreNotProvenAreRefusedWithAReasonAndNothingIsStored
       {"a lost run", edit_proof(other, "# goal 155\n", ""), 422, "not a won run"},
       {"a kind the editor cannot place", foreign.dump(), 422, "which the editor cannot place"},
       {"two starts", two_starts.dump(), 422, "player starts, not one"},
+      {"properties on an object", with_props.dump(), 422, "sets properties on its"},
+      {"a listed scene's name", renamed.dump(), 422, "not a shared level"},
+      {"wider than a shared level", huge.dump(), 422, "larger than a shared level can be"},
+      {"a proof of another scene", edit_proof(other, "# scene user_level", "# scene level_one"), 422,
+       "run of another scene"},
       {"no proof", no_proof.dump(), 422, "carries no proof"},
       {"not a level", R"({"type":"map","layers":[)", 422, "not a readable level"},
       {"nested beyond reason", std::string(100000, '[') , 422, "not a readable level"},
