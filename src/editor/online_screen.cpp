@@ -16,9 +16,8 @@ namespace {
 
 constexpr const char* kSlotScene = "rm_level_creator_choose";
 constexpr const char* kSorts[] = {"new", "likes", "clears"};
-// The pad's buttons as the game numbers them (see the README's pad names).
-constexpr int kPadB = 2, kPadA = 3, kPadY = 4, kPadX = 5, kPadLB = 6, kPadRB = 7, kPadBack = 8;
-constexpr int kPadUp = 11, kPadDown = 12, kPadLeft = 13, kPadRight = 14;
+constexpr int kPadB = PB_EAST, kPadA = PB_SOUTH, kPadY = PB_NORTH, kPadX = PB_WEST, kPadLB = PB_LB, kPadRB = PB_RB,
+              kPadBack = PB_BACK;
 constexpr double kRowTop = 86, kRowH = 15;
 constexpr double kBarY = 408, kBarH = 24;
 
@@ -299,6 +298,17 @@ void type_address(World& w) {
   }
 }
 
+// The slot screen beneath takes nothing while this is open: no press, click,
+// pad button, stick step or typed letter reaches it.
+void swallow_input(World& w) {
+  InputState& in = w.input;
+  in.pressed = {};
+  in.mb_pressed = {};
+  in.pad_pressed = {};
+  in.stick_left = in.stick_right = in.stick_up = in.stick_down = false;
+  in.typed.clear();
+}
+
 void online_input(World& w) {
   OnlineScreen& s = screen(w);
   if (!s.open) {
@@ -306,7 +316,7 @@ void online_input(World& w) {
     if (w.scene_name() != kSlotScene) return;
     const double px = w.pointer_x() - view_left(w), py = w.pointer_y() - view_top(w);
     const bool on_plate = px >= 470 && px <= 630 && py >= 440 && py <= 470;
-    if (w.key_pressed(K_O) || (w.mouse_pressed() && on_plate)) {
+    if (w.key_pressed(K_O) || w.pad_pressed(kPadY) || (w.mouse_pressed() && on_plate)) {
       s.open = true;
       s.board = false;
       s.row = 0;
@@ -323,22 +333,24 @@ void online_input(World& w) {
   if (!s.open) return;  // a level started
   if (s.typing) {
     type_address(w);
-    w.input.pressed = {};
-    w.input.mb_pressed = {};
-    w.input.pad_pressed = {};
-    w.input.typed.clear();
+    swallow_input(w);
     return;
   }
   auto pressed = [&](Key k, int pad) { return w.key_pressed(k) || w.pad_pressed(pad); };
   const int rows = s.board ? static_cast<int>(s.times.size()) : static_cast<int>(s.levels.size());
   int& row = s.board ? s.board_row : s.row;
-  if (pressed(K_UP, kPadUp)) row = std::max(0, row - 1);
-  if (pressed(K_DOWN, kPadDown)) row = std::min(std::max(0, rows - 1), row + 1);
-  if (!s.board && pressed(K_LEFT, kPadLeft) && s.page > 1) {
+  // The arrows, the d-pad or the left stick, as every menu takes them.
+  const InputState& in = w.input;
+  const bool up = pressed(K_UP, PB_DPAD_UP) || in.stick_up, down = pressed(K_DOWN, PB_DPAD_DOWN) || in.stick_down;
+  const bool left = pressed(K_LEFT, PB_DPAD_LEFT) || in.stick_left;
+  const bool right = pressed(K_RIGHT, PB_DPAD_RIGHT) || in.stick_right;
+  if (up) row = std::max(0, row - 1);
+  if (down) row = std::min(std::max(0, rows - 1), row + 1);
+  if (!s.board && left && s.page > 1) {
     --s.page;
     refresh(w);
   }
-  if (!s.board && pressed(K_RIGHT, kPadRight) && s.levels.size() >= 20) {
+  if (!s.board && right && s.levels.size() >= 20) {
     ++s.page;
     refresh(w);
   }
@@ -363,11 +375,7 @@ void online_input(World& w) {
         if (px >= button_x(i) && px <= button_x(i) + kButtonW) act(w, static_cast<Action>(i));
     }
   }
-  // The slot screen beneath takes nothing while this is open.
-  w.input.pressed = {};
-  w.input.mb_pressed = {};
-  w.input.pad_pressed = {};
-  w.input.typed.clear();
+  swallow_input(w);
 }
 
 void online_draw(World& w) {
@@ -384,7 +392,7 @@ void online_draw(World& w) {
     w.set_alpha(1);
     w.set_colour(65535);
     w.set_halign(HAlign::Centre);
-    w.draw_text(x0 + 550, y0 + 448, "ONLINE LEVELS (O)");
+    w.draw_text(x0 + 550, y0 + 448, "ONLINE LEVELS (O, pad Y)");
     w.draw = before;
     return;
   }

@@ -1,5 +1,5 @@
 // ONLINE LEVELS, opened from the level creator's slot screen (its ONLINE
-// LEVELS plate, or O): the level server's list with each level's name,
+// LEVELS plate, O, or the pad's Y): the level server's list with each level's name,
 // author, likes, clears and best time; play a level (it is fetched, checked
 // and taken into the first free slot as an import is, then played), like it,
 // submit your best run of it, see its board and race any record there as a

@@ -73,9 +73,12 @@ TEST(GameOnline, ALevelUploadedFromTheEditorIsPlayedLikedAndRacedFromAFreshSave)
   const std::string id = levels[0]["id"];
   EXPECT_TRUE(file_exists(author + "/online/player.key"));
 
-  // A fresh save area: the server set once, the level played from the list (Enter).
+  // A fresh save area: the server set once; by the pad, Y opens the screen and A plays the first level.
   // The level runs once it comes, each of its frames dearer than the slot screen's: a short wait.
-  r = game(player_save, taps({"o", "enter"}, answer), dir,
+  r = game(player_save,
+           "10 pad y down\n11 pad y up\n" + std::to_string(10 + answer) + " pad a down\n" +
+               std::to_string(11 + answer) + " pad a up\n",
+           dir,
            "--server " + url + " --frames " + std::to_string(10 + answer + fetch) + " --trace " + dir.file("trace.jsonl"));
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(read_file(player_save + "/levels/slot1.tmj").value_or(""), proven_level()) << "taken as an import is";
@@ -106,6 +109,12 @@ TEST(GameOnline, WithoutAServerOrWithOneThatNeverAnswersTheGameGoesOn) {
   r = game(dir.file("typed"), "10 tap o\n20 tap a\n30 type \"127.0.0.1:9\"\n40 tap enter\n", dir, "--frames 60");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(read_file(dir.file("typed") + "/online/online.ini").value_or("").find("url=http://127.0.0.1:9\n"),
+            std::string::npos);
+  // By mouse or touch: the slot screen's plate opens it, the bar's SERVER button types the address.
+  r = game(dir.file("clicked"), "10 click 550 455\n20 click 510 420\n30 type \"127.0.0.1:7\"\n40 tap enter\n", dir,
+           "--frames 60");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(read_file(dir.file("clicked") + "/online/online.ini").value_or("").find("url=http://127.0.0.1:7\n"),
             std::string::npos);
   std::string wipe;  // every letter of the stored address taken back, then another kind of address
   for (int f = 30; f < 70; f += 2) wipe += std::to_string(f) + " tap backspace\n";
