@@ -140,7 +140,7 @@ void begin_test(World& w, EditorShare& s) {
   s.last_u = s.last_v = -1;
   // What is held now was held as the level began.
   for (size_t k = 1; k < K_COUNT; ++k)
-    if (w.input.held[k] && !w.input.pressed[k] && k != K_ENTER) {
+    if (w.input.held_before[k] && k != K_ENTER) {
       ScriptEvent e;
       e.frame = 1;
       e.type = ScriptEvent::Press;

@@ -521,11 +521,9 @@ struct Held {
 // Held state as it was before this frame's edges.
 Held held_before_frame(const InputState& in) {
   Held h;
-  for (size_t k = 0; k < K_COUNT; ++k) h.keys[k] = in.pressed[k] ? false : in.released[k] ? true : in.held[k];
-  for (size_t b = 0; b < MB_COUNT; ++b)
-    h.mouse[b] = in.mb_pressed[b] ? false : in.mb_released[b] ? true : in.mb_held[b];
-  for (size_t b = 0; b < kPadButtons; ++b)
-    h.pad[b] = in.pad_pressed[b] ? false : in.pad_released[b] ? true : in.pad_held[b];
+  h.keys = in.held_before;
+  h.mouse = in.mb_held_before;
+  h.pad = in.pad_held_before;
   return h;
 }
 
