@@ -38,6 +38,8 @@ const char* kUsage =
     "  --replay FILE       play a recorded run (records/ in the save area) or a shared level's\n"
     "                      proof; F: faster\n"
     "  --import FILE       take a shared level into a free editor slot once its proof holds\n"
+    "  --check-level FILE  check a shared level and replay its proof, keeping nothing: one line,\n"
+    "                      'ok: ...' with status 0 when it holds, 'refused: ...' with status 1\n"
     "  --export FILE       write the level last won in the editor, with its proof, to FILE\n"
     "  --help, --version\n";
 
@@ -45,7 +47,7 @@ struct Options {
   bool headless = false, verbose = false;
   long long frames = -1;
   std::string scene, scene_file, save_dir, input, record, screenshot, dump, trace;
-  std::string replay, import, export_to;
+  std::string replay, import, export_to, check_level;
   bool have_seed = false;
   uint64_t seed = 0;
 };
@@ -135,6 +137,8 @@ int parse_args(int argc, char** argv, Options& o) {
       if (!value(o.trace)) return usage_error("--trace needs a file");
     } else if (a == "--export") {
       if (!value(o.export_to)) return usage_error("--export needs a file");
+    } else if (a == "--check-level") {
+      if (!value(o.check_level)) return usage_error("--check-level needs a file");
     } else if (a == "--import") {
       if (!value(o.import)) return usage_error("--import needs a file");
     } else if (a == "--replay") {
@@ -189,6 +193,13 @@ int main(int argc, char** argv) {
         zt::export_proven_level(o.save_dir.empty() ? default_save_dir() : o.save_dir, 1, o.export_to);
     (r.ok ? std::cout : std::cerr) << "zantrel: " << r.message << "\n";
     return r.ok ? 0 : 1;
+  }
+  if (!o.check_level.empty()) {
+    // The one check of a shared level, as the import makes it, for tools and
+    // the level server: nothing is written anywhere.
+    const zt::SharedCheck c = zt::check_shared_level_file(o.check_level);
+    std::cout << (c.ok ? "ok: " : "refused: ") << c.message << "\n";
+    return c.ok ? 0 : 1;
   }
   if (!o.import.empty()) {
     // Checked by replaying its proof headless, then kept; the game does not start.

@@ -87,7 +87,7 @@ TEST_F(SharedLevels, FilesWhoseProofDoesNotHoldAreRefusedAndNoSlotIsTouched) {
   };
   auto moved_block = [&] {
     nlohmann::json j = good;
-    j["layers"][0]["objects"][3]["x"] = j["layers"][0]["objects"][3]["x"].get<double>() + 32;
+    j["layers"][0]["objects"][3]["x"] = j["layers"][0]["objects"][3]["x"].get<double>() + 32 * 40;
     return j.dump();
   };
   auto foreign_kind = [&] {
@@ -105,6 +105,14 @@ TEST_F(SharedLevels, FilesWhoseProofDoesNotHoldAreRefusedAndNoSlotIsTouched) {
       // Checking replays the proof: one that claims hours of play is refused unplayed.
       {edit_proof("# frames 155\n# goal 155", "# frames 10000000\n# goal 10000000"), "a proof may"},
       {edit_proof("# frames 155", "# frames 45001"), "a proof may"},
+      // The state and frame rate a real run of a shared level begins with.
+      {edit_proof("# frames 155", "# frame_rate 1\n# frames 155"), "runs at 1 frames a second"},
+      {edit_proof("# frames 155", "# state size 1e308\n# frames 155"), "sets size to 1e+308"},
+      {edit_proof("# frames 155", "# state verso 1\n# frames 155"), "sets verso to 1"},
+      {edit_proof("# frames 155", "# state LC 3\n# frames 155"), "sets LC to 3"},
+      {edit_proof("# frames 155", "# state deaths 1000000\n# frames 155"), "sets deaths to 1e+06"},
+      {edit_proof("# frames 155", "# state c1 12345\n# frames 155"), "sets c1 to 12345"},
+      {edit_proof("# frames 155", "# state lives 3\n# frames 155"), "names lives"},
       {R"({"type":"map","layers":[)", "not a readable level"},
   };
   test::TempDir save;
@@ -133,11 +141,33 @@ TEST_F(SharedLevels, TheReplayViewerRefusesLayoutsNoEditorMakes) {
   };
   const std::pair<std::string, std::string> bad[] = {
       {changed([](nlohmann::json& o) { o[1]["type"] = "lory"; }), "which the editor cannot place"},
-      {changed([](nlohmann::json& o) { o.push_back(o[0]); }), "2 player starts"},
+      {changed([](nlohmann::json& o) {
+         o.push_back(o[0]);
+         o.back()["x"] = o[0]["x"].get<double>() + 32;
+       }),
+       "2 player starts"},
+      // Laid out as the editor never lays a level: beyond its scene, two of a
+      // kind in one place, off its grid, on a scene larger than its own.
       {changed([](nlohmann::json& o) {
          for (int i = 0; i < 20001; ++i) o.push_back(nlohmann::json{{"type", "wall"}, {"x", 32 * i}, {"y", 0}});
        }),
-       "more objects than a shared level can"},
+       "outside its scene"},
+      {changed([](nlohmann::json& o) {
+         for (int i = 0; i < 20000; ++i) o.push_back(nlohmann::json{{"type", "wall"}, {"x", 320}, {"y", 640}});
+       }),
+       "which the editor never writes"},
+      {changed([](nlohmann::json& o) {
+         o.push_back(nlohmann::json{{"type", "wall"}, {"x", 320}, {"y", 640}});
+         o.push_back(nlohmann::json{{"type", "wall"}, {"x", 333}, {"y", 640}});
+       }),
+       "off the editor's grid"},
+      {[&] {
+         nlohmann::json j = nlohmann::json::parse(exported_);
+         for (auto& p : j["properties"])
+           if (p["name"] == "scene_width") p["value"] = 32000;
+         return j.dump();
+       }(),
+       "larger than the level creator's 2560 x 960"},
   };
   test::TempDir dir;
   for (const auto& [text, why] : bad) {

@@ -3,7 +3,10 @@
 // hash is right, so only the replay itself can refuse it. Used to measure
 // the shared-level check against hostile files.
 //
-//   hostile_level OUT [WALLS] [SIDE] [FRAMES]   (defaults 20000 32000 45000)
+//   hostile_level OUT [WALLS] [SIDE] [FRAMES]   (defaults 19997 32000 45000)
+//   hostile_level --fill OUT FRAMES   the fullest level the level creator can
+//                                     make: a wall, a floor and a ceiling spike
+//                                     in every cell of its scene
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,16 +19,25 @@ using namespace zt;
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: hostile_level OUT [WALLS] [SIDE] [FRAMES]\n");
+    std::fprintf(stderr, "usage: hostile_level OUT [WALLS] [SIDE] [FRAMES] | --fill OUT FRAMES\n");
     return 2;
   }
-  const long walls = argc > 2 ? std::atol(argv[2]) : 20000;
-  const double side = argc > 3 ? std::atof(argv[3]) : 32000;
-  const long frames = argc > 4 ? std::atol(argv[4]) : 45000;
+  const bool fill = std::string(argv[1]) == "--fill";
+  if (fill && argc < 4) return 2;
+  const char* out = fill ? argv[2] : argv[1];
+  const long walls = fill ? 0 : argc > 2 ? std::atol(argv[2]) : 19997;
+  const double side = fill ? 0 : argc > 3 ? std::atof(argv[3]) : 32000;
+  const double width = fill ? 2560 : side, height = fill ? 960 : side;
+  const long frames = fill ? std::atol(argv[3]) : argc > 4 ? std::atol(argv[4]) : 45000;
   std::vector<Placed> layout;
   layout.push_back(Placed{"player_start", 64, 64, {}});
   // The goal far from the start: the run never gets there.
-  layout.push_back(Placed{"win", side - 64, side - 64, {}});
+  layout.push_back(Placed{"win", width - 64, height - 64, {}});
+  if (fill) {
+    for (const char* kind : {"wall", "spike", "spike_down"})
+      for (double y = 0; y < height; y += 32)
+        for (double x = 0; x < width; x += 32) layout.push_back(Placed{kind, x, y, {}});
+  }
   // A floor under the start, then walls spread over the whole scene.
   uint64_t s = 12345;
   for (long i = 0; i < walls; ++i) {
@@ -39,7 +51,7 @@ int main(int argc, char** argv) {
   view.x = view.y = 0;
   view.width = 640;
   view.height = 480;
-  const std::string bare = shared_level_json(layout, side, side, view, "");
+  const std::string bare = shared_level_json(layout, width, height, view, "");
   std::string err;
   auto def = parse_tiled_scene(bare, kSharedLevelName, err);
   if (!def) {
@@ -59,10 +71,10 @@ int main(int argc, char** argv) {
     e.key = K_UP;
     r.events.push_back(e);
   }
-  if (!write_file_atomic(argv[1], shared_level_json(layout, side, side, view, format_run(r)))) {
-    std::fprintf(stderr, "hostile_level: cannot write %s\n", argv[1]);
+  if (!write_file_atomic(out, shared_level_json(layout, width, height, view, format_run(r)))) {
+    std::fprintf(stderr, "hostile_level: cannot write %s\n", out);
     return 1;
   }
-  std::printf("%s: %ld walls on %.0f x %.0f, a proof of %ld frames\n", argv[1], walls, side, side, frames);
+  std::printf("%s: %zu objects on %.0f x %.0f, a proof of %ld frames\n", out, layout.size(), width, height, frames);
   return 0;
 }

@@ -481,10 +481,10 @@ bool RunReplay::step() {
   return frame_ < end_;
 }
 
-bool RunReplay::run_to_goal(int64_t margin) {
+bool RunReplay::run_to_goal(int64_t margin, const std::function<bool(int64_t)>& keep_going) {
   end_ = impl_->rec.frames + std::max<int64_t>(kReplayTail, margin);
-  while (!reached() && step()) {
-  }
+  while (!reached() && step())
+    if (keep_going && frame_ % 64 == 0 && !keep_going(frame_)) break;
   return reached();
 }
 

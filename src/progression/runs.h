@@ -9,6 +9,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -120,7 +121,9 @@ class RunReplay {
   // One frame. Returns false once the record is over (and a margin after it).
   bool step();
   // Steps until the goal or the end; true when the goal was reached.
-  bool run_to_goal(int64_t margin = 0);
+  // `keep_going` (if given) is asked every few frames, with the frames
+  // played, whether to go on; false stops the replay there.
+  bool run_to_goal(int64_t margin = 0, const std::function<bool(int64_t)>& keep_going = {});
   int64_t frame() const { return frame_; }   // record frames played
   bool reached() const { return reached_at_ >= 0; }
   int64_t reached_at() const { return reached_at_; }  // frames played when the goal was reached
