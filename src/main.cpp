@@ -11,6 +11,7 @@
 #include "art/icon.h"
 #include "runtime/dump.h"
 #include "runtime/files.h"
+#include "editor/drop_check.h"
 #include "editor/share.h"
 #include "progression/runs.h"
 #include "runtime/sdl/sdl_platform.h"
@@ -311,6 +312,7 @@ int main(int argc, char** argv) {
     zt::install_editor_share(world);
   }
 
+  zt::DroppedLevels dropped(world);
   bool fast = false;  // the replay viewer's F: four frames to one
   // Headless, only the frame a screenshot shows is drawn.
   bool drawn = false;
@@ -327,12 +329,14 @@ int main(int argc, char** argv) {
     world.step();
     drawn = world.last_frame_shown();
     if (world.quit_requested) break;
-    // A shared level dropped on the window is checked and kept like --import.
-    for (const std::string& file : platform->take_dropped_files())
-      zt::show_notice(world, zt::import_shared_level(world.save_dir, file).message);
+    // A shared level dropped on the window is checked on a thread of its own
+    // and kept like --import.
+    for (const std::string& file : platform->take_dropped_files()) dropped.drop(file);
+    dropped.poll();
     if (shown) platform->pace(world.frame_rate);
   }
   zt::finish_run_records(world);
+  if (dropped.busy()) std::cerr << "zantrel: the check of a dropped level was cancelled as the game closed\n";
 
   int rc = 0;
   if (!o.screenshot.empty() && !drawn) world.render_frame();  // the run ended before its last frame

@@ -8,7 +8,9 @@
 #include <functional>
 #include <sys/wait.h>
 #include <nlohmann/json.hpp>
+#include "editor/drop_check.h"
 #include "editor/share.h"
+#include "progression/runs.h"
 #include "runtime/files.h"
 #include "runtime/input.h"
 #include "runtime/sdl/sdl_platform.h"
@@ -195,6 +197,101 @@ TEST_F(SharedLevels, PropertiesNamedByOtherThanTextAreNotTheProof) {
     EXPECT_TRUE(c.ok) << name << ": " << c.message;
   }
   EXPECT_FALSE(shared_level_proof(R"({"properties":[{"name":1},{"name":{"a":1},"value":"x"}]})"));
+}
+
+// The fullest level the level creator can make (a wall and both spikes in
+// every cell), with a proof of `frames` that never reaches its goal and a
+// right hash: the costliest check a shared level can ask for.
+std::string fullest_level(int64_t frames) {
+  std::vector<Placed> layout{{"player_start", 64, 64, {}}, {"win", 2496, 896, {}}};
+  for (const char* kind : {"wall", "spike", "spike_down"})
+    for (double y = 0; y < 960; y += 32)
+      for (double x = 0; x < 2560; x += 32) layout.push_back(Placed{kind, x, y, {}});
+  layout.push_back(Placed{"go", 0, 0, {}});
+  View view;
+  view.width = 640;
+  view.height = 480;
+  std::string err;
+  auto def = parse_tiled_scene(shared_level_json(layout, 2560, 960, view, ""), kSharedLevelName, err);
+  RunRecord r;
+  r.scene = kSharedLevelName;
+  r.hash = level_hash(*def);
+  r.rng = {1, 2};
+  r.frames = r.goal = frames;
+  return shared_level_json(layout, 2560, 960, view, format_run(r));
+}
+
+// However large, a check is bounded before it replays a frame: the fullest
+// level the creator makes may carry a proof of so many frames and no more,
+// and the attack's 20,000 walls on a 32,000 x 32,000 scene are refused by
+// their layout.
+TEST(SharedLevelCheck, AProofLongerThanItsLevelAllowsIsRefusedUnplayed) {
+  const SharedCheck over = check_shared_level_text(fullest_level(4860));
+  EXPECT_FALSE(over.ok);
+  EXPECT_NE(over.message.find("4860 frames on a level of 7203 objects, more than a check replays"), std::string::npos)
+      << over.message;
+  std::vector<Placed> huge{{"player_start", 64, 64, {}}, {"win", 31000, 31000, {}}};
+  for (int i = 0; i < 19997; ++i) huge.push_back(Placed{"wall", 32.0 * (i % 1000), 32.0 * (i / 1000), {}});
+  View view;
+  view.width = 640;
+  view.height = 480;
+  const SharedCheck big = check_shared_level_text(shared_level_json(huge, 32000, 32000, view, ""));
+  EXPECT_NE(big.message.find("larger than the level creator's"), std::string::npos) << big.message;
+}
+
+// A dropped level is checked on a thread of its own: the game goes on
+// stepping frames while the proof replays, then keeps the level; Escape
+// cancels a long check, and goes no further into the game.
+class EscapeAt : public NullPlatform {
+ public:
+  int frame = 0, at = -1;
+  bool poll(InputState& in, const View&, double, double) override {
+    if (frame == at) in.key_down(K_ESCAPE);
+    if (frame == at + 1) in.key_up(K_ESCAPE);
+    ++frame;
+    return true;
+  }
+};
+
+TEST_F(SharedLevels, ADroppedLevelIsCheckedBesideTheRunningGameAndEscapeCancelsIt) {
+  ASSERT_FALSE(exported_.empty());
+  test::TempDir files;
+  files.write("mine.tmj", exported_);
+  files.write("full.tmj", fullest_level(4859));
+  test::TestWorld t;
+  EscapeAt keys;
+  t.w.platform = &keys;
+  t.w.pump_platform_input = true;
+  t.start("level_one");
+  int frames_while_checking = 0;
+  {
+    DroppedLevels dropped(t.w);
+    dropped.drop(files.file("mine.tmj"));
+    for (int i = 0; i < 100000 && dropped.busy(); ++i) {
+      t.w.step();
+      dropped.poll();
+      frames_while_checking += dropped.busy();
+    }
+    EXPECT_FALSE(dropped.busy());
+  }
+  EXPECT_GT(frames_while_checking, 1) << "the game stepped on while the check ran";
+  EXPECT_EQ(read_file(shared_levels_dir(t.w.save_dir) + "/slot1.tmj").value_or(""), exported_);
+
+  // The fullest level's check takes seconds; Escape a few frames in ends it.
+  DroppedLevels dropped(t.w);
+  dropped.drop(files.file("full.tmj"));
+  keys.at = keys.frame + 3;
+  const double deaths_before = G().deaths;
+  for (int i = 0; i < 100000 && dropped.busy(); ++i) {
+    t.w.step();
+    EXPECT_FALSE(t.w.key_pressed(K_ESCAPE)) << "the level saw the Escape that cancelled";
+    dropped.poll();
+  }
+  EXPECT_FALSE(dropped.busy());
+  EXPECT_EQ(t.w.scene_name(), "level_one") << "Escape did not pause the level";
+  EXPECT_LT(dropped.progress(), 1.0);
+  EXPECT_FALSE(file_exists(shared_levels_dir(t.w.save_dir) + "/slot2.tmj"));
+  EXPECT_EQ(G().deaths, deaths_before) << "the check's game is a game of its own";
 }
 
 // A file dropped on the window reaches the game once, as its path.

@@ -372,6 +372,7 @@ void World::step() {
 
   input.begin_frame();
   if (pump_platform_input && !platform->poll(input, view, gui_w(), gui_h())) quit_requested = true;
+  if (pump_platform_input && live_input_filter) live_input_filter(input);
   apply_script_events();
   if (recording) record_input();
   on_input_applied(*this);

@@ -323,6 +323,10 @@ class World {
   std::vector<ScriptEvent>* recording = nullptr;
   // Live input from the platform is pumped here once per frame.
   bool pump_platform_input = true;
+  // Live input as polled, before scripts, recordings and the game see it:
+  // what the program around the game takes for itself (Escape cancelling a
+  // check of a dropped level) it takes here.
+  std::function<void(InputState&)> live_input_filter;
 
   // ---- Files -------------------------------------------------------------
   std::string save_path(std::string_view file) const;  // refuses to leave the save area
