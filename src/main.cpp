@@ -305,6 +305,13 @@ int main(int argc, char** argv) {
   world.start(0);
   if (!target.empty()) world.goto_scene(target);
   if (replay) {
+    // A run plays only on the layout it was recorded on.
+    const zt::SceneDef* def = world.scene_def(replay->scene);
+    const std::string why = def ? zt::layout_mismatch(*replay, *def) : "no scene named " + replay->scene;
+    if (!why.empty()) {
+      std::cerr << "zantrel: " << o.replay << ": " << why << "\n";
+      return 2;
+    }
     const int64_t length = zt::start_replay_view(world, *replay);
     if (o.frames < 0) o.frames = length;
   } else {

@@ -66,6 +66,45 @@ TEST(RunRecords, ARunEnteredThroughTheStoryReplaysToItsGoalInAWorldOfItsOwn) {
   EXPECT_EQ(times.at("level_one").deaths, 0);
 }
 
+// A copy of a level under its listed name (played with --scene-file) keeps
+// records of its own, under its layout's hash: the real level's best time
+// and best run stay as they were, and the copy's run, recorded on another
+// layout, is refused when replayed on the real one.
+TEST(RunRecords, ACopiedLevelKeepsItsOwnRecordsAndItsRunsPlayOnlyOnIt) {
+  test::TempDir save;
+  // level_one, with one more wall far out of the way: another layout, the same play.
+  auto map = nlohmann::json::parse(read_file(test::test_dir() + "/../assets/scenes/level_one.tmj").value_or("{}"));
+  for (auto& layer : map["layers"])
+    if (layer["type"] == "objectgroup") {
+      layer["objects"].push_back(nlohmann::json{{"id", 99999}, {"type", "wall"}, {"x", -2000}, {"y", -2000},
+                                                {"width", 32}, {"height", 32}});
+      break;
+    }
+  save.write("copy.tmj", map.dump());
+  ASSERT_EQ(std::system(game(save, "--seed 7 --frames 1300 --scene-file " + save.file("copy.tmj") + " --input " +
+                                       level_one_replay()).c_str()), 0)
+      << save.read("out.txt");
+  EXPECT_FALSE(file_exists(level_records_dir(save.str(), "level_one") + "/best.run"));
+  EXPECT_FALSE(load_best_times(save.str()).count("level_one"));
+  std::string copy_key;
+  for (const auto& [key, t] : load_best_times(save.str()))
+    if (key.rfind("level_one-", 0) == 0) copy_key = key;
+  ASSERT_FALSE(copy_key.empty()) << "the copy's time is kept under its own key";
+  const std::string run = level_records_dir(save.str(), copy_key) + "/best.run";
+  ASSERT_TRUE(file_exists(run));
+
+  // On the real level: refused with the reason. On the copy: played.
+  EXPECT_EQ(WEXITSTATUS(std::system(game(save, "--replay " + run).c_str())), 2);
+  EXPECT_NE(save.read("out.txt").find("recorded on another layout of level_one"), std::string::npos)
+      << save.read("out.txt");
+  auto rec = load_run_file(run);
+  ASSERT_TRUE(rec);
+  RunReplay on_real(*rec);
+  EXPECT_FALSE(on_real.ok());
+  EXPECT_EQ(std::system(game(save, "--replay " + run + " --scene-file " + save.file("copy.tmj")).c_str()), 0)
+      << save.read("out.txt");
+}
+
 // A run with a pause in it is one record; --replay plays it to the very same
 // world as the live run (only the run's own frame number differs, by the
 // frames spent in the pause scene).

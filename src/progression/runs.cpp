@@ -378,6 +378,13 @@ bool set_ghost_enabled(const std::string& save_dir, bool on) {
 
 // ---- Replaying a record ------------------------------------------------------------------
 
+std::string layout_mismatch(const RunRecord& r, const SceneDef& def) {
+  const std::string h = level_hash(def);
+  if (h == r.hash) return "";
+  return "the run was recorded on another layout of " + r.scene + " (hash " + r.hash + "), not this one (hash " + h +
+         ")";
+}
+
 bool run_goal_reached(const World& w) {
   return w.scene_name() == "rm_credits" || w.exists("win_follow");
 }
@@ -441,6 +448,8 @@ RunReplay::RunReplay(const RunRecord& r, const SceneDef* extra) : impl_(std::mak
     error_ = err;
   } else if (w.scene_index(r.scene) < 0) {
     error_ = "no scene named " + r.scene;
+  } else if (const std::string why = layout_mismatch(r, *w.scene_def(r.scene)); !why.empty()) {
+    error_ = why;
   } else {
     w.pump_platform_input = false;
     w.build_draw_lists = false;  // nobody looks at a replay's own picture
@@ -563,15 +572,20 @@ struct Recorder {
   std::deque<std::pair<double, double>> trail;
   std::map<std::string, BestTime> times;  // for the level select
 
-  // What the records of this level are kept under: its scene name, and for
-  // shared levels, which all carry one name, their hash as well.
-  std::string key() const { return rec.scene == kSharedLevelName ? rec.scene + "-" + rec.hash : rec.scene; }
+  // What the records of this level are kept under: the game's own levels
+  // by their scene name (where their records always were), any other layout
+  // (a copy played with --scene-file under a listed name, a shared level) by
+  // its name and its layout's hash, so it never touches another's records.
+  bool own_layout = true;
+  std::string key() const { return own_layout && rec.scene != kSharedLevelName ? rec.scene : rec.scene + "-" + rec.hash; }
 
   void begin(World& w) {
     active = true;
     rec = RunRecord{};
     rec.scene = w.scene_name();
-    if (const SceneDef* def = w.scene_def(rec.scene)) rec.hash = level_hash(*def);
+    const SceneDef* def = w.scene_def(rec.scene);
+    if (def) rec.hash = level_hash(*def);
+    own_layout = def && def->game_data;
     rec.rng = {w.rng.state[0], w.rng.state[1]};
     rec.frame_rate = w.frame_rate;
     clock_rate = w.frame_rate;

@@ -139,6 +139,10 @@ class RunReplay {
   int64_t frame_ = 0, reached_at_ = -1, end_;
 };
 
+// Why the record cannot be replayed on the layout `def` (it was recorded on
+// another: its walls would stand elsewhere), or "" when it can.
+std::string layout_mismatch(const RunRecord& r, const SceneDef& def);
+
 // Whether the world has reached the goal of the level being played: the win
 // sequence has begun, or the final goal has opened the credits.
 bool run_goal_reached(const World& w);

@@ -180,6 +180,7 @@ bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* e
         return false;
       }
       def->name = name;
+      def->game_data = true;
       warn_unknown_kinds(*def, path);
       w.add_scene(std::move(*def));
     } else {
