@@ -3,6 +3,7 @@
 // headless and on machines without a graphics card, through our own software
 // rasteriser (soft_raster.h), so a headless screenshot shows what a player
 // would see.
+#include "runtime/sdl/pad_mappings.h"
 #include "runtime/sdl/sdl_platform.h"
 #include <SDL.h>
 #include <SDL_image.h>
@@ -285,6 +286,7 @@ class SdlPlatform final : public Platform {
     bool trigger[2] = {};
   };
   std::vector<Pad> pads_;
+  PadMappings pad_mappings_;
   void open_pad(int device_index, InputState* in);
   void close_pad(SDL_JoystickID id, InputState& in);
   void pad_axis(Pad& p, int axis, double v, InputState& in);
@@ -436,14 +438,10 @@ bool SdlPlatform::init(std::string& error) {
   mixer_ = std::make_unique<Mixer>(!opt_.headless, opt_.override_dir);
   if (!opt_.headless) {
     // SDL's own mapping database is built in; a user's file adds to it.
-    // Read as every outside file is: a regular file, within a size cap.
-    std::optional<std::string> mappings;
-    if (!opt_.pad_mappings_file.empty() && file_exists(opt_.pad_mappings_file))
-      mappings = read_file(opt_.pad_mappings_file, 4u << 20);
-    if (mappings && SDL_GameControllerAddMappingsFromRW(
-                        SDL_RWFromConstMem(mappings->data(), static_cast<int>(mappings->size())), 1) < 0)
-      std::fprintf(stderr, "zantrel: cannot read the controller mappings %s: %s\n", opt_.pad_mappings_file.c_str(),
-                   SDL_GetError());
+    // Read as every outside file is: a regular file, within a size cap. SDL
+    // is given only the mappings of the controllers plugged in.
+    const std::string why = pad_mappings_.load(opt_.pad_mappings_file, SDL_GetPlatform());
+    if (!why.empty()) std::fprintf(stderr, "zantrel: %s\n", why.c_str());
     for (int i = 0; i < SDL_NumJoysticks(); ++i) open_pad(i, nullptr);
     if (pads_.empty())
       std::fprintf(stderr, "zantrel: no game controller connected; keyboard, mouse and touch work (controllers may be plugged in later)\n");
@@ -542,6 +540,8 @@ bool SdlPlatform::poll(InputState& in, const View& view, double, double) {
         break;
       }
       case SDL_CONTROLLERDEVICEADDED: open_pad(e.cdevice.which, &in); break;
+      // A joystick SDL knows no mapping of may have one in the player's file.
+      case SDL_JOYDEVICEADDED: open_pad(e.jdevice.which, &in); break;
       case SDL_CONTROLLERDEVICEREMOVED: close_pad(e.cdevice.which, in); break;
       case SDL_CONTROLLERBUTTONDOWN:
       case SDL_CONTROLLERBUTTONUP: {
@@ -572,6 +572,14 @@ bool SdlPlatform::poll(InputState& in, const View& view, double, double) {
 }
 
 void SdlPlatform::open_pad(int device_index, InputState* in) {
+  // The player's own mapping of this controller, if the file has one: it
+  // may make a joystick SDL does not know a game controller.
+  char guid[33] = {};
+  SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(device_index), guid, sizeof guid);
+  if (const std::string* m = pad_mappings_.find(guid))
+    if (SDL_GameControllerAddMapping(m->c_str()) < 0)
+      std::fprintf(stderr, "zantrel: the controller mapping for %s in %s is not used: %s\n", guid,
+                   opt_.pad_mappings_file.c_str(), SDL_GetError());
   if (!SDL_IsGameController(device_index)) return;
   SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
   for (const Pad& p : pads_)
