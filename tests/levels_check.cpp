@@ -1,6 +1,7 @@
 // The level checker on the real levels, and on small broken layouts to show
 // that it catches what it claims to.
 #include <gtest/gtest.h>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include "../tools/level_check.h"
 #include "elements/switches.h"
@@ -42,6 +43,19 @@ std::string fixture(const std::vector<std::tuple<std::string, double, double, st
   return map.dump();
 }
 
+// The fixture with `edit` applied to its parsed JSON.
+std::string patched(const std::function<void(nlohmann::json&)>& edit,
+                    const std::vector<std::tuple<std::string, double, double, std::string>>& extra = {}) {
+  nlohmann::json j = nlohmann::json::parse(fixture(extra));
+  edit(j);
+  return j.dump();
+}
+
+// The last object of the fixture (the first extra one) given `props`.
+std::function<void(nlohmann::json&)> with_props(nlohmann::json props) {
+  return [props](nlohmann::json& j) { j["layers"][0]["objects"].back()["properties"] = props; };
+}
+
 TEST(LevelsCheck, ReportsEachFaultOfABrokenLayout) {
   struct Case {
     const char* what;
@@ -60,6 +74,23 @@ TEST(LevelsCheck, ReportsEachFaultOfABrokenLayout) {
       {"summon of nothing", fixture({{"text_summon", 200, 300, ""}}), "not a dialogue controller"},
       {"portal of a level without a table", fixture({{"portal", 300, 400, ""}}), "no destination"},
       {"unknown kind", fixture({{"spikee", 300, 400, ""}}), "unknown kind"},
+      {"object of no kind", patched([](nlohmann::json& j) { j["layers"][0]["objects"].back()["type"] = ""; },
+                                    {{"spike", 300, 400, ""}}),
+       "(object 24) places nothing"},
+      {"property no field of the kind",
+       patched(with_props({{{"name", "sclae_x"}, {"type", "float"}, {"value", 2}}}), {{"spike", 300, 400, ""}}),
+       "property 'sclae_x' is no field of spike"},
+      {"scale given as text",
+       patched(with_props({{{"name", "scale_x"}, {"type", "string"}, {"value", "abc"}}}), {{"spike", 300, 400, ""}}),
+       "property 'scale_x' is \"abc\", not a number"},
+      {"wall tile of no kind", patched([](nlohmann::json& j) {
+         j["tilesets"] = {{{"firstgid", 1}, {"name", "walls"}, {"tilewidth", 32}, {"tileheight", 32},
+                           {"tiles", {{{"id", 0}, {"type", "wall"}}, {{"id", 1}}}}}};
+         std::vector<int> data(300, 0);
+         data[5] = 2;
+         j["layers"].push_back({{"type", "tilelayer"}, {"name", "walls"}, {"width", 20}, {"height", 15}, {"data", data}});
+       }),
+       "tile layer 'walls': 1 tile has no kind and place nothing (the first, tile 2, at column 5, row 0)"},
   };
   for (const Case& c : cases) {
     levels::GameRun run;

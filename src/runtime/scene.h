@@ -47,6 +47,10 @@ struct SceneDef {
   std::vector<std::string> warnings;
 };
 
+// What the game says of a placed object no kind of the game takes: a kind it
+// does not know, or an object whose kind cannot be told at all.
+std::string unknown_kind_message(const Placed& p);
+
 using CreationCode = std::function<void(World&)>;
 
 // The size of the game's own Tiled picture of a kind, for a tile object whose
@@ -58,7 +62,9 @@ void set_kind_picture_size(KindPictureSize fn);
 // Loads a Tiled JSON map (.tmj). On failure returns nullopt with a one-line
 // error. The scene name is the map property "name", else the file's stem.
 std::optional<SceneDef> load_tiled_scene(const std::string& path, std::string& error);
+// `base_dir`: the map's folder, where external tilesets are looked for (none
+// are read when it is empty).
 std::optional<SceneDef> parse_tiled_scene(const std::string& json_text, const std::string& stem,
-                                          std::string& error);
+                                          std::string& error, const std::string& base_dir = "");
 
 }  // namespace zt

@@ -18,6 +18,8 @@ std::string asset_dir();
 // Whether `dir` holds the scene layouts and each one can be read; false with
 // a one-line error naming the folder.
 bool check_asset_dir(const std::string& dir, std::string& error);
+// Whether a scene of the list comes from a layout file (all but the start-up scene).
+bool scene_has_layout(const std::string& name);
 
 struct GameSetup {
   std::string save_dir = ".";

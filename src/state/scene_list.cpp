@@ -76,6 +76,11 @@ std::string asset_dir() {
   return installed;
 }
 
+bool scene_has_layout(const std::string& name) {
+  // The start-up scene is made by code alone (it holds only init).
+  return name != "room_start";
+}
+
 bool check_asset_dir(const std::string& dir, std::string& error) {
   const std::filesystem::path scenes = std::filesystem::path(dir) / "scenes";
   const std::string hint = "; set ZANTREL_ASSETS to the folder that holds scenes/";
@@ -83,19 +88,29 @@ bool check_asset_dir(const std::string& dir, std::string& error) {
     error = "no game data: the scene layouts' folder " + scenes.string() + " is missing" + hint;
     return false;
   }
-  int found = 0;
+  // Every scene the list names has its layout: one missing would otherwise
+  // play as a black scene with nothing in it.
+  std::vector<std::string> missing;
   for (const std::string& name : scene_order()) {
+    if (!scene_has_layout(name)) continue;
     const std::filesystem::path f = scenes / (name + ".tmj");
     std::error_code ec;
-    if (!std::filesystem::exists(f, ec)) continue;
-    ++found;
+    if (!std::filesystem::exists(f, ec)) {
+      missing.push_back(f.string());
+      continue;
+    }
     if (!std::ifstream(f, std::ios::binary).is_open()) {
       error = "cannot read the scene layout " + f.string() + hint;
       return false;
     }
   }
-  if (found == 0) {
+  if (missing.size() + 1 == scene_order().size()) {
     error = "no game data: no scene layouts in " + scenes.string() + hint;
+    return false;
+  }
+  if (!missing.empty()) {
+    error = "missing game data: " + missing.front() +
+            (missing.size() > 1 ? " and " + std::to_string(missing.size() - 1) + " more scene layouts" : "") + hint;
     return false;
   }
   return true;
@@ -154,8 +169,7 @@ namespace {
 void warn_unknown_kinds(const SceneDef& def, const std::string& file) {
   for (const Placed& p : def.layout)
     if (!Kinds::get().find(p.kind))
-      std::cerr << "zantrel: " << file << ": unknown kind '" << p.kind << "' (object " << p.object_id
-                << ") places nothing\n";
+      std::cerr << "zantrel: " << file << ": " << unknown_kind_message(p) << "\n";
   for (const std::string& w : def.warnings) std::cerr << "zantrel: " << file << ": " << w << "\n";
 }
 }  // namespace
@@ -183,6 +197,10 @@ bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* e
       def->game_data = true;
       warn_unknown_kinds(*def, path);
       w.add_scene(std::move(*def));
+    } else if (scene_has_layout(name)) {
+      error = "missing game data: " + path + "; set ZANTREL_ASSETS to the folder that holds scenes/";
+      if (data_fault) *data_fault = true;
+      return false;
     } else {
       SceneDef def;
       def.name = name;
