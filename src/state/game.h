@@ -38,6 +38,10 @@ struct GameSetup {
 bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* extra_scene_name = nullptr,
                 bool* data_fault = nullptr);
 
+// Loads one more layout (--scene-file) into the scene list, in place of a
+// scene of the same name; false with a one-line error, the list unchanged.
+bool load_extra_scene(World& w, const std::string& file, std::string& error, std::string& scene_name);
+
 // Adds creation code to a scene, run after the scene table's own row (the
 // portal tables of level_four and level_six, for example). Call it from a
 // subsystem's register function.

@@ -174,6 +174,22 @@ void warn_unknown_kinds(const SceneDef& def, const std::string& file) {
 }
 }  // namespace
 
+bool load_extra_scene(World& w, const std::string& file, std::string& error, std::string& scene_name) {
+  auto def = load_tiled_scene(file, error);
+  if (!def) return false;
+  // The start-up scene holds init, which runs once a run: a layout in its
+  // place would leave the game on an empty screen.
+  if (!w.scenes().empty() && def->name == w.scenes().front().name) {
+    error = "scene file '" + file + "' holds the scene " + def->name +
+            ", the start-up scene, which a scene file cannot replace";
+    return false;
+  }
+  scene_name = def->name;
+  warn_unknown_kinds(*def, file);
+  w.add_scene(std::move(*def));
+  return true;
+}
+
 bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* extra_scene_name, bool* data_fault) {
   if (data_fault) *data_fault = false;
   register_all_kinds();
@@ -214,22 +230,9 @@ bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* e
     if (!has_init) first->layout.insert(first->layout.begin(), Placed{"init", 0, 0, {}});
   }
   if (!s.extra_scene_file.empty()) {
-    std::string err;
-    auto def = load_tiled_scene(s.extra_scene_file, err);
-    if (!def) {
-      error = err;
-      return false;
-    }
-    // The start-up scene holds init, which runs once a run: a layout in its
-    // place would leave the game on an empty screen.
-    if (!w.scenes().empty() && def->name == w.scenes().front().name) {
-      error = "scene file '" + s.extra_scene_file + "' holds the scene " + def->name +
-              ", the start-up scene, which a scene file cannot replace";
-      return false;
-    }
-    if (extra_scene_name) *extra_scene_name = def->name;
-    warn_unknown_kinds(*def, s.extra_scene_file);
-    w.add_scene(std::move(*def));
+    std::string name;
+    if (!load_extra_scene(w, s.extra_scene_file, error, name)) return false;
+    if (extra_scene_name) *extra_scene_name = name;
   }
   register_creation_code(w);
   // Additions registered by subsystems run after the table's row.
