@@ -216,7 +216,6 @@ int main(int argc, char** argv) {
   // A recorded run to play back; it plays in a save area of its own unless
   // one is given, so that nothing it does touches the player's saves.
   std::optional<zt::RunRecord> replay;
-  std::optional<zt::ScratchSaveArea> replay_save;
   if (!o.replay.empty()) {
     auto text = zt::read_file(o.replay, 8u << 20);
     std::string rerr;
@@ -239,7 +238,6 @@ int main(int argc, char** argv) {
       std::cerr << "zantrel: " << o.replay << ": " << (text ? rerr : "cannot be read") << "\n";
       return 2;
     }
-    if (o.save_dir.empty()) o.save_dir = replay_save.emplace().path();
   }
 
   // Without its scene layouts the game would show a black window: refuse
@@ -257,8 +255,11 @@ int main(int argc, char** argv) {
   zt::GameSetup setup;
   setup.asset_dir = data_dir;
   setup.save_dir = o.save_dir.empty() ? default_save_dir() : o.save_dir;
+  // A recorded run plays in a save area of its own, in memory, unless one is
+  // given: nothing it does touches the player's saves.
+  setup.replay_world = replay && o.save_dir.empty();
   setup.extra_scene_file = o.scene_file;
-  if (!zt::ensure_dir(setup.save_dir))
+  if (!setup.replay_world && !zt::ensure_dir(setup.save_dir))
     std::cerr << "zantrel: cannot create the save folder " << setup.save_dir << "; progress will not be kept\n";
   std::string err, extra_scene;
   bool data_fault = false;
@@ -276,7 +277,7 @@ int main(int argc, char** argv) {
   zt::SdlOptions popts;
   popts.headless = o.headless;
   popts.override_dir = data_dir + "/overrides";
-  popts.pad_mappings_file = setup.save_dir + "/gamecontrollerdb.txt";
+  if (!setup.replay_world) popts.pad_mappings_file = setup.save_dir + "/gamecontrollerdb.txt";
   popts.verbose = o.verbose;
   if (!o.headless) {
     zt::Canvas icon = zt::art::paint_icon(64);

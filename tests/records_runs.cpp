@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include "progression/runs.h"
 #include "runtime/files.h"
 #include "runtime/ini.h"
+#include "runtime/random.h"
+#include "state/game.h"
 #include "state/controls.h"
 #include "test_support.h"
 #include "../tools/level_check.h"
@@ -103,6 +106,51 @@ TEST(RunRecords, ACopiedLevelKeepsItsOwnRecordsAndItsRunsPlayOnlyOnIt) {
   EXPECT_FALSE(on_real.ok());
   EXPECT_EQ(std::system(game(save, "--replay " + run + " --scene-file " + save.file("copy.tmj")).c_str()), 0)
       << save.read("out.txt");
+}
+
+// A replay's world (a ghost, a proof, the viewer) is made from the scene
+// layouts the game already loaded and keeps its save area in memory: with
+// the data folder gone after the game's start, a run with a pause in it (a
+// snapshot saved and loaded) still replays to its goal, and no scratch folder
+// is left in the temporary folder.
+TEST(RunRecords, AReplaysWorldReusesTheLoadedLayoutsAndTouchesNoFile) {
+  namespace fs = std::filesystem;
+  auto scratch_folders = [] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+      n += e.path().filename().string().rfind("zantrel-replay-", 0) == 0;
+    return n;
+  };
+  const int scratch_before = scratch_folders();
+  test::TempDir data;
+  fs::copy(test::test_dir() + "/../assets/scenes", data.file("scenes"));
+  RunRecord r;
+  {
+    test::TestWorld t;  // the game as it starts: every layout read once
+    GameSetup s;
+    s.save_dir = t.save.str();
+    s.asset_dir = data.str();
+    std::string err;
+    World w;
+    ASSERT_TRUE(setup_game(w, s, err)) << err;
+    r.scene = "level_one";
+    r.hash = level_hash(*w.scene_def("level_one"));
+  }
+  fs::remove_all(data.file("scenes"));
+  const Random seeded(7);
+  r.rng = {seeded.state[0], seeded.state[1]};
+  GameState fresh;
+  r.state = game_state_numbers(fresh);
+  std::string err;
+  auto script = parse_input_script(paused_script(), err);
+  ASSERT_TRUE(script) << err;
+  r.events = script->events;
+  r.frames = 2000;
+  RunReplay replay(r);
+  ASSERT_TRUE(replay.ok()) << replay.error();
+  EXPECT_TRUE(replay.world().saves_in_memory());
+  ASSERT_TRUE(replay.run_to_goal());
+  EXPECT_EQ(scratch_folders(), scratch_before);
 }
 
 // A run with a pause in it is one record; --replay plays it to the very same

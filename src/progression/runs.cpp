@@ -389,22 +389,7 @@ bool run_goal_reached(const World& w) {
   return w.scene_name() == "rm_credits" || w.exists("win_follow");
 }
 
-ScratchSaveArea::ScratchSaveArea() {
-  std::random_device rd;
-  std::error_code ec;
-  auto p = std::filesystem::temp_directory_path(ec) /
-           ("zantrel-replay-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-  std::filesystem::create_directories(p, ec);
-  path_ = p.string();
-}
-
-ScratchSaveArea::~ScratchSaveArea() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
 struct RunReplay::Impl {
-  ScratchSaveArea save;
   GameState g;     // the replay's GameState while it is not swapped in
   Controls c;      // and its level controls
   std::unique_ptr<World> w;
@@ -440,7 +425,8 @@ RunReplay::RunReplay(const RunRecord& r, const SceneDef* extra) : impl_(std::mak
   i.w = std::make_unique<World>();
   World& w = *i.w;
   GameSetup s;
-  s.save_dir = i.save.path();
+  s.save_dir.clear();
+  s.replay_world = true;
   std::string err;
   const bool set_up = setup_game(w, s, err);
   if (set_up && extra) w.add_scene(*extra);
@@ -606,7 +592,7 @@ struct Recorder {
       auto best = load_run_file(level_records_dir(save_dir, key()) + "/best.run");
       // A best run of a level that has changed since would run through walls.
       if (best && best->won() && best->hash == rec.hash) {
-        ghost = std::make_unique<RunReplay>(*best);
+        ghost = std::make_unique<RunReplay>(*best, def && !def->game_data ? def : nullptr);
         if (!ghost->ok()) ghost.reset();
       }
     }

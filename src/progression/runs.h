@@ -88,29 +88,18 @@ bool set_ghost_enabled(const std::string& save_dir, bool on);
 // Moves a damaged file aside so nothing reads or overwrites it again.
 void keep_aside(const std::string& path);
 
-// A save area of its own in the temporary folder, removed with this object.
-class ScratchSaveArea {
- public:
-  ScratchSaveArea();
-  ~ScratchSaveArea();
-  ScratchSaveArea(const ScratchSaveArea&) = delete;
-  ScratchSaveArea& operator=(const ScratchSaveArea&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // ---- Replaying a record --------------------------------------------------------------
 
-// A world of its own that plays a record headless: the game set up afresh in
-// a scratch save area, GameState, random generator and frame rate as the
-// record says, then the level from its first frame with the record's input.
-// The world and GameState of the caller are left as they were around every
-// call (GameState is game-wide, so it is swapped in and out).
+// A world of its own that plays a record headless: the game set up afresh
+// from the scene layouts already loaded, its save area in memory (it touches
+// no file), GameState, random generator and frame rate as the record says,
+// then the level from its first frame with the record's input. The world and
+// GameState of the caller are left as they were around every call (GameState
+// is game-wide on its thread, so it is swapped in and out).
 class RunReplay {
  public:
-  // `extra`: a layout to add beside the game's scenes (a shared level).
+  // `extra`: a layout to add beside the game's scenes, or in place of the one
+  // of its name (a shared level, a copy played with --scene-file).
   explicit RunReplay(const RunRecord& r, const SceneDef* extra = nullptr);
   ~RunReplay();
   RunReplay(const RunReplay&) = delete;

@@ -539,13 +539,40 @@ void World::set_background_save_write(bool (*write)(const std::string& path, std
 
 std::string World::save_path(std::string_view file) const {
   finish_background_saves();  // what is read or written there is whole
-  if (!is_plain_file_name(file)) return {};
+  if (!is_plain_file_name(file) || memory_saves_) return {};
   return save_dir + "/" + std::string(file);
 }
 
 bool World::save_file_exists(std::string_view file) const {
+  if (memory_saves_) return memory_saves_->find(file) != memory_saves_->end();
   std::string p = save_path(file);
   return !p.empty() && file_exists(p);
+}
+
+void World::keep_saves_in_memory() {
+  finish_background_saves();
+  if (!memory_saves_) memory_saves_ = std::make_unique<std::map<std::string, std::string, std::less<>>>();
+}
+
+std::optional<std::string> World::read_save_file(std::string_view file, size_t max_bytes) const {
+  if (memory_saves_) {
+    auto it = memory_saves_->find(file);
+    if (it == memory_saves_->end() || it->second.size() > max_bytes) return std::nullopt;
+    return it->second;
+  }
+  const std::string path = save_path(file);
+  if (path.empty()) return std::nullopt;
+  return read_file(path, max_bytes);
+}
+
+bool World::write_save_file(std::string_view file, std::string_view bytes) {
+  if (memory_saves_) {
+    if (!is_plain_file_name(file)) return false;
+    (*memory_saves_)[std::string(file)] = std::string(bytes);
+    return true;
+  }
+  const std::string path = save_path(file);
+  return !path.empty() && ensure_dir(save_dir) && write_file_atomic(path, bytes);
 }
 
 void World::set_fullscreen(bool on) {
@@ -593,15 +620,14 @@ void keep_damaged_copy(World& w, const std::string& file, const std::string& con
 }  // namespace
 
 IniHandle::IniHandle(World& w, std::string file) : w_(w), file_(std::move(file)) {
-  std::string path = w_.save_path(file_);
-  if (path.empty()) {
+  if (!is_plain_file_name(file_)) {
     readable_ = false;
     return;
   }
-  if (!file_exists(path)) return;
+  if (!w_.save_file_exists(file_)) return;
   // A file we cannot read whole is never written over: its contents may
   // still matter to the player.
-  auto text = read_file(path, 4u << 20);
+  auto text = w_.read_save_file(file_, 4u << 20);
   if (!text) {
     readable_ = false;
     return;
@@ -630,11 +656,10 @@ bool IniHandle::close() {
   open_ = false;
   if (!dirty_) return true;
   if (!readable_) return false;
-  ensure_dir(w_.save_dir);
   // Writing drops the lines we could not read: keep the file as it was
   // beside it first, so nothing the player had is lost.
-  if (!damaged_.empty()) keep_damaged_copy(w_, file_, damaged_);
-  return write_file_atomic(w_.save_path(file_), ini_.serialise());
+  if (!damaged_.empty() && !w_.saves_in_memory()) keep_damaged_copy(w_, file_, damaged_);
+  return w_.write_save_file(file_, ini_.serialise());
 }
 
 }  // namespace zt

@@ -1089,14 +1089,13 @@ bool fits_in_snapshot(const World& w) {
 }  // namespace
 
 bool World::save_snapshot(const std::string& file) {
-  std::string path = save_path(file);
-  bool ok = !path.empty() && fits_in_snapshot(*this) && ensure_dir(save_dir) &&
-            write_file_atomic(path, snapshot_bytes());
+  bool ok = is_plain_file_name(file) && fits_in_snapshot(*this) && write_save_file(file, snapshot_bytes());
   trace_event("snapshot", {{"action", std::string("save")}, {"file", file}, {"ok", ok}});
   return ok;
 }
 
 bool World::save_snapshot_in_background(const std::string& file) {
+  if (memory_saves_) return save_snapshot(file);  // no disk to wait for
   // The path made here, not by save_path, which would wait for the last one.
   const std::string path = is_plain_file_name(file) ? save_dir + "/" + file : std::string();
   bool ok = !path.empty() && fits_in_snapshot(*this) && ensure_dir(save_dir) && may_write_over(path);
@@ -1109,9 +1108,7 @@ bool World::save_snapshot_in_background(const std::string& file) {
 }
 
 bool World::load_snapshot(const std::string& file) {
-  std::string path = save_path(file);
-  std::optional<std::string> bytes;
-  if (!path.empty()) bytes = read_file(path, kMaxSnapshot);
+  std::optional<std::string> bytes = read_save_file(file, kMaxSnapshot);
   Parsed p;
   std::string err;
   bool ok = bytes && parse(*this, *bytes, p, err);
@@ -1121,9 +1118,7 @@ bool World::load_snapshot(const std::string& file) {
 }
 
 std::optional<World::SnapshotContents> World::peek_snapshot(const std::string& file) const {
-  const std::string path = save_path(file);
-  if (path.empty()) return std::nullopt;
-  std::optional<std::string> bytes = read_file(path, kMaxSnapshot);
+  std::optional<std::string> bytes = read_save_file(file, kMaxSnapshot);
   Parsed p;
   std::string err;
   if (!bytes || !parse(*this, *bytes, p, err)) return std::nullopt;

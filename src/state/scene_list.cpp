@@ -1,4 +1,5 @@
 // The scene list and the scene creation code.
+#include <mutex>
 #include "state/controls.h"
 #include "state/menu_focus.h"
 #include <cstdlib>
@@ -190,13 +191,55 @@ bool load_extra_scene(World& w, const std::string& file, std::string& error, std
   return true;
 }
 
+namespace {
+bool load_game_layouts(World& w, const GameSetup& s, std::string& error, bool* data_fault);
+std::mutex g_layouts_mutex;
+std::shared_ptr<const std::vector<SceneDef>> g_layouts;
+}  // namespace
+
+std::shared_ptr<const std::vector<SceneDef>> loaded_game_layouts() {
+  std::lock_guard<std::mutex> lock(g_layouts_mutex);
+  return g_layouts;
+}
+
 bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* extra_scene_name, bool* data_fault) {
   if (data_fault) *data_fault = false;
   register_all_kinds();
   w.save_dir = s.save_dir;
-  // Half-written saves of runs killed mid-write would otherwise pile up.
-  remove_stale_temp_files(w.save_dir);
   w.game_state = &G();
+  std::shared_ptr<const std::vector<SceneDef>> reuse = s.replay_world ? loaded_game_layouts() : nullptr;
+  if (s.replay_world) {
+    w.keep_saves_in_memory();
+  } else {
+    // Half-written saves of runs killed mid-write would otherwise pile up.
+    remove_stale_temp_files(w.save_dir);
+  }
+  if (reuse) {
+    for (const SceneDef& def : *reuse) w.add_scene(def);
+  } else if (!load_game_layouts(w, s, error, data_fault)) {
+    return false;
+  }
+  if (!s.extra_scene_file.empty()) {
+    std::string name;
+    if (!load_extra_scene(w, s.extra_scene_file, error, name)) return false;
+    if (extra_scene_name) *extra_scene_name = name;
+  }
+  register_creation_code(w);
+  // Additions registered by subsystems run after the table's row.
+  for (auto& [scene, fn] : extra_creation_code()) {
+    const SceneDef* def = w.scene_def(scene);
+    if (!def) continue;
+    w.add_creation_code(scene, fn);
+  }
+  install_menu_focus(w);
+  return true;
+}
+
+namespace {
+
+// Every layout the scene list names, read from the data folder into `w`,
+// and kept as the game's loaded layouts for the replays' worlds.
+bool load_game_layouts(World& w, const GameSetup& s, std::string& error, bool* data_fault) {
   const std::string dir = s.asset_dir.empty() ? asset_dir() : s.asset_dir;
   for (const std::string& name : scene_order()) {
     const std::string path = dir + "/scenes/" + name + ".tmj";
@@ -229,20 +272,12 @@ bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* e
     for (auto& p : first->layout) has_init |= p.kind == "init";
     if (!has_init) first->layout.insert(first->layout.begin(), Placed{"init", 0, 0, {}});
   }
-  if (!s.extra_scene_file.empty()) {
-    std::string name;
-    if (!load_extra_scene(w, s.extra_scene_file, error, name)) return false;
-    if (extra_scene_name) *extra_scene_name = name;
-  }
-  register_creation_code(w);
-  // Additions registered by subsystems run after the table's row.
-  for (auto& [scene, fn] : extra_creation_code()) {
-    const SceneDef* def = w.scene_def(scene);
-    if (!def) continue;
-    w.add_creation_code(scene, fn);
-  }
-  install_menu_focus(w);
+  auto layouts = std::make_shared<const std::vector<SceneDef>>(w.scenes());
+  std::lock_guard<std::mutex> lock(g_layouts_mutex);
+  g_layouts = std::move(layouts);
   return true;
 }
+
+}  // namespace
 
 }  // namespace zt
