@@ -108,7 +108,7 @@ TEST_F(SharedLevels, FilesWhoseProofDoesNotHoldAreRefusedAndNoSlotIsTouched) {
       {edit_proof("# frames 155\n# goal 155", "# frames 10000000\n# goal 10000000"), "a proof may"},
       {edit_proof("# frames 155", "# frames 45001"), "a proof may"},
       // The state and frame rate a real run of a shared level begins with.
-      {edit_proof("# frames 155", "# frame_rate 1\n# frames 155"), "runs at 1 frames a second"},
+      {edit_proof("# frames 155", "# frame_rate 1\n# frames 155"), "has the frame rate 1, not the shared level's 50"},
       {edit_proof("# frames 155", "# state size 1e308\n# frames 155"), "sets size to 1e+308"},
       {edit_proof("# frames 155", "# state verso 1\n# frames 155"), "sets verso to 1"},
       {edit_proof("# frames 155", "# state LC 3\n# frames 155"), "sets LC to 3"},

@@ -140,7 +140,7 @@ std::optional<std::string> proof_state_refusal(const RunRecord& r) {
     if (!ok) return "sets " + name + " to " + format_number(v) + ", which no run of a shared level begins with";
   }
   if (r.frame_rate != kSharedLevelFrameRate)
-    return "runs at " + format_number(r.frame_rate) + " frames a second, not the shared level's " +
+    return "has the frame rate " + format_number(r.frame_rate) + ", not the shared level's " +
            format_number(kSharedLevelFrameRate);
   if (!r.controls.empty() && r.controls.size() != static_cast<size_t>(kActions)) return "binds the controls oddly";
   return std::nullopt;
