@@ -43,6 +43,7 @@ const char* kUsage =
     "  --import FILE       take a shared level into a free editor slot once its proof holds\n"
     "  --check-level FILE  check a shared level and replay its proof, keeping nothing: one line,\n"
     "                      'ok: ...' with status 0 when it holds, 'refused: ...' with status 1\n"
+    "                      (status 3: the game's data is missing, nothing was checked)\n"
     "  --export FILE       write the level last won in the editor, with its proof, to FILE\n"
     "  --help, --version\n";
 
@@ -199,7 +200,13 @@ int main(int argc, char** argv) {
   }
   if (!o.check_level.empty()) {
     // The one check of a shared level, as the import makes it, for tools and
-    // the level server: nothing is written anywhere.
+    // the level server: nothing is written anywhere. Without the game's data
+    // no proof can be replayed: that is no fault of the level (status 3).
+    std::string data_err;
+    if (!zt::check_asset_dir(zt::asset_dir(), data_err)) {
+      std::cerr << "zantrel: " << data_err << "\n";
+      return 3;
+    }
     const zt::SharedCheck c = zt::check_shared_level_file(o.check_level);
     std::cout << (c.ok ? "ok: " : "refused: ") << c.message << "\n";
     return c.ok ? 0 : 1;

@@ -199,6 +199,31 @@ TEST_F(SharedLevels, PropertiesNamedByOtherThanTextAreNotTheProof) {
   EXPECT_FALSE(shared_level_proof(R"({"properties":[{"name":1},{"name":{"a":1},"value":"x"}]})"));
 }
 
+// The check as a program (the level server runs it in a child process):
+// one line on standard output and the status say how it went.
+TEST_F(SharedLevels, CheckLevelPrintsOneLineAndItsStatusSaysHowItWent) {
+  ASSERT_FALSE(exported_.empty());
+  test::TempDir dir;
+  dir.write("good.tmj", exported_);
+  std::string bad = exported_;
+  bad.replace(bad.find("# goal 155"), 10, "# goal 150");
+  dir.write("bad.tmj", bad);
+  const std::string bin = std::string(ZANTREL_BIN) + " --check-level ";
+  const test::CommandResult ok = test::run_command(bin + dir.file("good.tmj"));
+  EXPECT_EQ(ok.status, 0);
+  EXPECT_EQ(ok.out, "ok: proof holds: goal in 155 frames (3.10 s), 0 deaths\n");
+  const test::CommandResult refused = test::run_command(bin + dir.file("bad.tmj"));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out.rfind("refused: its proof fails: the run reaches the goal in 155 frames, not the 150", 0), 0u)
+      << refused.out;
+  const test::CommandResult missing = test::run_command(bin + dir.file("none.tmj"));
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "refused: no such file\n");
+  const test::CommandResult no_data = test::run_command("ZANTREL_ASSETS=" + dir.file("nowhere") + " " + bin + dir.file("good.tmj"));
+  EXPECT_EQ(no_data.status, 3) << no_data.out;
+  EXPECT_EQ(read_file(dir.file("good.tmj")).value_or(""), exported_);
+}
+
 // The fullest level the level creator can make (a wall and both spikes in
 // every cell), with a proof of `frames` that never reaches its goal and a
 // right hash: the costliest check a shared level can ask for.
