@@ -9,6 +9,8 @@
 #include <tuple>
 #include "editor/editor.h"
 #include "editor/level_kinds.h"
+#include "frontend/customise.h"
+#include "frontend/options.h"
 #include "runtime/files.h"
 #include "runtime/ini.h"
 #include "runtime/world.h"
@@ -124,18 +126,14 @@ std::optional<std::string> proof_length_refusal(int64_t frames, size_t objects) 
 std::optional<std::string> proof_state_refusal(const RunRecord& r) {
   GameState fresh;
   const auto start = game_state_numbers(fresh);
-  const double colours[] = {255, 16711680, 32768, 8388736, 4235519};
-  const double shapes[] = {8, 5, 2, 12, 9, 0, 6, 13, 3};
-  const double backgrounds[] = {0, 16776960, 16711935, 4210752, 128};
-  auto among = [](double v, const auto& list) { return std::find(std::begin(list), std::end(list), v) != std::end(list); };
   for (const auto& [name, v] : r.state) {
     auto it = std::find_if(start.begin(), start.end(), [&](const auto& p) { return p.first == name; });
     if (it == start.end()) return "names " + name + ", which the game does not have";
     bool ok;
-    if (name == "c1" || name == "c2" || name == "c3") ok = among(v, colours);
-    else if (name == "shape") ok = among(v, shapes);
+    if (name == "c1" || name == "c2" || name == "c3") ok = trail_colour_caption(v) != nullptr;
+    else if (name == "shape") ok = trail_shape_caption(v) != nullptr;
     else if (name == "size") ok = v >= 0 && v <= 5;
-    else if (name == "BG") ok = among(v, backgrounds);
+    else if (name == "BG") ok = background_caption(v) != nullptr;
     else ok = v == it->second;
     if (!ok) return "sets " + name + " to " + format_number(v) + ", which no run of a shared level begins with";
   }
