@@ -129,8 +129,8 @@ TEST(LevelsCheck, PortalDestinationsMustLandInFreeSpaceInsideTheScene) {
     ASSERT_TRUE(def) << err;
     def->name = "fixture_level";
     def->source = "fixture";
+    def->layout.back().props = {{"xx", c.xx}, {"yy", c.yy}};
     run.w.add_scene(std::move(*def));
-    run.w.add_creation_code("fixture_level", [c](World& w) { set_portal_destinations(w, {{c.xx, c.yy}}); });
     const auto problems = levels::check_layout(run, "fixture_level");
     if (std::string(c.expected).empty()) {
       EXPECT_TRUE(problems.empty()) << c.xx << "," << c.yy << ": " << (problems.empty() ? "" : problems[0]);
@@ -141,18 +141,25 @@ TEST(LevelsCheck, PortalDestinationsMustLandInFreeSpaceInsideTheScene) {
   }
 }
 
-// The portals of the two levels with destination tables: one placed portal
-// per row, so that no row is left without a portal that uses it.
-TEST(LevelsCheck, TheFourthAndSixthLevelsPlaceOnePortalPerTableRow) {
-  levels::GameRun run;
+// The levels carry their portals' destinations and what their start sets in
+// their layouts, so a copy of a level under another name plays the same.
+TEST(LevelsCheck, ACopyOfALevelUnderAnotherNameKeepsItsPortalsAndFrameRate) {
+  test::TempDir d;
+  auto j = nlohmann::json::parse(read_file(std::string(ZANTREL_ASSET_DIR) + "/scenes/level_four.tmj").value_or(""));
+  for (auto& p : j["properties"])
+    if (p["name"] == "name") p["value"] = "my_copy";
+  d.write("my_copy.tmj", j.dump());
+  levels::GameRun run(d.file("my_copy.tmj"));
   ASSERT_TRUE(run.ok()) << run.error;
-  const std::pair<const char*, size_t> levels_with_tables[] = {{"level_four", level_four_portals().size()},
-                                                               {"level_six", level_six_portals().size()}};
-  for (const auto& [level, rows] : levels_with_tables) {
-    size_t portals = 0;
-    for (const Placed& p : run.w.scene_def(level)->layout) portals += p.kind == "portal";
-    EXPECT_EQ(portals, rows) << level;
-  }
+  EXPECT_TRUE(levels::check_layout(run, "my_copy").empty());
+  run.w.frame_rate = 30;
+  run.start("my_copy");
+  run.w.step();
+  EXPECT_EQ(run.w.frame_rate, 50);
+  EXPECT_EQ(G().Which, 5);
+  // The portals near the start exist by now (the others come in as the byte nears them).
+  ASSERT_FALSE(run.w.all<portal>().empty());
+  for (portal* p : run.w.all<portal>()) EXPECT_TRUE(p->has_destination()) << p->x << ", " << p->y;
 }
 
 }  // namespace

@@ -292,6 +292,15 @@ std::optional<SceneDef> parse_map(const std::string& text, const std::string& st
   }
   double bg = 0;
   if (prop_number(props, "background", bg)) def.background = clamp_to<Colour>(bg);
+  double start_value = 0;
+  if (prop_number(props, "which", start_value)) {
+    if (start_value >= 0 && start_value <= 9 && start_value == std::floor(start_value)) def.which = start_value;
+    else def.warnings.push_back("map property which is not a whole number from 0 to 9, and is ignored");
+  }
+  if (prop_number(props, "frame_rate", start_value)) {
+    if (start_value >= 1 && start_value <= 240) def.frame_rate = start_value;
+    else def.warnings.push_back("map property frame_rate is not from 1 to 240 frames a second, and is ignored");
+  }
 
   // Tiles with a kind (a type, or a "kind" property) place entities from
   // tile layers; tile objects take their kind, picture size and alignment

@@ -38,6 +38,9 @@ struct SceneDef {
   double width = 640, height = 480;
   View view0;
   Colour background = 0;
+  // What the scene's start sets, from the map properties `which` and
+  // `frame_rate`; unset keeps what the scene before set.
+  std::optional<double> which, frame_rate;
   std::vector<Placed> layout;
   std::map<std::string, Path> paths;  // polylines of the layout, by name
   std::string source;  // file it came from

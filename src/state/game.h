@@ -53,6 +53,10 @@ bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* e
 // scene of the same name; false with a one-line error, the list unchanged.
 bool load_extra_scene(World& w, const std::string& file, std::string& error, std::string& scene_name);
 
+// Creation code that sets Which and the frame rate from the scene's layout
+// (its map properties which and frame_rate), read as the scene starts.
+void add_layout_creation_code(World& w, const std::string& scene);
+
 // Adds creation code to a scene, run after the scene table's own row (the
 // portal tables of level_four and level_six, for example). Call it from a
 // subsystem's register function.

@@ -119,8 +119,23 @@ bool check_asset_dir(const std::string& dir, std::string& error) {
 
 namespace {
 
-// Creation code: Which and the game-wide frame rate per scene. Scenes without
-// a row keep both as they were.
+}  // namespace
+
+void add_layout_creation_code(World& w, const std::string& scene) {
+  // Read when the scene starts, so a layout loaded again brings its own.
+  w.add_creation_code(scene, [scene](World& world) {
+    const SceneDef* def = world.scene_def(scene);
+    if (!def) return;
+    if (def->which) G().Which = *def->which;
+    if (def->frame_rate) world.frame_rate = *def->frame_rate;
+  });
+}
+
+namespace {
+
+// Creation code: Which and the game-wide frame rate per scene. A level's
+// come from its layout (map properties which and frame_rate); the menus'
+// are here. Scenes without either keep both as they were.
 void register_creation_code(World& w) {
   auto set = [&](const char* scene, double which, double fps) {
     w.add_creation_code(scene, [which, fps](World& world) {
@@ -130,15 +145,8 @@ void register_creation_code(World& w) {
   };
   set("room_title_screen", 0, 50);
   set("room_namebox", 0, -1);
-  set("level_one", 2, 50);
-  set("level_two", 3, 60);
-  set("level_three", 4, 60);
-  set("level_five", 6, -1);
-  set("level_seven", 8, -1);
-  // level_four and level_six set their portal tables too; the elements
-  // subsystem adds those to the same creation code.
-  set("level_four", 5, 50);
-  set("level_six", 7, -1);
+  for (const SceneDef& def : w.scenes())
+    if ((def.which || def.frame_rate) && w.creation_code_count(def.name) == 0) add_layout_creation_code(w, def.name);
   // The logo scene creates its logo at the middle of the scene.
   w.add_creation_code("room_logo", [](World& world) {
     world.create("logo", world.scene_width() / 2, world.scene_height() / 2);
@@ -187,7 +195,11 @@ bool load_extra_scene(World& w, const std::string& file, std::string& error, std
   }
   scene_name = def->name;
   warn_unknown_kinds(*def, file);
+  // A scene the list does not hold yet (a copy of a level under a name of
+  // its own) still takes its start from its layout.
+  const bool known = w.scene_def(def->name) != nullptr;
   w.add_scene(std::move(*def));
+  if (!known && w.creation_code_count(scene_name) == 0) add_layout_creation_code(w, scene_name);
   return true;
 }
 
