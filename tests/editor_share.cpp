@@ -170,6 +170,12 @@ TEST_F(SharedLevels, TheReplayViewerRefusesLayoutsNoEditorMakes) {
          return j.dump();
        }(),
        "larger than the level creator's 2560 x 960"},
+      {[&] {
+         nlohmann::json j = nlohmann::json::parse(exported_);
+         j["properties"].push_back({{"name", "which"}, {"type", "int"}, {"value", 9}});
+         return j.dump();
+       }(),
+       "sets the level number its win unlocks"},
   };
   test::TempDir dir;
   for (const auto& [text, why] : bad) {

@@ -345,6 +345,10 @@ SharedCheck check_shared_level_layout(const std::string& text) {
     return refuse("is " + format_number(def->width) + " x " + format_number(def->height) +
                   ", larger than the level creator's " + format_number(editor::kEditorSceneWidth) + " x " +
                   format_number(editor::kEditorSceneHeight));
+  // The level number a win unlocks and the frame rate are the game's own
+  // levels' to set; the editor writes neither.
+  if (def->which) return refuse("sets the level number its win unlocks, which the editor never writes");
+  if (def->frame_rate) return refuse("sets its own frame rate, which the editor never writes");
   const View& v = def->view0;
   if (!(v.x >= 0 && v.y >= 0 && v.width > 0 && v.height > 0 && v.x + v.width <= def->width + kEdge &&
         v.y + v.height <= def->height + kEdge))
