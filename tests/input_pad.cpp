@@ -196,16 +196,23 @@ TEST(PadMappingsFile, ThousandsOfLinesStartAtOnceAndAnOversizedFileIsSaid) {
   save.write("gamecontrollerdb.txt", text);
   // A window on SDL's dummy driver: mappings are read only with a window.
   const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + std::string(ZANTREL_BIN) +
-                          " --frames 2 --save-dir " + save.str();
-  const auto start = std::chrono::steady_clock::now();
-  const test::CommandResult r = test::run_command(cmd);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                          " --frames 2 --save-dir ";
+  auto timed = [&](const std::string& dir, test::CommandResult& r) {
+    const auto start = std::chrono::steady_clock::now();
+    r = test::run_command(cmd + dir);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  test::TempDir empty;
+  test::CommandResult r, bare;
+  const double without = timed(empty.str(), bare), with = timed(save.str(), r);
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_LT(seconds, 5) << "60,944 mappings took 11.7 s to start before";
+  // Measured against the same start without the file (the build may be a
+  // sanitizer's): before, the file alone added 11.4 s to a 0.3 s start.
+  EXPECT_LT(with, without + 2) << "with the file " << with << " s, without " << without << " s";
   EXPECT_EQ(r.out.find("mappings"), std::string::npos) << r.out;
 
   save.write("gamecontrollerdb.txt", std::string(PadMappings::kMaxBytes + 1, '#'));
-  const test::CommandResult big = test::run_command(cmd);
+  const test::CommandResult big = test::run_command(cmd + save.str());
   EXPECT_EQ(big.status, 0) << big.out;
   EXPECT_NE(big.out.find("gamecontrollerdb.txt are not used: larger than 4194304 bytes"), std::string::npos) << big.out;
 }
