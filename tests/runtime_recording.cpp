@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
+#include "runtime/dump.h"
 #include "runtime/input.h"
+#include "state/game.h"
 #include "player_support.h"
 #include "test_support.h"
 
@@ -256,20 +258,32 @@ struct Played {
   std::string dump;
 };
 
-// Plays `script` on level_one from its first frame, recording it.
+// Plays `script` on level_one from its first frame, recording it. The world
+// is made as a replay's is (the layouts already loaded, saves in memory), so
+// a few hundred runs stay quick.
 Played play_recorded(const std::string& script, int frames) {
   Played out;
-  test::TestWorld t;
+  if (!loaded_game_layouts()) test::TestWorld loaded;  // the game's layouts, read once
+  reset_game_state();
+  World w;
+  GameSetup s;
+  s.replay_world = true;
+  std::string err;
+  EXPECT_TRUE(setup_game(w, s, err)) << err;
+  w.rng.reseed(1);
+  w.pump_platform_input = false;
   InputTape tape;
-  tape.watch(t.w);
+  tape.watch(w);
   std::vector<ScriptEvent> recorded;
-  t.w.recording = &recorded;
-  t.script(script);
-  t.start("level_one");
-  t.run(frames);
+  w.recording = &recorded;
+  auto parsed = parse_input_script(script, err);
+  EXPECT_TRUE(parsed) << err;
+  if (parsed) w.set_script(std::move(*parsed));
+  w.start(w.scene_index("level_one"));
+  for (int i = 0; i < frames; ++i) w.step();
   for (const ScriptEvent& e : recorded) out.recorded += format_script_event(e) + "\n";
   out.tape = std::move(tape.frames);
-  out.dump = t.dump().dump(1);
+  out.dump = dump_world(w).dump(1);
   return out;
 }
 
