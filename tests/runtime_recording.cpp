@@ -329,7 +329,14 @@ std::string random_script(std::mt19937& rng, int frames) {
 }
 
 TEST(RuntimeRecording, EveryScriptRecordsToAScriptThatRecordsToItself) {
-  constexpr int kRuns = 100, kFrames = 240;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers look for faults of memory and threads, which a few runs
+  // show as well as many; a run costs them some fifty times as much.
+  constexpr int kRuns = 6;
+#else
+  constexpr int kRuns = 100;
+#endif
+  constexpr int kFrames = 240;
   std::mt19937 rng(2027);
   int exact = 0;
   for (int run = 0; run < kRuns; ++run) {
