@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <nlohmann/json.hpp>
 #include "editor/drop_check.h"
+#include "editor/level_kinds.h"
 #include "editor/share.h"
 #include "progression/runs.h"
 #include "runtime/files.h"
@@ -268,6 +269,12 @@ TEST(SharedLevelCheck, AProofLongerThanItsLevelAllowsIsRefusedUnplayed) {
   view.height = 480;
   const SharedCheck big = check_shared_level_text(shared_level_json(huge, 32000, 32000, view, ""));
   EXPECT_NE(big.message.find("larger than the level creator's"), std::string::npos) << big.message;
+  // The bounds are the level creator's own scene.
+  std::string err;
+  auto editor_scene = load_tiled_scene(test::test_dir() + "/../assets/scenes/rm_level_creator_one.tmj", err);
+  ASSERT_TRUE(editor_scene) << err;
+  EXPECT_EQ(editor_scene->width, editor::kEditorSceneWidth);
+  EXPECT_EQ(editor_scene->height, editor::kEditorSceneHeight);
 }
 
 // A dropped level is checked on a thread of its own: the game goes on
