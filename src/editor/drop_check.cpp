@@ -77,7 +77,7 @@ void DroppedLevels::poll() {
   if (i.running && i.finished) {
     i.worker.join();
     i.running = false;
-    show_notice(i.w, keep_shared_level(i.w.save_dir, i.path, i.text, i.result).message);
+    show_notice(i.w, keep_shared_level(i.w.save_area(), i.path, i.text, i.result).message);
   }
   if (!i.running && !i.queue.empty()) {
     i.start(i.queue.front());

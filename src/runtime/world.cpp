@@ -550,8 +550,12 @@ std::string World::save_path(std::string_view file) const {
 
 bool World::save_file_exists(std::string_view file) const {
   if (memory_saves_) return memory_saves_->find(file) != memory_saves_->end();
-  std::string p = save_path(file);
-  return !p.empty() && file_exists(p);
+  return is_plain_file_name(file) && save_area().exists(file);
+}
+
+SaveArea World::save_area() const {
+  finish_background_saves();
+  return SaveArea(save_dir, &save_report_);
 }
 
 void World::keep_saves_in_memory() {
@@ -560,24 +564,22 @@ void World::keep_saves_in_memory() {
 }
 
 std::optional<std::string> World::read_save_file(std::string_view file, size_t max_bytes) const {
+  if (!is_plain_file_name(file)) return std::nullopt;
   if (memory_saves_) {
     auto it = memory_saves_->find(file);
     if (it == memory_saves_->end() || it->second.size() > max_bytes) return std::nullopt;
     return it->second;
   }
-  const std::string path = save_path(file);
-  if (path.empty()) return std::nullopt;
-  return read_file(path, max_bytes);
+  return save_area().read(file, max_bytes);
 }
 
 bool World::write_save_file(std::string_view file, std::string_view bytes) {
+  if (!is_plain_file_name(file)) return false;
   if (memory_saves_) {
-    if (!is_plain_file_name(file)) return false;
     (*memory_saves_)[std::string(file)] = std::string(bytes);
     return true;
   }
-  const std::string path = save_path(file);
-  return !path.empty() && ensure_dir(save_dir) && write_file_atomic(path, bytes);
+  return save_area().write(file, bytes) == SaveStatus::Ok;
 }
 
 void World::set_fullscreen(bool on) {
@@ -594,47 +596,33 @@ bool World::open_url(const std::string& url) {
 
 // ---- INI files --------------------------------------------------------------------
 
-namespace {
-
-// Each distinct damaged content gets a copy of its own: "<file>.damaged",
-// then "<file>.damaged.2" up to ".5"; once all are taken the oldest goes.
-// A content already kept is not kept twice.
-void keep_damaged_copy(World& w, const std::string& file, const std::string& content) {
-  constexpr int kCopies = 5;
-  std::string free_slot, oldest;
-  std::filesystem::file_time_type oldest_time = std::filesystem::file_time_type::max();
-  for (int i = 1; i <= kCopies; ++i) {
-    const std::string path = w.save_path(file + ".damaged" + (i == 1 ? "" : "." + std::to_string(i)));
-    if (path.empty()) return;
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
-      if (free_slot.empty()) free_slot = path;
-      continue;
-    }
-    if (read_file(path, content.size()) == content) return;
-    auto t = std::filesystem::last_write_time(path, ec);
-    if (!ec && t < oldest_time) {
-      oldest_time = t;
-      oldest = path;
-    }
-  }
-  const std::string& target = free_slot.empty() ? oldest : free_slot;
-  if (!target.empty()) write_file_atomic(target, content);
-}
-
-}  // namespace
-
 IniHandle::IniHandle(World& w, std::string file) : w_(w), file_(std::move(file)) {
   if (!is_plain_file_name(file_)) {
     readable_ = false;
     return;
   }
-  if (!w_.save_file_exists(file_)) return;
+  if (w_.saves_in_memory()) {
+    // A replay's world: its save area is a map in memory.
+    if (!w_.save_file_exists(file_)) return;
+    auto text = w_.read_save_file(file_, 4u << 20);
+    if (text) {
+      ini_ = IniFile::parse(*text);
+      if (ini_.skipped_lines > 0) damaged_ = std::move(*text);
+    }
+    return;
+  }
+  const SaveArea area = w_.save_area();
+  const SaveKind kind = area.kind(file_);
+  if (kind == SaveKind::None) return;
   // A file we cannot read whole is never written over: its contents may
   // still matter to the player.
-  auto text = w_.read_save_file(file_, 4u << 20);
+  std::string why = kind == SaveKind::Folder ? "it is a folder"
+                    : kind == SaveKind::Link   ? "it is a link to nothing"
+                                               : "it is not a regular file";
+  auto text = kind == SaveKind::File ? area.read(file_, 4u << 20, &why) : std::nullopt;
   if (!text) {
     readable_ = false;
+    unreadable_ = why + ", so it is not written over";
     return;
   }
   ini_ = IniFile::parse(*text);
@@ -660,11 +648,16 @@ bool IniHandle::close() {
   if (!open_) return true;
   open_ = false;
   if (!dirty_) return true;
-  if (!readable_) return false;
+  if (w_.saves_in_memory()) return w_.write_save_file(file_, ini_.serialise());
+  const SaveArea area = w_.save_area();
+  if (!readable_) {
+    if (!unreadable_.empty()) area.say_failure(file_, unreadable_);
+    return false;
+  }
   // Writing drops the lines we could not read: keep the file as it was
   // beside it first, so nothing the player had is lost.
-  if (!damaged_.empty() && !w_.saves_in_memory()) keep_damaged_copy(w_, file_, damaged_);
-  return w_.write_save_file(file_, ini_.serialise());
+  if (!damaged_.empty()) area.keep_damaged_copy(file_, damaged_);
+  return area.write(file_, ini_.serialise()) == SaveStatus::Ok;
 }
 
 }  // namespace zt

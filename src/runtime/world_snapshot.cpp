@@ -1098,9 +1098,10 @@ bool World::save_snapshot_in_background(const std::string& file) {
   if (memory_saves_) return save_snapshot(file);  // no disk to wait for
   // The path made here, not by save_path, which would wait for the last one.
   const std::string path = is_plain_file_name(file) ? save_dir + "/" + file : std::string();
-  bool ok = !path.empty() && fits_in_snapshot(*this) && ensure_dir(save_dir) && may_write_over(path);
+  bool ok = !path.empty() && fits_in_snapshot(*this) && SaveArea(save_dir, &save_report_).make_folder(".") &&
+            may_write_over(path);
   if (ok) {
-    if (!save_writer_) save_writer_ = std::make_unique<SaveWriter>(save_write_);
+    if (!save_writer_) save_writer_ = std::make_unique<SaveWriter>(save_write_, &save_report_);
     save_writer_->put(path, snapshot_bytes());
   }
   trace_event("snapshot", {{"action", std::string("save")}, {"file", file}, {"ok", ok}});

@@ -2,6 +2,7 @@
 #include <mutex>
 #include "state/controls.h"
 #include "state/menu_focus.h"
+#include "state/save_notices.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "state/game_state.h"
 #include "state/init.h"
 #include "state/subsystems.h"
+#include "story/dialogue.h"
 
 namespace zt {
 
@@ -223,8 +225,9 @@ bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* e
   if (s.replay_world) {
     w.keep_saves_in_memory();
   } else {
-    // Half-written saves of runs killed mid-write would otherwise pile up.
-    remove_stale_temp_files(w.save_dir);
+    // Half-written saves of runs killed mid-write, and the scratch data of
+    // killed runs, would otherwise pile up in every folder of the save area.
+    SaveArea(w.save_dir).clean();
   }
   if (reuse) {
     for (const SceneDef& def : *reuse) w.add_scene(def);
@@ -244,6 +247,8 @@ bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* e
     w.add_creation_code(scene, fn);
   }
   install_menu_focus(w);
+  install_dialogue_memory(w);
+  install_save_notices(w);
   return true;
 }
 
