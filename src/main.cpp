@@ -271,6 +271,7 @@ int main(int argc, char** argv) {
   // A recorded run plays in a save area of its own, in memory, unless one is
   // given: nothing it does touches the player's saves.
   setup.replay_world = replay && o.save_dir.empty();
+  if (setup.replay_world) setup.save_dir.clear();  // no folder: nothing outside the memory is reached
   setup.extra_scene_file = o.scene_file;
   if (!setup.replay_world && !zt::ensure_dir(setup.save_dir))
     std::cerr << "zantrel: cannot create the save folder " << setup.save_dir << "; progress will not be kept\n";
@@ -368,8 +369,9 @@ int main(int argc, char** argv) {
     drawn = world.last_frame_shown();
     if (world.quit_requested) break;
     // A shared level dropped on the window is checked on a thread of its own
-    // and kept like --import.
-    for (const std::string& file : platform->take_dropped_files()) dropped.drop(file);
+    // and kept like --import (not by the replay viewer, which keeps nothing).
+    for (const std::string& file : platform->take_dropped_files())
+      if (!replay) dropped.drop(file);
     dropped.poll();
     if (watch)
       if (auto said = watch->frame(world)) zt::show_notice(world, *said);
