@@ -1118,6 +1118,14 @@ bool World::load_snapshot(const std::string& file) {
   return ok;
 }
 
+bool World::load_snapshot_bytes(std::string bytes) {
+  Parsed p;
+  std::string err;
+  if (!parse(*this, bytes, p, err)) return false;
+  pending_ = {Pending::Load, -1, std::move(bytes)};
+  return true;
+}
+
 std::optional<World::SnapshotContents> World::peek_snapshot(const std::string& file) const {
   std::optional<std::string> bytes = read_save_file(file, kMaxSnapshot);
   Parsed p;
