@@ -7,9 +7,12 @@
 //   hostile_level --fill OUT FRAMES   the fullest level the level creator can
 //                                     make: a wall, a floor and a ceiling spike
 //                                     in every cell of its scene
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 #include "editor/share.h"
 #include "progression/runs.h"
@@ -38,13 +41,18 @@ int main(int argc, char** argv) {
       for (double y = 0; y < height; y += 32)
         for (double x = 0; x < width; x += 32) layout.push_back(Placed{kind, x, y, {}});
   }
-  // A floor under the start, then walls spread over the whole scene.
+  // A floor under the start, then walls spread over the whole scene, one to
+  // a cell (as the level creator places them).
   uint64_t s = 12345;
-  for (long i = 0; i < walls; ++i) {
+  std::set<std::pair<double, double>> taken;
+  for (long i = 0; i < walls && taken.size() < static_cast<size_t>(side / 32) * static_cast<size_t>(side / 32);) {
     s = s * 6364136223846793005ull + 1442695040888963407ull;
-    const double x = i < 40 ? 32.0 * static_cast<double>(i) : static_cast<double>((s >> 20) % static_cast<uint64_t>(side / 32)) * 32;
-    const double y = i < 40 ? 160.0 : static_cast<double>((s >> 40) % static_cast<uint64_t>(side / 32)) * 32;
+    const long floor = std::min<long>(40, static_cast<long>(side / 32));
+    const double x = i < floor ? 32.0 * static_cast<double>(i) : static_cast<double>((s >> 20) % static_cast<uint64_t>(side / 32)) * 32;
+    const double y = i < floor ? 160.0 : static_cast<double>((s >> 40) % static_cast<uint64_t>(side / 32)) * 32;
+    if (!taken.emplace(x, y).second) continue;
     layout.push_back(Placed{"wall", x, y, {}});
+    ++i;
   }
   layout.push_back(Placed{"go", 0, 0, {}});
   View view;
