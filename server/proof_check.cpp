@@ -18,21 +18,20 @@
 
 namespace zs {
 
-std::vector<std::string> check_command(const std::string& game, const std::string& level_file,
-                                       const std::string& save_dir) {
-  return {game, "--import", level_file, "--save-dir", save_dir};
+std::vector<std::string> check_command(const std::string& game, const std::string& level_file) {
+  return {game, "--check-level", level_file};
 }
 
 namespace {
 
-// The last line the game wrote, without its "zantrel: " and the file's name.
+// The last line the game wrote, without what it begins with.
 std::string reason_of(const std::string& output) {
   std::string line;
   size_t end = output.size();
   while (end > 0 && (output[end - 1] == '\n' || output[end - 1] == '\r')) --end;
   const size_t start = output.rfind('\n', end == 0 ? 0 : end - 1);
   line = output.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
-  for (const char* prefix : {"zantrel: ", "refused level.tmj: "})
+  for (const char* prefix : {"zantrel: ", "refused: ", "refused level.tmj: "})
     if (line.rfind(prefix, 0) == 0) line.erase(0, std::strlen(prefix));
   for (char& c : line)
     if (static_cast<unsigned char>(c) < 0x20) c = ' ';
@@ -129,6 +128,8 @@ CheckResult read_check_output(int exit_status, bool signalled, int signal, const
     r.reason = "proof holds";
     return r;
   }
+  // 1: refused; 2: a file the game could not take at all; 3 (no game data) and
+  // anything else: the server's own fault, not the upload's.
   r.kind = exit_status == 1 || exit_status == 2 ? CheckResult::Refused : CheckResult::Failed;
   r.reason = reason_of(output);
   if (r.reason.empty()) r.reason = "its proof check ended with status " + std::to_string(exit_status);
@@ -159,13 +160,9 @@ CheckResult ProofChecker::check(const std::string& level_text) const {
       return fail;
     }
   }
-  if (mkdir((dir.path() + "/save").c_str(), 0700) != 0) {
-    fail.reason = "no save area for the check";
-    return fail;
-  }
   // Everything the child needs is made before fork: after it, in a threaded
   // server, only async-signal-safe calls are allowed.
-  const std::vector<std::string> args = check_command(game_, "level.tmj", "save");
+  const std::vector<std::string> args = check_command(game_, "level.tmj");
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

@@ -1,4 +1,5 @@
-// The proof check of an upload: the game's own headless replay, run as a
+// The proof check of an upload: the game's own headless replay (zantrel
+// --check-level, the same check its import makes), run as a
 // child process in a scratch folder of its own, with limits on its processor
 // time, wall time, memory, file size, open files and output, a clean
 // environment and no inherited file descriptors. A hostile upload costs at
@@ -34,9 +35,9 @@ struct CheckResult {
   int deaths = 0;
 };
 
-// The command that checks a shared level file, with a save area of its own.
-std::vector<std::string> check_command(const std::string& game, const std::string& level_file,
-                                       const std::string& save_dir);
+// The command that checks a shared level file: the game's own one check
+// (the import's, keeping nothing), which prints one line.
+std::vector<std::string> check_command(const std::string& game, const std::string& level_file);
 
 class ProofChecker {
  public:

@@ -128,12 +128,15 @@ TEST_P(ServerApi, UploadsThatAreNotProvenAreRefusedWithAReasonAndNothingIsStored
   ASSERT_EQ(c.Post("/api/levels", player(key_of(9)), good, "application/json")->status, 201);
 
   json moved = json::parse(good);
-  moved["layers"][0]["objects"][3]["x"] = moved["layers"][0]["objects"][3]["x"].get<double>() + 32;
+  auto& spike = moved["layers"][0]["objects"][19];  // the spike, moved one cell along to where nothing stands
+  EXPECT_EQ(spike["type"], "spike");
+  spike["x"] = spike["x"].get<double>() + 32;
   json foreign = json::parse(good);
   foreign["layers"][0]["objects"][1]["type"] = "next";
   json two_starts = json::parse(good);
-  two_starts["layers"][0]["objects"].insert(two_starts["layers"][0]["objects"].begin(),
-                                            two_starts["layers"][0]["objects"][0]);
+  json start = two_starts["layers"][0]["objects"][0];
+  start["x"] = start["x"].get<double>() + 64;
+  two_starts["layers"][0]["objects"].insert(two_starts["layers"][0]["objects"].begin(), start);
   json with_props = json::parse(good);
   with_props["layers"][0]["objects"][2]["properties"] = json::parse(R"([{"name":"angle","type":"float","value":45}])");
   json renamed = json::parse(good);
@@ -164,7 +167,7 @@ TEST_P(ServerApi, UploadsThatAreNotProvenAreRefusedWithAReasonAndNothingIsStored
       {"two starts", two_starts.dump(), 422, "player starts, not one"},
       {"properties on an object", with_props.dump(), 422, "sets properties on its"},
       {"a listed scene's name", renamed.dump(), 422, "not a shared level"},
-      {"wider than a shared level", huge.dump(), 422, "larger than a shared level can be"},
+      {"wider than a shared level", huge.dump(), 422, "larger than"},
       {"a proof of another scene", edit_proof(other, "# scene user_level", "# scene level_one"), 422,
        "run of another scene"},
       {"no proof", no_proof.dump(), 422, "carries no proof"},

@@ -25,7 +25,7 @@ TEST(ProofCheck, TheChildSeesOnlyItsScratchFolderAndIsRemovedAfter) {
   const int fd = open(dir.file("held.txt").c_str(), O_CREAT | O_WRONLY, 0600);  // inherited unless closed
   ASSERT_GE(fd, 3);
   const std::string game = fake_game(dir, "snoop",
-                                     "ls level.tmj save >/dev/null || exit 3\n"
+                                     "ls level.tmj >/dev/null || exit 3\n"
                                      "[ -e /proc/$$/fd/" + std::to_string(fd) + " ] && f=open || f=closed\n"
                                      "cat " + data.file("levels.db") + " >/dev/null 2>&1 && d=seen || d=hidden\n"
                                      "echo \"zantrel: refused level.tmj: $PWD ${ZANTREL_SERVER_SECRET:-none} $f $d $*\"\n"
@@ -40,7 +40,7 @@ TEST(ProofCheck, TheChildSeesOnlyItsScratchFolderAndIsRemovedAfter) {
   EXPECT_EQ(r.reason.rfind(scratch.str() + "/check-", 0), 0u) << r.reason;
   // The data folder is covered where the machine has user namespaces (this one says which).
   const std::string data_seen = zs::ProofChecker::isolation_available() ? "hidden" : "seen";
-  EXPECT_NE(r.reason.find(" none closed " + data_seen + " --import level.tmj --save-dir save"), std::string::npos)
+  EXPECT_NE(r.reason.find(" none closed " + data_seen + " --check-level level.tmj"), std::string::npos)
       << r.reason;
   EXPECT_TRUE(std::filesystem::is_empty(scratch.path)) << "the scratch folder goes with the check";
 }
@@ -69,12 +69,14 @@ TEST(ProofCheck, LimitsStopAChildThatRunsOnOrFloodsItsOutput) {
     EXPECT_LE(r.reason.size(), 300u) << k.what;
   }
   // The game's own answers are read as it gives them.
-  EXPECT_EQ(zs::read_check_output(0, false, 0, "zantrel: imported level.tmj into slot 1 (proof holds: goal in 155 "
-                                               "frames (3.10 s), 2 deaths)\n").frames, 155);
-  EXPECT_EQ(zs::read_check_output(0, false, 0, "zantrel: imported level.tmj into slot 1 (proof holds: goal in 155 "
-                                               "frames (3.10 s), 2 deaths)\n").deaths, 2);
-  EXPECT_EQ(zs::read_check_output(1, false, 0, "zantrel: refused level.tmj: has no goal\n").reason, "has no goal");
+  const zs::CheckResult held = zs::read_check_output(0, false, 0, "ok: proof holds: goal in 155 frames (3.10 s), 2 deaths\n");
+  EXPECT_EQ(held.kind, zs::CheckResult::Held);
+  EXPECT_EQ(held.frames, 155);
+  EXPECT_EQ(held.deaths, 2);
+  EXPECT_EQ(zs::read_check_output(1, false, 0, "refused: has no goal\n").reason, "has no goal");
   EXPECT_EQ(zs::read_check_output(0, false, 0, "nothing said\n").kind, zs::CheckResult::Failed);
+  EXPECT_EQ(zs::read_check_output(3, false, 0, "zantrel: no game data in /x\n").kind, zs::CheckResult::Failed)
+      << "the server's fault, not the upload's";
 }
 
 TEST(CheckQueue, WorkBeyondTheQueuesLengthIsRefusedAtOnce) {
