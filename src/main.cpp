@@ -157,7 +157,7 @@ std::string default_save_dir() {
 }
 
 bool write_text_file(const std::string& path, const std::string& text) {
-  std::ofstream f(path, std::ios::binary);
+  std::ofstream f(zt::fs_path(path), std::ios::binary);
   f << text;
   return static_cast<bool>(f);
 }

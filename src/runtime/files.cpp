@@ -1,9 +1,11 @@
 #include "runtime/files.h"
+#ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +65,9 @@ bool is_plain_file_name(std::string_view name) {
   return true;
 }
 
+// Windows writes, reads and tidies the save area through its own file API
+// (files_windows.cpp); these are the POSIX forms.
+#ifndef _WIN32
 namespace {
 
 // Temporary files are "<target name>.zttmp-<pid>-<16 hex digits>": the pid
@@ -203,17 +208,25 @@ std::optional<std::string> read_file(const std::string& path, size_t max_bytes, 
   return data;
 }
 
+#endif  // !_WIN32
+
+std::filesystem::path fs_path(const std::string& utf8) {
+  // Read as UTF-8 everywhere; on Windows the narrow form would be the code page's.
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 bool file_exists(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
+  return std::filesystem::is_regular_file(fs_path(path), ec);
 }
 
 bool ensure_dir(const std::string& path) {
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return true;
-  return std::filesystem::create_directories(path, ec);
+  if (std::filesystem::is_directory(fs_path(path), ec)) return true;
+  return std::filesystem::create_directories(fs_path(path), ec);
 }
 
+#ifndef _WIN32
 int remove_stale_temp_files(const std::string& dir) {
   DIR* d = ::opendir(dir.c_str());
   if (!d) return 0;
@@ -244,5 +257,6 @@ int remove_stale_temp_files(const std::string& dir) {
   ::closedir(d);
   return removed;
 }
+#endif  // !_WIN32
 
 }  // namespace zt
