@@ -13,6 +13,7 @@
 #include "runtime/files.h"
 #include "editor/share.h"
 #include "progression/runs.h"
+#include "runtime/sdl/console.h"
 #include "runtime/sdl/sdl_platform.h"
 #include "runtime/sdl/sdl_text.h"
 #include "state/game.h"
@@ -152,7 +153,7 @@ std::string default_save_dir() {
   char* p = SDL_GetPrefPath("Zantrel", "zantrel");
   std::string dir = p ? p : ".";
   SDL_free(p);
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
   return dir;
 }
 
@@ -165,6 +166,14 @@ bool write_text_file(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  {
+    // Before anything is said: a window program on Windows has no console
+    // of its own unless one of these asks for it.
+    bool wants_console = false;
+    for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i)
+      wants_console = wants_console || std::string(argv[i]) == "--verbose" || std::string(argv[i]) == "--headless";
+    zt::attach_console(wants_console);
+  }
   Options o;
   if (int rc = parse_args(argc, argv, o); rc >= 0) return rc;
 

@@ -24,8 +24,8 @@ std::string safe_file_stem(std::string_view text) {
     bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
     out.push_back(ok ? static_cast<char>(c) : '_');
   }
-  if (out.empty()) out = "_";
-  if (is_reserved_device_name(out)) return "_" + out;
+  if (out.empty()) out.push_back('_');
+  if (is_reserved_device_name(out)) out.insert(out.begin(), '_');
   return out;
 }
 
@@ -213,6 +213,11 @@ std::optional<std::string> read_file(const std::string& path, size_t max_bytes, 
 std::filesystem::path fs_path(const std::string& utf8) {
   // Read as UTF-8 everywhere; on Windows the narrow form would be the code page's.
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string utf8_path(const std::filesystem::path& path) {
+  const std::u8string u = path.u8string();
+  return std::string(u.begin(), u.end());
 }
 
 bool file_exists(const std::string& path) {
