@@ -119,10 +119,10 @@ window() {  # waits for the game's window, at most 60 s
 }
 mkdir -p "$T/win-save"
 # The title, then a level with a click (a jump), a key (Escape pauses) and the pause screen.
-"$WIN" --verbose --seed 7 --frames 500 --save-dir "$T/win-save" --screenshot "$T/shots/title.png" \
+"$WIN" --verbose --seed 7 --frames 700 --save-dir "$T/win-save" --screenshot "$T/shots/title.png" \
   >"$T/title.out" 2>&1 &
 GAME=$!
-if id=$(window); then sleep 6; shot title; else echo "NO WINDOW for the title"; fail=1; fi
+if id=$(window); then sleep 10; shot title; else echo "NO WINDOW for the title"; fail=1; fi
 wait $GAME || { printf 'the title run failed: %s\n' "$(cat "$T/title.out")"; fail=1; }
 "$WIN" --verbose --seed 7 --frames 900 --scene level_one --save-dir "$T/win-save" --record "$T/live.txt" \
   --trace "$T/level.jsonl" --screenshot "$T/shots/pause.png" >"$T/level.out" 2>&1 &

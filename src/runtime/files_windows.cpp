@@ -1,6 +1,6 @@
 // The save area's writes, reads and tidying through the Windows file API:
 // names in UTF-16, a fresh temporary file flushed with FlushFileBuffers and
-// put in place by ReplaceFileW or MoveFileExW (replace, write through), and
+// put in place by MoveFileExW (replace, write through), and
 // reparse points (symbolic links, junctions) refused where a POSIX build
 // refuses links.
 #ifdef _WIN32
@@ -147,19 +147,13 @@ bool write_file_atomic(const std::string& path, std::string_view data) {
   bool ok = write_all(h, data);
   ok = FlushFileBuffers(h) && ok;  // on the disk before it takes the target's name
   ok = CloseHandle(h) && ok;
-  if (ok) {
-    // ReplaceFileW keeps what the player gave the old file (its attributes,
-    // its access rights); where it cannot, the plain rename over it, flushed
-    // through to the disk before it returns.
-    bool placed = had_old && ReplaceFileW(target.c_str(), tmp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                          nullptr, nullptr);
-    if (!placed)
-      placed = MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (placed) return true;
-  }
-  // The temporary file alone holds the new data and the target is still
-  // there as it was (or was never there): the failed write leaves no trace.
-  if (!had_old || GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) DeleteFileW(tmp.c_str());
+  // One rename over the old name, flushed through to the disk before it
+  // returns: a reader sees the old file or the new one. Not ReplaceFileW: it
+  // works on what the old name resolves to, and a link it failed to see as
+  // one (Wine shows a Unix link as a plain file) would lose the file linked.
+  if (ok && MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  DeleteFileW(tmp.c_str());  // the old file is as it was: the failed write leaves no trace
   return false;
 }
 
