@@ -17,6 +17,7 @@
 #include "runtime/sdl/sdl_platform.h"
 #include "runtime/sdl/sdl_text.h"
 #include "state/game.h"
+#include "state/scene_file_watch.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ const char* kUsage =
     "  --verbose           say which video, render and audio drivers are in use, and where the game data is\n"
     "  --frames N          stop after N frames\n"
     "  --scene NAME        after the start-up scene, go to scene NAME instead of the next one\n"
-    "  --scene-file FILE   load one extra scene layout from FILE and go there as --scene would\n"
+    "  --scene-file FILE   load one extra scene layout from FILE and go there as --scene would;\n"
+    "                      in a window, saving FILE again restarts its level with the new layout\n"
     "  --save-dir DIR      the save area\n"
     "  --seed N            seed of the random generator (default: taken from the clock)\n"
     "  --input FILE        scripted input, on top of live input\n"
@@ -309,6 +311,10 @@ int main(int argc, char** argv) {
     zt::install_editor_share(world);
   }
 
+  // A designer's loop: the layout saved again in Tiled is played at once.
+  std::optional<zt::SceneFileWatch> watch;
+  if (!o.headless && !replay && !o.scene_file.empty()) watch.emplace(o.scene_file, extra_scene);
+
   bool fast = false;  // the replay viewer's F: four frames to one
   // Headless, only the frame a screenshot shows is drawn.
   bool drawn = false;
@@ -328,6 +334,8 @@ int main(int argc, char** argv) {
     // A shared level dropped on the window is checked and kept like --import.
     for (const std::string& file : platform->take_dropped_files())
       zt::show_notice(world, zt::import_shared_level(world.save_dir, file).message);
+    if (watch)
+      if (auto said = watch->frame(world)) zt::show_notice(world, *said);
     if (shown) platform->pace(world.frame_rate);
   }
   zt::finish_run_records(world);

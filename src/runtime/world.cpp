@@ -34,6 +34,11 @@ void World::add_creation_code(const std::string& scene, CreationCode fn) {
   creation_[scene].push_back(std::move(fn));
 }
 
+size_t World::creation_code_count(const std::string& scene) const {
+  auto it = creation_.find(scene);
+  return it == creation_.end() ? 0 : it->second.size();
+}
+
 const SceneDef* World::scene_def(std::string_view name) const {
   int i = scene_index(name);
   return i < 0 ? nullptr : &scenes_[static_cast<size_t>(i)];

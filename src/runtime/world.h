@@ -95,6 +95,7 @@ class World {
   void add_scene(SceneDef def);  // appended to the scene list
   // Appends creation code to a scene; several run in the order added.
   void add_creation_code(const std::string& scene, CreationCode fn);
+  size_t creation_code_count(const std::string& scene) const;
   int scene_count() const { return static_cast<int>(scenes_.size()); }
   const SceneDef* scene_def(std::string_view name) const;
   int scene_index(std::string_view name) const;
