@@ -80,8 +80,9 @@ cmake -S . -B "$OUT/host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANTREL_TESTS=OFF 
 cmake --build "$OUT/host" -j"$JOBS" --target zantrel_paint >/dev/null
 "$OUT/host/zantrel_paint" ico "$OUT/zantrel.ico"
 
+# -O2, as the Linux build: GCC 12 at -O3 warns falsely (-Wrestrict) on string joins.
 cmake -S . -B "$OUT/game" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DZANTREL_WIN_PREFIX="$PREFIX" \
-  -DCMAKE_BUILD_TYPE=Release -DZANTREL_TESTS=OFF -DZANTREL_BENCH=OFF -DZANTREL_WIN_ICON="$OUT/zantrel.ico" >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANTREL_TESTS=OFF -DZANTREL_BENCH=OFF -DZANTREL_WIN_ICON="$OUT/zantrel.ico" >/dev/null
 cmake --build "$OUT/game" -j"$JOBS" --target zantrel
 
 # The zip: the program, its data, the fonts with their licence, the licences
