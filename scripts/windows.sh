@@ -19,16 +19,18 @@ NAME=zantrel-$VERSION-windows-x64
 sh scripts/deps.sh windows
 if [ "$(id -u)" -eq 0 ]; then AS_ROOT=""; else AS_ROOT="sudo"; fi
 
-# Debian's source packages: a deb-src line for the suites the binaries come from.
+# Debian's source packages: apt's own Debian entries again as deb-src, with
+# the same options (a second entry for the same archive must agree on them).
 if [ -z "$(apt-cache showsrc libsdl2 2>/dev/null | head -n1)" ]; then
-  list=/etc/apt/sources.list.d/zantrel-src.list
-  echo "Adding Debian's source archive to apt ($list)"
-  $AS_ROOT sh -c "cat > $list" <<'EOF'
-# Debian's source packages (apt-get source), for the cross builds of SDL.
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm-updates main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security bookworm-security main
-EOF
+  echo "Adding Debian's source archive to apt (/etc/apt/sources.list.d/zantrel-src.*)"
+  lines=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+    grep -E '^deb [^#]*debian' | sed 's/^deb /deb-src /' || true)
+  stanzas=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '
+    BEGIN { RS = ""; ORS = "\n\n" }
+    /(^|\n)Types:[^\n]*deb/ && /(^|\n)URIs:[^\n]*debian/ && !/(^|\n)Types:[^\n]*deb-src/ {
+      sub(/Types:[^\n]*/, "Types: deb-src"); print }' || true)
+  [ -n "$lines" ] && printf '%s\n' "$lines" | $AS_ROOT sh -c 'cat > /etc/apt/sources.list.d/zantrel-src.list'
+  [ -n "$stanzas" ] && printf '%s' "$stanzas" | $AS_ROOT sh -c 'cat > /etc/apt/sources.list.d/zantrel-src.sources'
   $AS_ROOT env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 fi
 
