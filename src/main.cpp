@@ -11,12 +11,15 @@
 #include "art/icon.h"
 #include "runtime/dump.h"
 #include "runtime/files.h"
+#include "runtime/save_area.h"
 #include "editor/share.h"
 #include "progression/runs.h"
+#include "progression/win.h"
 #include "runtime/sdl/console.h"
 #include "runtime/sdl/sdl_platform.h"
 #include "runtime/sdl/sdl_text.h"
 #include "state/game.h"
+#include "state/save_files.h"
 #include "state/scene_file_watch.h"
 
 namespace {
@@ -195,9 +198,13 @@ int main(int argc, char** argv) {
     script = std::move(*parsed);
   }
 
+  // Second worlds (the ghost, a proof being checked) keep their scratch data
+  // in the save area, where the next start cleans what a killed run left.
+  zt::use_scratch_of(o.save_dir.empty() ? default_save_dir() : o.save_dir);
+
   if (!o.export_to.empty()) {
     const zt::ImportResult r =
-        zt::export_proven_level(o.save_dir.empty() ? default_save_dir() : o.save_dir, 1, o.export_to);
+        zt::export_proven_level(zt::SaveArea(o.save_dir.empty() ? default_save_dir() : o.save_dir), 1, o.export_to);
     (r.ok ? std::cout : std::cerr) << "zantrel: " << r.message << "\n";
     return r.ok ? 0 : 1;
   }
@@ -205,7 +212,9 @@ int main(int argc, char** argv) {
     // Checked by replaying its proof headless, then kept; the game does not start.
     const std::string dir = o.save_dir.empty() ? default_save_dir() : o.save_dir;
     zt::ensure_dir(dir);
-    const zt::ImportResult r = zt::import_shared_level(dir, o.import);
+    // Its message says what went wrong in the save area, in its one line.
+    zt::SaveReport told_by_message(false);
+    const zt::ImportResult r = zt::import_shared_level(zt::SaveArea(dir, &told_by_message), o.import);
     (r.ok ? std::cout : std::cerr) << "zantrel: " << r.message << "\n";
     return r.ok ? 0 : 1;
   }
@@ -236,7 +245,7 @@ int main(int argc, char** argv) {
       std::cerr << "zantrel: " << o.replay << ": " << (text ? rerr : "cannot be read") << "\n";
       return 2;
     }
-    if (o.save_dir.empty()) o.save_dir = replay_save.emplace().path();
+    if (o.save_dir.empty()) o.save_dir = replay_save.emplace(default_save_dir()).path();
   }
 
   // Without its scene layouts the game would show a black window: refuse
@@ -257,6 +266,17 @@ int main(int argc, char** argv) {
   setup.extra_scene_file = o.scene_file;
   if (!zt::ensure_dir(setup.save_dir))
     std::cerr << "zantrel: cannot create the save folder " << setup.save_dir << "; progress will not be kept\n";
+  // One game a save area: two at once would each write over what the other
+  // kept. A replay in a scratch area of its own keeps nothing and needs none.
+  std::unique_ptr<zt::SaveAreaLock> save_lock;
+  if (!replay_save) {
+    std::string why;
+    save_lock = zt::SaveAreaLock::take(setup.save_dir, why);
+    if (!save_lock) {
+      std::cerr << "zantrel: " << why << "\n";
+      return 1;
+    }
+  }
   std::string err, extra_scene;
   bool data_fault = false;
   if (!zt::setup_game(world, setup, err, &extra_scene, &data_fault)) {
@@ -273,7 +293,7 @@ int main(int argc, char** argv) {
   zt::SdlOptions popts;
   popts.headless = o.headless;
   popts.override_dir = data_dir + "/overrides";
-  popts.pad_mappings_file = setup.save_dir + "/gamecontrollerdb.txt";
+  popts.pad_mappings_file = zt::SaveArea(setup.save_dir).path(zt::save_files::kPadMappings);
   popts.verbose = o.verbose;
   if (!o.headless) {
     zt::Canvas icon = zt::art::paint_icon(64);
@@ -333,11 +353,14 @@ int main(int argc, char** argv) {
     if (world.quit_requested) break;
     // A shared level dropped on the window is checked and kept like --import.
     for (const std::string& file : platform->take_dropped_files())
-      zt::show_notice(world, zt::import_shared_level(world.save_dir, file).message);
+      zt::show_notice(world, zt::import_shared_level(world.save_area(), file).message);
     if (watch)
       if (auto said = watch->frame(world)) zt::show_notice(world, *said);
     if (shown) platform->pace(world.frame_rate);
   }
+  // Closing the game on a win screen keeps the level won, as leaving it does
+  // (not for a replay watched: that win is not the player's).
+  if (world.quit_requested && !replay) zt::keep_won_level(world);
   zt::finish_run_records(world);
 
   int rc = 0;

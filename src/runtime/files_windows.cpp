@@ -138,7 +138,7 @@ bool write_file_atomic(const std::string& path, std::string_view data) {
   std::wstring tmp;
   HANDLE h = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 8 && h == INVALID_HANDLE_VALUE; ++attempt) {
-    if (!widen(path + kTempTag + std::to_string(GetCurrentProcessId()) + "-" + random_hex16(), tmp)) return false;
+    if (!widen(temp_file_name(path), tmp)) return false;
     // CREATE_NEW: made here and now, never an existing file or a link planted under this name.
     h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
@@ -188,6 +188,21 @@ std::optional<std::string> read_file(const std::string& path, size_t max_bytes, 
   return data;
 }
 
+std::string temp_file_name(std::string_view target) {
+  return std::string(target) + kTempTag + std::to_string(GetCurrentProcessId()) + "-" + random_hex16();
+}
+
+bool is_gone(long long pid) {
+  // A writer that still runs may be about to rename its file: leave it.
+  if (pid == static_cast<long long>(GetCurrentProcessId())) return true;
+  HANDLE proc = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (!proc) return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
+  DWORD code = 0;
+  const bool ended = GetExitCodeProcess(proc, &code) && code != STILL_ACTIVE;
+  CloseHandle(proc);
+  return ended;
+}
+
 int remove_stale_temp_files(const std::string& dir) {
   std::wstring wdir;
   if (!widen(dir, wdir)) return 0;
@@ -195,33 +210,8 @@ int remove_stale_temp_files(const std::string& dir) {
   HANDLE find = FindFirstFileW((wdir + L"\\*.zttmp-*").c_str(), &found);
   if (find == INVALID_HANDLE_VALUE) return 0;
   int removed = 0;
-  const std::string tag = kTempTag;
   do {
-    const std::string name = narrow(found.cFileName);
-    size_t at = name.rfind(tag);
-    if (at == std::string::npos || at == 0) continue;
-    std::string_view rest = std::string_view(name).substr(at + tag.size());  // "<pid>-<16 hex>"
-    size_t dash = rest.find('-');
-    if (dash == std::string_view::npos || dash == 0 || dash > 10 || rest.size() - dash - 1 != 16) continue;
-    unsigned long long pid = 0;
-    bool digits = true;
-    for (char c : rest.substr(0, dash)) {
-      if (c < '0' || c > '9') digits = false;
-      else pid = pid * 10 + static_cast<unsigned>(c - '0');
-    }
-    for (char c : rest.substr(dash + 1))
-      if (!std::isxdigit(static_cast<unsigned char>(c))) digits = false;
-    if (!digits || pid == 0 || pid > 0xffffffffull) continue;
-    // A writer that still runs may be about to rename its file: leave it.
-    bool gone = pid == GetCurrentProcessId();
-    if (!gone) {
-      HANDLE proc = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-      DWORD code = 0;
-      if (!proc) gone = GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
-      else gone = GetExitCodeProcess(proc, &code) && code != STILL_ACTIVE;
-      if (proc) CloseHandle(proc);
-    }
-    if (!gone || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !is_stale_temp_name(narrow(found.cFileName))) continue;
     // DeleteFileW removes a link itself, never what it points at.
     if (DeleteFileW((wdir + L"\\" + found.cFileName).c_str())) ++removed;
   } while (FindNextFileW(find, &found));

@@ -1,6 +1,7 @@
 // The scene list and the scene creation code.
 #include "state/controls.h"
 #include "state/menu_focus.h"
+#include "state/save_notices.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "state/game_state.h"
 #include "state/init.h"
 #include "state/subsystems.h"
+#include "story/dialogue.h"
 
 namespace zt {
 
@@ -217,8 +219,9 @@ bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* e
   if (data_fault) *data_fault = false;
   register_all_kinds();
   w.save_dir = s.save_dir;
-  // Half-written saves of runs killed mid-write would otherwise pile up.
-  remove_stale_temp_files(w.save_dir);
+  // Half-written saves of runs killed mid-write, and the scratch data of
+  // killed runs, would otherwise pile up in every folder of the save area.
+  SaveArea(w.save_dir).clean();
   w.game_state = &G();
   const std::string dir = s.asset_dir.empty() ? asset_dir() : s.asset_dir;
   for (const std::string& name : scene_order()) {
@@ -264,6 +267,8 @@ bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* e
     w.add_creation_code(scene, fn);
   }
   install_menu_focus(w);
+  install_dialogue_memory(w);
+  install_save_notices(w);
   return true;
 }
 
