@@ -5,7 +5,8 @@
 #  2. a shared level exported on Linux is taken by --import on Windows and the
 #     other way round, and its proof plays to the same dump on both;
 #  3. the save area: a profile named with accents and one named as a device,
-#     in a save folder whose name has accents, leave the same files on both;
+#     in a save folder whose name has accents, leave the same files on both; a
+#     damaged file is kept aside alike; a second game on a save area in use is refused;
 #  4. a window on a virtual display (Xvfb): the title, a level and the pause
 #     screen drawn (pictures kept in build-win/test/shots), keyboard and mouse
 #     reaching the game (its --record of the live input holds them).
@@ -92,6 +93,33 @@ for who in "Zoé" "CON"; do
     echo "DIFF  profile $who"; fail=1
   fi
 done
+
+# A damaged file is kept aside as on Linux; a second game on a save area in
+# use is refused.
+for side in lin win; do
+  bin=$LINUX; [ $side = win ] && bin=$WIN
+  save="$T/damaged/$side"
+  mkdir -p "$save" && printf 'not [an ini\n\001\002' >"$save/controls.ini"
+  "$bin" --headless --seed 7 --frames 100 --save-dir "$save" >/dev/null 2>&1 || true
+  (cd "$save" && find . -type f | LC_ALL=C sort) >"$T/damaged/$side.files"
+done
+if grep -q controls.ini.damaged "$T/damaged/win.files" && cmp -s "$T/damaged/lin.files" "$T/damaged/win.files" &&
+   cmp -s "$T/damaged/lin/controls.ini.damaged" "$T/damaged/win/controls.ini.damaged"; then
+  echo "same  a damaged controls.ini kept aside: $(tr '\n' ' ' <"$T/damaged/win.files")"
+else
+  echo "DIFF  a damaged controls.ini"; fail=1
+fi
+mkdir -p "$T/locked"
+"$WIN" --headless --frames 100000000 --save-dir "$T/locked" >/dev/null 2>&1 &
+FIRST=$!
+for _ in $(seq 100); do [ -s "$T/locked/zantrel.lock" ] && break; sleep 0.1; done
+if "$WIN" --headless --frames 10 --save-dir "$T/locked" >"$T/locked.out" 2>&1; then
+  echo "NOT LOCKED: a second game ran on the save area in use"; fail=1
+else
+  echo "lock  $(tr -d '\r' <"$T/locked.out")"
+fi
+kill $FIRST 2>/dev/null; wait $FIRST 2>/dev/null || true
+wineserver -k 2>/dev/null || true  # the first game, which kill reached only through Wine's loader
 
 echo "== 4. a window on a virtual display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$T/display" 2>/dev/null &
