@@ -17,6 +17,8 @@ target_include_directories(zt_sdl_deps INTERFACE ${ZT_SDL_INCLUDE})
 # What the static SDL needs of Windows itself (its sdl2.pc, Libs).
 target_link_libraries(zt_sdl_deps INTERFACE ${ZT_SDL_STATIC} m user32 gdi32 winmm imm32 ole32 oleaut32
                       version uuid advapi32 setupapi shell32 dinput8)
+# Winsock, for the LiveSplit client.
+link_libraries(ws2_32)
 # Windows 10 and later (the UTF-8 code page in the manifest, the file APIs).
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
 

@@ -83,12 +83,10 @@ struct Handle {
 // What stands under the target's name now, looked at without following a
 // reparse point: a link, a junction, a folder or a device is never replaced
 // by a plain copy behind the player's back.
-bool target_may_be_replaced(const std::string& path, const std::wstring& wpath, bool& had_old) {
-  had_old = false;
+bool target_may_be_replaced(const std::string& path, const std::wstring& wpath) {
   Handle h(CreateFileW(wpath.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!h.ok()) return true;  // nothing there (or nothing readable): the write says how it goes
-  had_old = true;
   if (GetFileType(h.h) != FILE_TYPE_DISK) {
     report_refused(path, "it is a device, not a regular file");
     return false;
@@ -126,15 +124,13 @@ bool write_all(HANDLE h, std::string_view data) {
 bool may_write_over(const std::string& path) {
   std::wstring w;
   if (!widen(path, w)) return false;
-  bool had_old = false;
-  return target_may_be_replaced(path, w, had_old);
+  return target_may_be_replaced(path, w);
 }
 
 bool write_file_atomic(const std::string& path, std::string_view data) {
   std::wstring target;
   if (!widen(path, target)) return false;
-  bool had_old = false;
-  if (!target_may_be_replaced(path, target, had_old)) return false;
+  if (!target_may_be_replaced(path, target)) return false;
   std::wstring tmp;
   HANDLE h = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 8 && h == INVALID_HANDLE_VALUE; ++attempt) {
