@@ -6,7 +6,8 @@
 #     other way round, and its proof plays to the same dump on both;
 #  3. the save area: a profile named with accents and one named as a device,
 #     in a save folder whose name has accents, leave the same files on both; a
-#     damaged file is kept aside alike; a second game on a save area in use is refused;
+#     damaged file is kept aside alike; a second game on a save area in use is
+#     refused; the LiveSplit client sends the same lines;
 #  4. a window on a virtual display (Xvfb): the title, a level and the pause
 #     screen drawn (pictures kept in build-win/test/shots), keyboard and mouse
 #     reaching the game (its --record of the live input holds them).
@@ -120,6 +121,27 @@ else
 fi
 kill $FIRST 2>/dev/null; wait $FIRST 2>/dev/null || true
 wineserver -k 2>/dev/null || true  # the first game, which kill reached only through Wine's loader
+
+# The LiveSplit client says the same lines on both (where Python can listen).
+if command -v python3 >/dev/null 2>&1; then
+  port=16900
+  for side in lin win; do
+    bin=$LINUX; [ $side = win ] && bin=$WIN
+    port=$((port + 1))
+    python3 tools/line_listener.py $port "$T/livesplit-$side.txt" &
+    LISTENER=$!
+    sleep 0.5
+    rm -rf "$T/livesplit-save" && mkdir -p "$T/livesplit-save"
+    "$bin" --headless --seed 7 --frames 2700 --scene level_one --save-dir "$T/livesplit-save" \
+      --input tests/replays/levels_level_one.txt --livesplit 127.0.0.1:$port >/dev/null 2>&1 || true
+    wait $LISTENER || true
+  done
+  if [ -s "$T/livesplit-lin.txt" ] && cmp -s "$T/livesplit-lin.txt" "$T/livesplit-win.txt"; then
+    echo "same  LiveSplit lines ($(wc -l <"$T/livesplit-win.txt"))"
+  else
+    echo "DIFF  LiveSplit lines"; fail=1
+  fi
+fi
 
 echo "== 4. a window on a virtual display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$T/display" 2>/dev/null &
