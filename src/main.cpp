@@ -19,6 +19,7 @@
 #include "progression/speedrun.h"
 #include "services/play_settings.h"
 #include "progression/win.h"
+#include "runtime/sdl/console.h"
 #include "runtime/sdl/sdl_platform.h"
 #include "runtime/sdl/sdl_text.h"
 #include "services/online.h"
@@ -177,12 +178,12 @@ std::string default_save_dir() {
   char* p = SDL_GetPrefPath("Zantrel", "zantrel");
   std::string dir = p ? p : ".";
   SDL_free(p);
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
   return dir;
 }
 
 bool write_text_file(const std::string& path, const std::string& text) {
-  std::ofstream f(path, std::ios::binary);
+  std::ofstream f(zt::fs_path(path), std::ios::binary);
   f << text;
   return static_cast<bool>(f);
 }
@@ -190,6 +191,14 @@ bool write_text_file(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  {
+    // Before anything is said: a window program on Windows has no console
+    // of its own unless one of these asks for it.
+    bool wants_console = false;
+    for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i)
+      wants_console = wants_console || std::string(argv[i]) == "--verbose" || std::string(argv[i]) == "--headless";
+    zt::attach_console(wants_console);
+  }
   Options o;
   if (int rc = parse_args(argc, argv, o); rc >= 0) return rc;
 

@@ -58,6 +58,7 @@ bool SdlPlatform::init(std::string& error) {
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   std::string why_no_display;
+#ifndef _WIN32  // Windows has one display driver, always there
   if (!opt_.headless && !SDL_getenv("SDL_VIDEODRIVER")) {
     // Try only the display the session names: an X display without Wayland
     // (a dead DISPLAY then fails at once, with no Wayland probe printing its
@@ -71,6 +72,7 @@ bool SdlPlatform::init(std::string& error) {
                                : std::string("DISPLAY and WAYLAND_DISPLAY are not set, and the console has none");
     }
   }
+#endif
   Uint32 sub = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (opt_.headless ? 0 : SDL_INIT_GAMECONTROLLER);
   if (SDL_Init(sub) != 0) {
     error = opt_.headless ? std::string("cannot start SDL: ") + SDL_GetError()
