@@ -3,6 +3,7 @@
 // painter or synthesiser that the platform uses to make them.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -59,6 +60,13 @@ bool set_sprite_painter(std::string_view name, SpritePainter p);
 
 // Mono float samples at 44100 Hz.
 using SoundSynth = std::function<std::vector<float>()>;
+
+// A thread that synthesises sounds it may no longer need (the mixer's
+// worker, when the game quits) names a flag here; synthesisers poll
+// synthesis_abandoned() between notes and return early once it is set, and
+// what they return then is thrown away. Per thread: others are unaffected.
+void set_synthesis_abandon_flag(const std::atomic<bool>* flag);
+bool synthesis_abandoned();
 
 struct SoundDef {
   std::string name;

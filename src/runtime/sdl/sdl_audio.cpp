@@ -31,7 +31,10 @@ void silence_alsa_reports() {
 Mixer::Mixer(bool open_device, std::string override_dir) : override_dir_(std::move(override_dir)) {
   if (!open_device) return;
   silence_alsa_reports();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  // Buffers of 512 frames (11.6 ms): an effect sounds sooner after its
+  // cause, and closing the device at quit waits on SDL's audio thread for
+  // half as long (it sleeps a buffer at a time).
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 512) != 0) {
     std::fprintf(stderr, "zantrel: no sound device (%s); playing silent\n", SDL_GetError());
     return;
   }
@@ -64,6 +67,9 @@ Mixer::~Mixer() {
 }
 
 void Mixer::worker() {
+  // Quitting sets stop_: the sound being made then ends at its next note
+  // instead of holding the game's exit up for a whole track.
+  set_synthesis_abandon_flag(&stop_);
   const auto& defs = all_sounds();
   for (int pass = 0; pass < 2 && !stop_; ++pass) {
     for (size_t i = 0; i < defs.size() && !stop_; ++i) {
@@ -73,6 +79,7 @@ void Mixer::worker() {
         if (slots_[i].ready) continue;
       }
       std::vector<float> smp = defs[i].synth ? defs[i].synth() : std::vector<float>{};
+      if (stop_) break;  // cut short: not the sound
       std::lock_guard<std::mutex> lk(mu_);
       if (slots_[i].ready) continue;
       slots_[i].samples = std::move(smp);

@@ -16,8 +16,13 @@ void SdlPlatform::render_now(const FrameInfo& f) {
   last_view_w_ = vw;
   last_view_h_ = vh;
   int out_w = 0, out_h = 0;
-  if (opt_.headless) out_w = surface_->w, out_h = surface_->h;
-  else SDL_GetRendererOutputSize(ren_, &out_w, &out_h);
+  if (opt_.headless) {
+    out_w = surface_->w, out_h = surface_->h;
+  } else if (ren_) {
+    SDL_GetRendererOutputSize(ren_, &out_w, &out_h);
+  } else if (SDL_Surface* win = SDL_GetWindowSurface(window_)) {
+    out_w = win->w, out_h = win->h;
+  }
   if (out_w <= 0 || out_h <= 0) return;
   if (soft_) {
     render_soft(f, out_w, out_h);

@@ -37,6 +37,11 @@ std::unique_ptr<Platform> make_sdl_platform(const SdlOptions& opts, std::string&
 // Whether an OpenGL renderer string names a GPU emulated on the processor
 // (Mesa's llvmpipe or softpipe): there our own rasteriser draws faster.
 bool is_gpu_emulation(std::string_view gl_renderer);
+// Whether the machine has a graphics device an OpenGL driver could use: a
+// DRM render node (dev_dir/dri/renderD*) or NVIDIA's dev_dir/nvidia0.
+// Without one Mesa can only emulate a GPU on the processor, so the game
+// draws with its own rasteriser without loading OpenGL to find that out.
+bool has_gpu_device(const std::string& dev_dir = "/dev");
 // Whether SDL's video driver shows nothing on screen (its fallbacks when no
 // display answers).
 bool is_invisible_video_driver(std::string_view driver);
