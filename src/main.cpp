@@ -319,8 +319,10 @@ int main(int argc, char** argv) {
     // A shared level dropped on the window is checked and kept like --import.
     for (const std::string& file : platform->take_dropped_files())
       zt::show_notice(world, zt::import_shared_level(world.save_dir, file).message);
-    // The last frame of a --frames run waits for nothing: the game ends.
-    if (shown && !(o.frames >= 0 && n + 1 >= o.frames)) platform->pace(world.frame_rate);
+    // The last frame of a --frames run waits for nothing: the game ends. A
+    // frame cut short by a scene change showed nothing: the new scene's
+    // first picture follows it at once, not a whole frame later.
+    if (shown && drawn && !(o.frames >= 0 && n + 1 >= o.frames)) platform->pace(world.frame_rate);
   }
   zt::finish_run_records(world);
 

@@ -82,7 +82,7 @@ class Renderer {
       }
       bar += 8;
     }
-    if (synthesis_abandoned()) return {};  // nobody will play it: skip the passes over the whole track
+    if (asset_work_abandoned()) return {};  // nobody will play it: skip the passes over the whole track
     fold();
     smooth();
     meet_at_silence();

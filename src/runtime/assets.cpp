@@ -120,7 +120,7 @@ namespace {
 thread_local const std::atomic<bool>* abandon_flag = nullptr;
 }  // namespace
 
-void set_synthesis_abandon_flag(const std::atomic<bool>* flag) { abandon_flag = flag; }
-bool synthesis_abandoned() { return abandon_flag && abandon_flag->load(std::memory_order_relaxed); }
+void set_abandon_flag(const std::atomic<bool>* flag) { abandon_flag = flag; }
+bool asset_work_abandoned() { return abandon_flag && abandon_flag->load(std::memory_order_relaxed); }
 
 }  // namespace zt

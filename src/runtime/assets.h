@@ -54,6 +54,14 @@ int declare_sprite(std::string_view name, int w, int h, double ox, double oy, in
 int sprite_index(std::string_view name);
 const SpriteDef* sprite_def(int index);
 const std::vector<SpriteDef>& all_sprites();
+
+// A thread that paints sprites or synthesises sounds it may no longer need
+// (a worker, when the game quits) names a flag here; painters and
+// synthesisers poll asset_work_abandoned() between strokes and notes and
+// return early once it is set, and what they made then is thrown away.
+// Per thread: others are unaffected.
+void set_abandon_flag(const std::atomic<bool>* flag);
+bool asset_work_abandoned();
 // Sets the painter of an already registered sprite (the art catalogue paints
 // sprites that game code declared); returns false if the name is unknown.
 bool set_sprite_painter(std::string_view name, SpritePainter p);
@@ -61,12 +69,7 @@ bool set_sprite_painter(std::string_view name, SpritePainter p);
 // Mono float samples at 44100 Hz.
 using SoundSynth = std::function<std::vector<float>()>;
 
-// A thread that synthesises sounds it may no longer need (the mixer's
-// worker, when the game quits) names a flag here; synthesisers poll
-// synthesis_abandoned() between notes and return early once it is set, and
-// what they return then is thrown away. Per thread: others are unaffected.
-void set_synthesis_abandon_flag(const std::atomic<bool>* flag);
-bool synthesis_abandoned();
+
 
 struct SoundDef {
   std::string name;

@@ -81,7 +81,7 @@ Mix_Chunk* Mixer::make_chunk(const std::vector<float>& samples) const {
 void Mixer::worker() {
   // Quitting sets stop_: the sound being made then ends at its next note
   // instead of holding the game's exit up for a whole track.
-  set_synthesis_abandon_flag(&stop_);
+  set_abandon_flag(&stop_);
   const auto& defs = all_sounds();
   for (size_t i = 0; i < defs.size() && !stop_; ++i) {
     if (defs[i].music) continue;

@@ -30,6 +30,7 @@ std::string gl_renderer_name(SDL_Renderer* ren) {
 }  // namespace
 
 SdlPlatform::~SdlPlatform() {
+  if (sheets_) sheets_->stop();  // the painters finish their frames while the rest closes
   mixer_.reset();
   for (auto& [k, t] : text_cache_)
     if (t.tex) SDL_DestroyTexture(t.tex);
@@ -44,6 +45,7 @@ SdlPlatform::~SdlPlatform() {
   if (frame_tex_) SDL_DestroyTexture(frame_tex_);
   for (auto& p : pads_) SDL_GameControllerClose(p.ctl);
   if (ren_) SDL_DestroyRenderer(ren_);
+  sheets_.reset();
   if (surface_) SDL_FreeSurface(surface_);
   if (window_) SDL_DestroyWindow(window_);
   IMG_Quit();
@@ -166,6 +168,17 @@ bool SdlPlatform::init(std::string& error) {
       white_tex_ = SDL_CreateTextureFromSurface(ren_, surf);
       SDL_FreeSurface(surf);
     }
+  }
+  {
+    // A sprite replaced by a picture file is read from it, never painted.
+    std::vector<bool> skip(all_sprites().size(), false);
+    for (size_t i = 0; i < skip.size() && !opt_.override_dir.empty(); ++i)
+      skip[i] = file_exists(opt_.override_dir + "/" + all_sprites()[i].name + ".png");
+    int threads = opt_.paint_threads;
+    if (threads < 0)
+      threads = opt_.headless ? 0 : std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 3);
+    sheets_ = std::make_unique<SpriteSheets>(soft_ ? SpriteSheets::Form::Soft : SpriteSheets::Form::Straight,
+                                             threads, std::move(skip));
   }
   mixer_ = std::make_unique<Mixer>(!opt_.headless, opt_.override_dir);
   if (!opt_.headless) {

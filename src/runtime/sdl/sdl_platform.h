@@ -23,6 +23,10 @@ struct SdlOptions {
   // Headless runs draw a frame only when a screenshot asks for it; a
   // benchmark that means to time the drawing sets this.
   bool headless_draws_every_frame = false;
+  // Threads painting the sprite catalogue ahead of need: -1 lets the
+  // platform choose (a window: one fewer than the cores, 1 to 3; headless:
+  // none, everything painted when first drawn).
+  int paint_threads = -1;
   bool verbose = false;  // one line on standard error: the video, render and audio drivers in use
   // The window's icon: icon_size x icon_size pixels, 0xAABBGGRR (a Canvas's form).
   std::vector<uint32_t> icon;
