@@ -36,11 +36,12 @@ double seg_dist(double px, double py, double x0, double y0, double x1, double y1
 // Calls f(x, y) for every pixel of the box, clipped to the canvas.
 template <class F>
 void each(Canvas& cv, double x0, double y0, double x1, double y1, F f) {
-  if (asset_work_abandoned()) return;  // the picture will not be used: stop at once
   int a = std::max(0, static_cast<int>(std::floor(x0))), b = std::min(cv.w - 1, static_cast<int>(std::ceil(x1)));
   int c = std::max(0, static_cast<int>(std::floor(y0))), d = std::min(cv.h - 1, static_cast<int>(std::ceil(y1)));
-  for (int y = c; y <= d; ++y)
+  for (int y = c; y <= d; ++y) {
+    if (asset_work_abandoned()) return;  // the picture will not be used: stop at once
     for (int x = a; x <= b; ++x) f(x, y);
+  }
 }
 
 // Light from a distance: a bright core up to `half`, then a halo.

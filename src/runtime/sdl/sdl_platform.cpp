@@ -30,7 +30,13 @@ std::string gl_renderer_name(SDL_Renderer* ren) {
 }  // namespace
 
 SdlPlatform::~SdlPlatform() {
-  if (sheets_) sheets_->stop();  // the painters finish their frames while the rest closes
+  // Quitting: the window goes first, so the player sees the game end at
+  // once; the painters stop, and the sound device (whose thread SDL waits
+  // for a buffer's time) closes on a thread of its own meanwhile.
+  if (window_) SDL_HideWindow(window_);
+  if (sheets_) sheets_->stop();
+  std::thread closing_sound;
+  if (mixer_ && mixer_->active()) closing_sound = std::thread([m = std::move(mixer_)]() mutable { m.reset(); });
   mixer_.reset();
   for (auto& [k, t] : text_cache_)
     if (t.tex) SDL_DestroyTexture(t.tex);
@@ -48,6 +54,7 @@ SdlPlatform::~SdlPlatform() {
   sheets_.reset();
   if (surface_) SDL_FreeSurface(surface_);
   if (window_) SDL_DestroyWindow(window_);
+  if (closing_sound.joinable()) closing_sound.join();
   IMG_Quit();
   SDL_Quit();
 }
