@@ -7,8 +7,6 @@
 // picture and the 99th percentile.
 #include <benchmark/benchmark.h>
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -89,7 +87,6 @@ void BM_JourneyDrawnFrames(benchmark::State& state) {
           state.counters["first_picture_ms"] = std::chrono::duration<double, std::milli>(t1 - t_start).count();
         } else {
           times.push_back(ms);
-          if (ms > 20 && std::getenv("ZT_DEBUG")) std::fprintf(stderr, "slow %.1f ms at %s frame %lld\n", ms, w.scene_name().c_str(), (long long)w.scene_frame);
           if (ms > worst) worst = ms, worst_at = w.scene_name() + " frame " + std::to_string(w.scene_frame);
         }
         // A window shows a frame every 1/50 s and the painters work
@@ -107,7 +104,6 @@ void BM_JourneyDrawnFrames(benchmark::State& state) {
           credits = w.scene_name() == "rm_credits";
         }
       }
-      if (std::getenv("ZT_DEBUG")) std::fprintf(stderr, "%s: %lld frames, at %s\n", part.replay, (long long)w.frame_count, w.scene_name().c_str());
     }
     std::filesystem::remove_all(dir);
   }
