@@ -51,8 +51,7 @@ void BM_JourneyDrawnFrames(benchmark::State& state) {
     window_like_painting(o);
     std::string err;
     const auto t_start = std::chrono::steady_clock::now();
-    auto p = make_sdl_platform(o, err);
-    if (!p) return state.SkipWithError(err.c_str());
+    std::unique_ptr<Platform> p;  // made once the catalogue is, as the game makes it
     const std::string dir = (std::filesystem::temp_directory_path() / "zantrel-bench-journey").string();
     bool first_picture = true;
     auto next = std::chrono::steady_clock::now();
@@ -64,6 +63,7 @@ void BM_JourneyDrawnFrames(benchmark::State& state) {
       GameSetup s;
       s.save_dir = dir;
       if (!setup_game(w, s, err)) return state.SkipWithError(err.c_str());
+      if (!p && !(p = make_sdl_platform(o, err))) return state.SkipWithError(err.c_str());
       w.pump_platform_input = false;
       w.platform = p.get();
       w.build_draw_lists = true;

@@ -113,6 +113,7 @@ class SdlPlatform final : public Platform {
   void prepare_scene(const World& w);
   std::unique_ptr<SpriteSheets> sheets_;
   bool queued_scenes_ = false;  // the scene list's sprites are in the painters' queue
+  std::vector<std::pair<bool, std::vector<int>>> scene_sprites_;  // per scene: its layout's sprites, once found
   std::string painted_scene_;
   TextTex* text_tex(const std::string& font, const std::string& line);
   SDL_Texture* ensure_target(SDL_Texture*& t, int& tw, int& th, int w, int h);

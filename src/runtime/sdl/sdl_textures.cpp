@@ -1,6 +1,8 @@
 // What the platform keeps painted: sprites and text lines as textures (or as
 // our rasteriser's images), and the render targets.
 #include "runtime/sdl/sdl_platform_internal.h"
+#include <string_view>
+#include <unordered_set>
 #include "runtime/kinds.h"
 #include "runtime/scene.h"
 
@@ -188,14 +190,26 @@ void SdlPlatform::prepare_scene(const World& w) {
   std::vector<int> first;
   for (const Entity* e : w.entities())
     if (e->alive && e->sprite >= 0) first.push_back(e->sprite);
-  auto placed = [&](const SceneDef& sc) {
-    for (const Placed& p : sc.layout)
-      if (const KindInfo* k = Kinds::get().find(p.kind); k && !k->sprite.empty()) first.push_back(sprite_index(k->sprite));
-  };
   const auto& scenes = w.scenes();
+  if (scene_sprites_.size() != scenes.size()) scene_sprites_.assign(scenes.size(), {});
+  // The sprites a scene's layout places: each kind's once, found once.
+  auto placed = [&](size_t k) -> const std::vector<int>& {
+    auto& [done, list] = scene_sprites_[k];
+    if (done) return list;
+    done = true;
+    std::unordered_set<std::string_view> kinds;
+    for (const Placed& p : scenes[k].layout)
+      if (kinds.insert(p.kind).second)
+        if (const KindInfo* info = Kinds::get().find(p.kind); info && !info->sprite.empty())
+          list.push_back(sprite_index(info->sprite));
+    return list;
+  };
   const int at = std::max(0, w.scene_index(w.scene_name()));
   const size_t next = queued_scenes_ ? std::min<size_t>(scenes.size(), 2) : scenes.size();
-  for (size_t k = 1; k <= next && !scenes.empty(); ++k) placed(scenes[(static_cast<size_t>(at) + k) % scenes.size()]);
+  for (size_t k = 1; k <= next && !scenes.empty(); ++k) {
+    const auto& l = placed((static_cast<size_t>(at) + k) % scenes.size());
+    first.insert(first.end(), l.begin(), l.end());
+  }
   queued_scenes_ = true;
   sheets_->ahead(first);
 }

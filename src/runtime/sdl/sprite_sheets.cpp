@@ -134,9 +134,17 @@ void SpriteSheets::paint_frame(int sprite, Sheet& s, int f) {
 void SpriteSheets::ahead(const std::vector<int>& sprites) {
   {
     std::lock_guard<std::mutex> lk(mu_);
-    for (auto it = sprites.rbegin(); it != sprites.rend(); ++it)
-      if (*it >= 0 && (static_cast<size_t>(*it) >= skip_.size() || !skip_[static_cast<size_t>(*it)]))
-        queue_.push_front(*it);
+    // Each sprite once, and none the workers are through with.
+    std::vector<char> seen(sheets_.size(), 0);
+    std::vector<int> todo;
+    for (int i : sprites) {
+      if (i < 0 || static_cast<size_t>(i) >= sheets_.size() || seen[static_cast<size_t>(i)] || skip_[static_cast<size_t>(i)])
+        continue;
+      seen[static_cast<size_t>(i)] = 1;
+      const Sheet* sh = sheets_[static_cast<size_t>(i)].get();
+      if (!sh || sh->next < sh->frames) todo.push_back(i);
+    }
+    queue_.insert(queue_.begin(), todo.begin(), todo.end());
   }
   wake_.notify_all();
 }
@@ -150,10 +158,10 @@ void SpriteSheets::work() {
     wake_.wait(lk, [&] { return stop_ || !queue_.empty(); });
     if (stop_) return;
     const int sprite = queue_.front();
-    Sheet* s = sheet_locked(sprite);
+    Sheet* s = static_cast<size_t>(sprite) < counted_ ? sheet_locked(sprite) : nullptr;  // later ones: on demand
     int f = -1;
-    for (int k = 0; s && k < s->frames && f < 0; ++k)
-      if (claim(*s, k)) f = k;
+    for (; s && s->next < s->frames && f < 0; ++s->next)
+      if (claim(*s, s->next)) f = s->next;
     if (f < 0) {  // every frame painted or being painted: on to the next sprite
       queue_.pop_front();
       continue;

@@ -29,11 +29,15 @@ class SpriteSheets {
     soft::Image img;                // Straight: px only, no rows
     std::vector<soft::Cell> tight;  // Soft: per frame, the box around its visible pixels
     std::unique_ptr<std::atomic<uint8_t>[]> state;  // per frame: 0 to paint, 1 being painted, 2 painted
+    int next = 0;  // the first frame a worker has not taken or passed (under the lock)
     bool ready(int f) const { return state[static_cast<size_t>(f)].load(std::memory_order_acquire) == 2; }
   };
 
   // `workers` threads paint ahead (0: only on demand); sprites marked in
-  // `skip` (replaced by a picture file) are never painted.
+  // `skip` (replaced by a picture file) are never painted. Workers read the
+  // catalogue, which must not change while they run (the game registers
+  // every sprite before the platform starts); a sprite added later is
+  // painted by whoever draws it.
   SpriteSheets(Form form, int workers, std::vector<bool> skip = {});
   ~SpriteSheets();  // stop(), then waits for the workers
   // Asks the workers to stop after the frame each is painting, without
