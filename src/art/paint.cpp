@@ -170,6 +170,7 @@ void fill_polygon(Canvas& cv, const std::vector<std::pair<double, double>>& pts,
 
 void gradient(Canvas& cv, int x0, int y0, int x1, int y1, Rgb top, Rgb bottom, double a_top, double a_bottom) {
   for (int y = std::max(0, y0); y <= std::min(cv.h - 1, y1); ++y) {
+    if (asset_work_abandoned()) return;
     double t = y1 > y0 ? static_cast<double>(y - y0) / (y1 - y0) : 0;
     Rgb c = mix(top, bottom, t);
     double a = a_top + (a_bottom - a_top) * t;
@@ -204,6 +205,7 @@ void glow_text(Canvas& cv, double x, double y, const std::string& text, const st
     auto ch = [](double t) { return static_cast<uint32_t>(std::lround(std::clamp(t, 0.0, 1.0) * 255)); };
     return ch(v.r) | (ch(v.g) << 8) | (ch(v.b) << 16);
   };
+  if (asset_work_abandoned()) return;
   // A blurred copy under a crisp, lighter one.
   for (int dy = -2; dy <= 2; dy += 2)
     for (int dx = -2; dx <= 2; dx += 2)

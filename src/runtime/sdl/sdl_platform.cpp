@@ -51,12 +51,12 @@ SdlPlatform::~SdlPlatform() {
   if (frame_tex_) SDL_DestroyTexture(frame_tex_);
   for (auto& p : pads_) SDL_GameControllerClose(p.ctl);
   if (ren_) SDL_DestroyRenderer(ren_);
-  sheets_.reset();
   if (surface_) SDL_FreeSurface(surface_);
   if (window_) SDL_DestroyWindow(window_);
   if (closing_sound.joinable()) closing_sound.join();
   IMG_Quit();
   SDL_Quit();
+  sheets_.reset();  // last: the painters, told to stop first, end meanwhile (they need no display)
 }
 
 bool SdlPlatform::init(std::string& error) {
