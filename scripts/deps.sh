@@ -3,15 +3,21 @@
 # Does nothing when they are all present.
 #   sh scripts/deps.sh play   what building and playing the game needs
 #   sh scripts/deps.sh test   that, and the test and benchmark libraries
+#   sh scripts/deps.sh package  what building and checking the Debian package needs
 set -eu
 PLAY="build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
 libsdl2-image-dev nlohmann-json3-dev fonts-dejavu-core fonts-dejavu-extra"
 # ccache only speeds up rebuilds (CMake uses it when present): not for playing.
-TEST="googletest libgtest-dev libbenchmark-dev libpixman-1-dev ccache"
+# Tiled runs the test of the project's Tiled extension.
+TEST="googletest libgtest-dev libbenchmark-dev libpixman-1-dev ccache tiled"
+# The Debian package: cpack's strip step needs file, its library
+# dependencies dpkg-shlibdeps; lintian, appstreamcli and desktop-file-validate check it.
+PACKAGE="file dpkg-dev lintian appstream desktop-file-utils"
 case "${1:-test}" in
   play) PKGS="$PLAY" ;;
   test) PKGS="$PLAY $TEST" ;;
-  *) echo "usage: sh scripts/deps.sh play|test" >&2; exit 2 ;;
+  package) PKGS="$PLAY $PACKAGE" ;;
+  *) echo "usage: sh scripts/deps.sh play|test|package" >&2; exit 2 ;;
 esac
 missing=""
 for p in $PKGS; do

@@ -11,11 +11,15 @@
 #include "art/icon.h"
 #include "runtime/dump.h"
 #include "runtime/files.h"
+#include "runtime/save_area.h"
 #include "editor/share.h"
 #include "progression/runs.h"
+#include "progression/win.h"
 #include "runtime/sdl/sdl_platform.h"
 #include "runtime/sdl/sdl_text.h"
 #include "state/game.h"
+#include "state/save_files.h"
+#include "state/scene_file_watch.h"
 
 namespace {
 
@@ -27,7 +31,8 @@ const char* kUsage =
     "  --verbose           say which video, render and audio drivers are in use, and where the game data is\n"
     "  --frames N          stop after N frames\n"
     "  --scene NAME        after the start-up scene, go to scene NAME instead of the next one\n"
-    "  --scene-file FILE   load one extra scene layout from FILE and go there as --scene would\n"
+    "  --scene-file FILE   load one extra scene layout from FILE and go there as --scene would;\n"
+    "                      in a window, saving FILE again restarts its level with the new layout\n"
     "  --save-dir DIR      the save area\n"
     "  --seed N            seed of the random generator (default: taken from the clock)\n"
     "  --input FILE        scripted input, on top of live input\n"
@@ -184,9 +189,13 @@ int main(int argc, char** argv) {
     script = std::move(*parsed);
   }
 
+  // Second worlds (the ghost, a proof being checked) keep their scratch data
+  // in the save area, where the next start cleans what a killed run left.
+  zt::use_scratch_of(o.save_dir.empty() ? default_save_dir() : o.save_dir);
+
   if (!o.export_to.empty()) {
     const zt::ImportResult r =
-        zt::export_proven_level(o.save_dir.empty() ? default_save_dir() : o.save_dir, 1, o.export_to);
+        zt::export_proven_level(zt::SaveArea(o.save_dir.empty() ? default_save_dir() : o.save_dir), 1, o.export_to);
     (r.ok ? std::cout : std::cerr) << "zantrel: " << r.message << "\n";
     return r.ok ? 0 : 1;
   }
@@ -194,7 +203,9 @@ int main(int argc, char** argv) {
     // Checked by replaying its proof headless, then kept; the game does not start.
     const std::string dir = o.save_dir.empty() ? default_save_dir() : o.save_dir;
     zt::ensure_dir(dir);
-    const zt::ImportResult r = zt::import_shared_level(dir, o.import);
+    // Its message says what went wrong in the save area, in its one line.
+    zt::SaveReport told_by_message(false);
+    const zt::ImportResult r = zt::import_shared_level(zt::SaveArea(dir, &told_by_message), o.import);
     (r.ok ? std::cout : std::cerr) << "zantrel: " << r.message << "\n";
     return r.ok ? 0 : 1;
   }
@@ -225,7 +236,7 @@ int main(int argc, char** argv) {
       std::cerr << "zantrel: " << o.replay << ": " << (text ? rerr : "cannot be read") << "\n";
       return 2;
     }
-    if (o.save_dir.empty()) o.save_dir = replay_save.emplace().path();
+    if (o.save_dir.empty()) o.save_dir = replay_save.emplace(default_save_dir()).path();
   }
 
   // Without its scene layouts the game would show a black window: refuse
@@ -246,6 +257,17 @@ int main(int argc, char** argv) {
   setup.extra_scene_file = o.scene_file;
   if (!zt::ensure_dir(setup.save_dir))
     std::cerr << "zantrel: cannot create the save folder " << setup.save_dir << "; progress will not be kept\n";
+  // One game a save area: two at once would each write over what the other
+  // kept. A replay in a scratch area of its own keeps nothing and needs none.
+  std::unique_ptr<zt::SaveAreaLock> save_lock;
+  if (!replay_save) {
+    std::string why;
+    save_lock = zt::SaveAreaLock::take(setup.save_dir, why);
+    if (!save_lock) {
+      std::cerr << "zantrel: " << why << "\n";
+      return 1;
+    }
+  }
   std::string err, extra_scene;
   bool data_fault = false;
   if (!zt::setup_game(world, setup, err, &extra_scene, &data_fault)) {
@@ -262,7 +284,7 @@ int main(int argc, char** argv) {
   zt::SdlOptions popts;
   popts.headless = o.headless;
   popts.override_dir = data_dir + "/overrides";
-  popts.pad_mappings_file = setup.save_dir + "/gamecontrollerdb.txt";
+  popts.pad_mappings_file = zt::SaveArea(setup.save_dir).path(zt::save_files::kPadMappings);
   popts.verbose = o.verbose;
   if (!o.headless) {
     zt::Canvas icon = zt::art::paint_icon(64);
@@ -300,6 +322,10 @@ int main(int argc, char** argv) {
     zt::install_editor_share(world);
   }
 
+  // A designer's loop: the layout saved again in Tiled is played at once.
+  std::optional<zt::SceneFileWatch> watch;
+  if (!o.headless && !replay && !o.scene_file.empty()) watch.emplace(o.scene_file, extra_scene);
+
   bool fast = false;  // the replay viewer's F: four frames to one
   // Headless, only the frame a screenshot shows is drawn.
   bool drawn = false;
@@ -318,12 +344,17 @@ int main(int argc, char** argv) {
     if (world.quit_requested) break;
     // A shared level dropped on the window is checked and kept like --import.
     for (const std::string& file : platform->take_dropped_files())
-      zt::show_notice(world, zt::import_shared_level(world.save_dir, file).message);
+      zt::show_notice(world, zt::import_shared_level(world.save_area(), file).message);
+    if (watch)
+      if (auto said = watch->frame(world)) zt::show_notice(world, *said);
     // The last frame of a --frames run waits for nothing: the game ends. A
     // frame cut short by a scene change showed nothing: the new scene's
     // first picture follows it at once, not a whole frame later.
     if (shown && drawn && !(o.frames >= 0 && n + 1 >= o.frames)) platform->pace(world.frame_rate);
   }
+  // Closing the game on a win screen keeps the level won, as leaving it does
+  // (not for a replay watched: that win is not the player's).
+  if (world.quit_requested && !replay) zt::keep_won_level(world);
   zt::finish_run_records(world);
 
   int rc = 0;

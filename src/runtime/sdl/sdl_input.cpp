@@ -69,6 +69,12 @@ bool SdlPlatform::poll(InputState& in, const View& view, double, double) {
       }
       case SDL_KEYUP: in.key_let_go(key_of(e.key.keysym.sym)); break;
       case SDL_TEXTINPUT: in.typed += e.text.text; break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          in.window_resized = true;
+          vp = window_viewport(last_view_w_, last_view_h_);  // later motion maps into the new size
+        }
+        break;
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID) point(e.motion.x, e.motion.y);
         break;
