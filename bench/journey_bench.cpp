@@ -4,10 +4,13 @@
 // its goal (the last to the credits), the credits, and the level creator's
 // build-and-play. One platform for all of it, as one session keeps one
 // window. Each frame's wall time, for the worst frame after the first
-// picture and the 99th percentile.
+// picture and the 99th percentile. Argument 0: headless, drawing every frame
+// at the window's size; 1: a real window (under X; skipped without a
+// display), the game's own way of painting in a window.
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include "runtime/files.h"
@@ -42,9 +45,12 @@ void BM_JourneyDrawnFrames(benchmark::State& state) {
   std::vector<double> times;
   double worst = 0;
   std::string worst_at;
+  const bool window = state.range(0) != 0;
+  if (window && !std::getenv("DISPLAY")) return state.SkipWithError("no display (run under xvfb-run)");
   for (auto _ : state) {
     SdlOptions o;
-    o.headless = true;
+    o.headless = !window;
+    o.vsync = false;
     o.headless_draws_every_frame = true;
     o.window_width = 960;
     o.window_height = 720;
@@ -117,7 +123,7 @@ void BM_JourneyDrawnFrames(benchmark::State& state) {
       static_cast<double>(times.end() - std::upper_bound(times.begin(), times.end(), 33.0));
   state.SetLabel("worst at " + worst_at);
 }
-BENCHMARK(BM_JourneyDrawnFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_JourneyDrawnFrames)->ArgName("window")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace zt
