@@ -8,8 +8,9 @@ set -eu
 PLAY="build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
 libsdl2-image-dev nlohmann-json3-dev fonts-dejavu-core fonts-dejavu-extra"
 # ccache only speeds up rebuilds (CMake uses it when present): not for playing.
-# Tiled runs the test of the project's Tiled extension.
-TEST="googletest libgtest-dev libbenchmark-dev libpixman-1-dev ccache tiled"
+# Tiled runs the test of the project's Tiled extension; Xvfb and Python
+# give the benchmarks' window rows and scripts/present-timing.py a display.
+TEST="googletest libgtest-dev libbenchmark-dev libpixman-1-dev ccache tiled xvfb xauth python3"
 # The Debian package: cpack's strip step needs file, its library
 # dependencies dpkg-shlibdeps; lintian, appstreamcli and desktop-file-validate check it.
 PACKAGE="file dpkg-dev lintian appstream desktop-file-utils"
