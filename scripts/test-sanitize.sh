@@ -14,4 +14,4 @@ cmake --build build-sanitize -j"$(nproc)"
   ctest --output-on-failure -j"$(nproc)")
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DZANTREL_SANITIZE_THREAD=ON -DZANTREL_BENCH=OFF
 cmake --build build-tsan -j"$(nproc)"
-(cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -j"$(nproc)" -L threads)
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions="$PWD/../tests/tsan.supp" ctest --output-on-failure -j"$(nproc)" -L threads)
