@@ -60,13 +60,15 @@ def main():
             if xvfb:
                 xvfb.kill()
                 xvfb.wait()
+        if not os.path.exists(log):
+            sys.exit(f"present-timing: no picture shown (exit status {rc})")
         presents = []
         with open(log) as f:
             for line in f:
                 _, n, t, rss = line.split()
                 presents.append(((int(t) - t0) / 1e6, int(rss)))
         scenes = []
-        with open(trace) as f:
+        with open(trace) if os.path.exists(trace) else open(os.devnull) as f:
             for line in f:
                 e = json.loads(line)
                 if e.get("event") == "scene":
