@@ -544,6 +544,11 @@ struct KeepDrawState {
 };
 
 struct Recorder {
+  // A run made with an assist keeps its records in a save area of the
+  // assisted runs' own (assisted/ in the save area), so that they never
+  // stand beside, or beat, the normal records.
+  bool assisted = false;
+  bool practised = false;  // practice mode was on during this attempt: it is no record at all
   bool active = false;
   RunRecord rec;
   int64_t counter = 0;   // record frame of the next level frame
@@ -567,6 +572,15 @@ struct Recorder {
   // shared levels, which all carry one name, their hash as well.
   std::string key() const { return rec.scene == kSharedLevelName ? rec.scene + "-" + rec.hash : rec.scene; }
 
+  // Where this attempt's records go: the save area, or the assisted runs'
+  // own; nullopt when that folder cannot be made (then nothing is kept).
+  std::optional<SaveArea> records_area(World& w) const {
+    const SaveArea area = w.save_area();
+    if (!assisted) return area;
+    if (!area.make_folder(kAssistedRunsDir) || area.kind(kAssistedRunsDir) != SaveKind::Folder) return std::nullopt;
+    return SaveArea(area.path(kAssistedRunsDir), area.report());
+  }
+
   void begin(World& w) {
     active = true;
     rec = RunRecord{};
@@ -579,6 +593,8 @@ struct Recorder {
     rec.gui_height = w.gui_height;
     rec.state = game_state_numbers(G());
     rec.controls = controls_of(C());
+    assisted = w.assists.any() || w.presentation.pace < 1;
+    practised = false;
     counter = pauses = talks = 0;
     suspended = goal_seen = best_written = new_best = false;
     replayable = true;
@@ -587,7 +603,7 @@ struct Recorder {
     trail.clear();
     ghost.reset();
     const SaveArea area = w.save_area();
-    auto t = load_best_times(area);
+    auto t = load_best_times(records_area(w).value_or(area));
     best_before = t.count(key()) ? t[key()] : BestTime{};
     if (ghost_enabled(area)) {
       auto best = load_run_file(area, level_records(key()) + "/" + save_files::kBestRun);
@@ -601,10 +617,13 @@ struct Recorder {
 
   void keep_best(World& w, int deaths) {
     best_written = true;
+    if (practised) return;
     rec.deaths = deaths;
     const int64_t frames = rec.time_frames();
     bool faster = false;
-    const SaveArea area = w.save_area();
+    const std::optional<SaveArea> kept = records_area(w);
+    if (!kept) return;
+    const SaveArea& area = *kept;
     update_best_time(area, key(), frames, clock_rate, deaths, &faster);
     new_best = faster;
     if (!replayable) return;
@@ -624,8 +643,10 @@ struct Recorder {
       rec.frames = counter;
       rec.deaths = static_cast<int>(G().deaths);
     }
-    if (rec.frames == 0) return;
-    const SaveArea area = w.save_area();
+    if (rec.frames == 0 || practised) return;
+    const std::optional<SaveArea> kept = records_area(w);
+    if (!kept) return;
+    const SaveArea& area = *kept;
     const std::string dir = level_records(key());
     if (!area.make_folder(dir)) return;
     // The latest attempt is last-1; older ones move down, the oldest goes.
@@ -663,6 +684,7 @@ struct Recorder {
 
   void input(World& w) {
     if (!active || w.scene_name() != rec.scene) return;
+    if (w.assists.practice) practised = true;
     if (suspended && goal_seen) suspended = false;
     if (suspended) resume(w);
     if (!goal_seen && w.exists("win_follow")) {
@@ -867,6 +889,19 @@ void install_run_records(World& w) {
 
 void finish_run_records(World& w) {
   if (auto& r = recorder_of(w)) r->end(w);
+}
+
+std::optional<LevelClock> level_clock(World& w) {
+  auto& r = recorder_of(w);
+  if (!r || !r->active) return std::nullopt;
+  LevelClock c;
+  c.level = r->rec.scene;
+  c.won = r->goal_seen;
+  c.frames = r->goal_seen ? r->rec.time_frames() : r->counter - r->pauses - r->talks;
+  c.frame_rate = r->clock_rate;
+  c.deaths = static_cast<int>(G().deaths);
+  c.assisted = r->assisted;
+  return c;
 }
 
 // ---- The replay viewer --------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "runtime/input.h"
 #include "runtime/scene.h"
 #include "state/game_state.h"
+#include "state/save_files.h"
 
 namespace zt {
 
@@ -77,6 +78,9 @@ struct BestTime {
 
 // Full paths, for tools and messages.
 std::string records_dir(const std::string& save_dir);
+// Runs made with an assist keep their records in a save area of their own
+// inside the save area: <save area>/assisted/records/...
+inline constexpr const char* kAssistedRunsDir = save_files::kAssistedRuns;
 std::string level_records_dir(const std::string& save_dir, const std::string& scene);
 // The folder of a level's records in the save area ("records/<level>").
 std::string level_records(const std::string& scene);
@@ -160,6 +164,22 @@ bool run_goal_reached(const World& w);
 void install_run_records(World& w);
 // Ends the attempt in progress (the game is closing) so it is kept.
 void finish_run_records(World& w);
+
+// The attempt being recorded, as the records count it: its level, the frames
+// of play so far (pauses and dialogues left out; the time kept once the goal
+// is reached) at
+// the rate the level runs at, its deaths, and whether it was made with an
+// assist. nullopt outside a level, or without the records installed.
+struct LevelClock {
+  std::string level;
+  int64_t frames = 0;
+  double frame_rate = 50;
+  int deaths = 0;
+  bool won = false;
+  bool assisted = false;
+  double seconds() const { return frame_rate > 0 ? static_cast<double>(frames) / frame_rate : 0; }
+};
+std::optional<LevelClock> level_clock(World& w);
 
 // Turns `w` (set up and started at its start-up scene) into a viewer of the
 // record: live input off, the record's state and input, its level next, and

@@ -502,7 +502,10 @@ void World::step() {
 
 void World::render_frame() {
   draw_frame();
-  platform->render(FrameInfo{background, view, gui_w(), gui_h(), &scene_list_, &overlay_list_, this});
+  // A calmer picture may show less of the view's turn; the world keeps its angle.
+  View shown = view;
+  shown.angle *= presentation.view_turn;
+  platform->render(FrameInfo{background, shown, gui_w(), gui_h(), &scene_list_, &overlay_list_, this});
 }
 
 // ---- Region sleep ----------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "runtime/kinds.h"
 #include "runtime/particles.h"
 #include "runtime/platform.h"
+#include "runtime/presentation.h"
 #include "runtime/random.h"
 #include "runtime/save_area.h"
 #include "runtime/scene.h"
@@ -94,6 +95,10 @@ class World {
   std::string save_dir = ".";
   Trace trace;
   Random rng{1};
+  // How the game is shown and heard (never read by the simulation), and the
+  // assists the player turned on (which are: a run with one is kept apart).
+  Presentation presentation;
+  Assists assists;
 
   void add_scene(SceneDef def);  // appended to the scene list
   // Appends creation code to a scene; several run in the order added.
@@ -225,6 +230,9 @@ class World {
     std::vector<SnapshotEntity> entities;
   };
   std::optional<SnapshotContents> peek_snapshot(const std::string& file) const;
+  // The same load from bytes in memory (a practice flag): checked fully now,
+  // applied at the end of the phase (or as the next frame begins).
+  bool load_snapshot_bytes(std::string bytes);
   std::string snapshot_bytes();               // the whole game, serialised
   bool restore_snapshot_bytes(const std::string& bytes, std::string* error = nullptr);
 
@@ -367,6 +375,8 @@ class World {
   Hooks<World&> on_input_ready;
   // Drawn over every entity and the extra drawing, in scene coordinates.
   Hooks<World&> on_top_draw;
+  // Drawn last of all, over the entities' overlay, in overlay coordinates.
+  Hooks<World&> on_overlay_draw;
 
   // What a feature keeps that is no entity's and outlives scenes (what the
   // dialogues of a level remember across its restarts): one object of each

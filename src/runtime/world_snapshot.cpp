@@ -1119,6 +1119,14 @@ bool World::load_snapshot(const std::string& file) {
   return ok;
 }
 
+bool World::load_snapshot_bytes(std::string bytes) {
+  Parsed p;
+  std::string err;
+  if (!parse(*this, bytes, p, err)) return false;
+  pending_ = {Pending::Load, -1, std::move(bytes)};
+  return true;
+}
+
 std::optional<World::SnapshotContents> World::peek_snapshot(const std::string& file) const {
   if (!is_plain_file_name(file)) return std::nullopt;
   std::optional<std::string> bytes = save_area().read(file, kMaxSnapshot);

@@ -30,6 +30,15 @@ inline constexpr const char* kLastRunPrefix = "last-";  // last-1.run is the lat
 inline constexpr const char* kRunSuffix = ".run";
 inline constexpr const char* kEditorProofs = "records/editor";
 
+// The player's own way of playing (volume, comfort, feel, assists, timer),
+// the speedrun timer's best splits and its split logs (splits/run-<n>.txt),
+// and the records of runs made with an assist: a save area of their own
+// inside this one (assisted/records/...).
+inline constexpr const char* kPlaySettings = "play.ini";
+inline constexpr const char* kSpeedrun = "speedrun.ini";
+inline constexpr const char* kSplits = "splits";
+inline constexpr const char* kAssistedRuns = "assisted";
+
 // Shared levels: imported ones in levels/slot<n>.tmj, exported ones in exports/.
 inline constexpr const char* kSharedLevels = "levels";
 inline constexpr const char* kExports = "exports";

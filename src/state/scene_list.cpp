@@ -1,6 +1,10 @@
 // The scene list and the scene creation code.
 #include "state/controls.h"
 #include "state/menu_focus.h"
+#include "services/play_settings.h"
+#include "frontend/play_panel.h"
+#include "frontend/feel.h"
+#include "progression/practice.h"
 #include "state/save_notices.h"
 #include <cstdlib>
 #include <filesystem>
@@ -255,6 +259,11 @@ bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* e
     if (!def) continue;
     w.add_creation_code(scene, fn);
   }
+  install_play_settings(w);
+  // Before the menu focus: while it is open the screen takes the keys.
+  install_play_panel(w);
+  install_feel(w);
+  install_practice(w);
   install_menu_focus(w);
   install_dialogue_memory(w);
   install_save_notices(w);

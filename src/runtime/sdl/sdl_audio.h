@@ -32,6 +32,9 @@ class Mixer {
   // Starts sounds whose samples were not ready when asked for.
   void update();
   bool active() const { return open_; }
+  // Loudness of music and of effects, 0 to 1: heard at once, on what plays
+  // now as on what plays next.
+  void set_volume(double music, double effects);
 
  private:
   // A sound begun part-way: a chunk over the rest of the sound's samples
@@ -57,6 +60,9 @@ class Mixer {
   void worker();
   Mix_Chunk* make_chunk(const std::vector<float>& samples) const;
   void release_old_music(size_t keep);
+  // Plays `c` on a free channel at the loudness of its sort of sound.
+  void play_channel(int sound, Mix_Chunk* c, bool loop);
+  int volume_of(int sound) const;
 
   bool open_ = false;
   std::string override_dir_;
@@ -66,6 +72,8 @@ class Mixer {
   std::atomic<bool> stop_{false};
   int64_t plays_ = 0;
   std::thread thread_;
+  double music_volume_ = 1, effects_volume_ = 1;
+  std::vector<int> channel_sound_;  // by channel: the sound it was last given
 };
 
 }  // namespace zt

@@ -268,6 +268,21 @@ double SdlPlatform::text_width(const std::string& font, const std::string& text)
   return w;
 }
 
+bool SdlPlatform::frame_pixels(std::vector<uint32_t>& px, int& w, int& h) {
+  if (!opt_.headless || !surface_) return false;
+  if (have_held_frame_) {
+    render_now(held_frame_);
+    have_held_frame_ = false;
+  }
+  w = surface_->w, h = surface_->h;
+  px.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch);
+    std::copy(row, row + w, px.begin() + static_cast<ptrdiff_t>(y) * w);
+  }
+  return true;
+}
+
 bool SdlPlatform::screenshot(const std::string& png_path) {
   int w = 0, h = 0;
   if (opt_.headless && have_held_frame_) {

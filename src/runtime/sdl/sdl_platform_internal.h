@@ -82,6 +82,10 @@ class SdlPlatform final : public Platform {
   }
   void sound_stop(int sound) override { if (mixer_) mixer_->stop(sound); }
   void sound_stop_all() override { if (mixer_) mixer_->stop_all(); }
+  void set_volume(double music, double effects) override {
+    if (mixer_) mixer_->set_volume(music, effects);
+  }
+  bool frame_pixels(std::vector<uint32_t>& px, int& w, int& h) override;
   void set_fullscreen(bool on) override;
   bool fullscreen() const override { return fullscreen_; }
   bool open_url(const std::string& url) override;
