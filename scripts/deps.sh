@@ -4,6 +4,7 @@
 #   sh scripts/deps.sh play   what building and playing the game needs
 #   sh scripts/deps.sh test   that, and the test and benchmark libraries
 #   sh scripts/deps.sh package  what building and checking the Debian package needs
+#   sh scripts/deps.sh windows | windows-test   the Windows build, and its tests
 set -eu
 PLAY="build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
 libsdl2-image-dev nlohmann-json3-dev fonts-dejavu-core fonts-dejavu-extra"
@@ -14,11 +15,18 @@ TEST="googletest libgtest-dev libbenchmark-dev libpixman-1-dev ccache tiled xvfb
 # The Debian package: cpack's strip step needs file, its library
 # dependencies dpkg-shlibdeps; lintian, appstreamcli and desktop-file-validate check it.
 PACKAGE="file dpkg-dev lintian appstream desktop-file-utils"
+# The Windows build (scripts/windows.sh): the cross compiler, apt-get
+# source's unpacker, zip; the game's own build for the painter of its icon.
+WINDOWS="g++-mingw-w64-x86-64-posix mingw-w64 dpkg-dev zip"
+# Its tests (scripts/test-windows.sh): Wine, and a virtual display for the window.
+WINDOWS_TEST="wine wine64 xvfb xdotool x11-apps"
 case "${1:-test}" in
   play) PKGS="$PLAY" ;;
   test) PKGS="$PLAY $TEST" ;;
   package) PKGS="$PLAY $PACKAGE" ;;
-  *) echo "usage: sh scripts/deps.sh play|test|package" >&2; exit 2 ;;
+  windows) PKGS="$PLAY $WINDOWS" ;;
+  windows-test) PKGS="$PLAY $WINDOWS $WINDOWS_TEST" ;;
+  *) echo "usage: sh scripts/deps.sh play|test|package|windows|windows-test" >&2; exit 2 ;;
 esac
 missing=""
 for p in $PKGS; do

@@ -67,6 +67,7 @@ bool SdlPlatform::init(std::string& error) {
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   std::string why_no_display;
+#ifndef _WIN32  // Windows has one display driver, always there
   if (!opt_.headless && !SDL_getenv("SDL_VIDEODRIVER")) {
     // Try only the display the session names: an X display without Wayland
     // (a dead DISPLAY then fails at once, with no Wayland probe printing its
@@ -80,6 +81,7 @@ bool SdlPlatform::init(std::string& error) {
                                : std::string("DISPLAY and WAYLAND_DISPLAY are not set, and the console has none");
     }
   }
+#endif
   Uint32 sub = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (opt_.headless ? 0 : SDL_INIT_GAMECONTROLLER);
   if (SDL_Init(sub) != 0) {
     error = opt_.headless ? std::string("cannot start SDL: ") + SDL_GetError()
@@ -190,14 +192,10 @@ bool SdlPlatform::init(std::string& error) {
   mixer_ = std::make_unique<Mixer>(!opt_.headless, opt_.override_dir);
   if (!opt_.headless) {
     // SDL's own mapping database is built in; a user's file adds to it.
-    // Read as every outside file is: a regular file, within a size cap.
-    std::optional<std::string> mappings;
-    if (!opt_.pad_mappings_file.empty() && file_exists(opt_.pad_mappings_file))
-      mappings = read_file(opt_.pad_mappings_file, 4u << 20);
-    if (mappings && SDL_GameControllerAddMappingsFromRW(
-                        SDL_RWFromConstMem(mappings->data(), static_cast<int>(mappings->size())), 1) < 0)
-      std::fprintf(stderr, "zantrel: cannot read the controller mappings %s: %s\n", opt_.pad_mappings_file.c_str(),
-                   SDL_GetError());
+    // Read as every outside file is: a regular file, within a size cap. SDL
+    // is given only the mappings of the controllers plugged in.
+    const std::string why = pad_mappings_.load(opt_.pad_mappings_file, SDL_GetPlatform());
+    if (!why.empty()) std::fprintf(stderr, "zantrel: %s\n", why.c_str());
     for (int i = 0; i < SDL_NumJoysticks(); ++i) open_pad(i, nullptr);
     if (pads_.empty())
       std::fprintf(stderr, "zantrel: no game controller connected; keyboard, mouse and touch work (controllers may be plugged in later)\n");
