@@ -13,8 +13,9 @@ libsdl2-image-dev nlohmann-json3-dev fonts-dejavu-core fonts-dejavu-extra libcpp
 # The level server (built by default beside the game), and its tests' private PostgreSQL.
 SERVER_BUILD="libcpp-httplib-dev libsqlite3-dev libpqxx-dev"
 SERVER="$SERVER_BUILD postgresql"
-# Tiled runs the test of the project's Tiled extension.
-TEST="googletest libgtest-dev libbenchmark-dev libpixman-1-dev ccache tiled $SERVER"
+# Tiled runs the test of the project's Tiled extension; Xvfb and Python
+# give the benchmarks' window rows and scripts/present-timing.py a display.
+TEST="googletest libgtest-dev libbenchmark-dev libpixman-1-dev ccache tiled xvfb xauth python3 $SERVER"
 # The Debian package: cpack's strip step needs file, its library
 # dependencies dpkg-shlibdeps; lintian, appstreamcli and desktop-file-validate check it.
 PACKAGE="file dpkg-dev lintian appstream desktop-file-utils"

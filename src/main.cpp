@@ -409,8 +409,12 @@ int main(int argc, char** argv) {
     dropped.poll();
     if (watch)
       if (auto said = watch->frame(world)) zt::show_notice(world, *said);
-    // The game-speed assist slows the pacing only: every frame is the same frame.
-    if (shown) platform->pace(world.frame_rate * world.presentation.pace);
+    // The last frame of a --frames run waits for nothing: the game ends. A
+    // frame cut short by a scene change showed nothing: the new scene's
+    // first picture follows it at once, not a whole frame later. The
+    // game-speed assist slows the pacing only: every frame is the same frame.
+    if (shown && drawn && !(o.frames >= 0 && n + 1 >= o.frames))
+      platform->pace(world.frame_rate * world.presentation.pace);
   }
   // Closing the game on a win screen keeps the level won, as leaving it does
   // (not for a replay watched: that win is not the player's).

@@ -105,16 +105,7 @@ class ServerProcess {
     }
     int out[2];
     ASSERT_EQ(pipe(out), 0);
-    // Under ThreadSanitizer the server is told of the uninstrumented HTTP
-    // library. Made before fork: the child only calls exec.
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "TSAN_OPTIONS=", 13) != 0) env.push_back(*e);
-    if (const char* t = std::getenv("TSAN_OPTIONS"))
-      env.push_back(std::string("TSAN_OPTIONS=") + t + ":suppressions=" + test::test_dir() + "/server/tsan.supp");
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    // Made before fork: the child only calls exec.
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -123,7 +114,7 @@ class ServerProcess {
       dup2(out[1], 1);
       close(out[0]);
       close(out[1]);
-      execve(argv[0], argv.data(), envp.data());
+      execv(argv[0], argv.data());
       _exit(127);
     }
     close(out[1]);
