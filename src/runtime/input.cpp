@@ -1,5 +1,6 @@
 #include <cmath>
 #include "runtime/input.h"
+#include "runtime/float_chars.h"
 #include "runtime/ini.h"
 #include <algorithm>
 #include <cctype>
@@ -178,7 +179,7 @@ namespace {
 
 bool parse_double(std::string_view s, double& out) {
   if (s.empty()) return false;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  auto r = shortest_from_chars(s.data(), s.data() + s.size(), out);
   return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
 }
 

@@ -1,0 +1,18 @@
+# The web page's program: the game as WebAssembly with its data packaged
+# beside it (scene layouts, DejaVu fonts) and the save area in the
+# browser's IndexedDB. scripts/web.sh copies it with the page, manifest,
+# service worker and icons into build-web/site.
+set(ZT_WEB_FONT_DIR /usr/share/fonts/truetype/dejavu CACHE PATH "Debian's DejaVu fonts")
+set(_fonts "")
+foreach(font DejaVuSans.ttf DejaVuSans-Bold.ttf DejaVuSansMono-Bold.ttf DejaVuSansCondensed-Bold.ttf)
+  if(EXISTS "${ZT_WEB_FONT_DIR}/${font}")
+    list(APPEND _fonts "SHELL:--preload-file ${ZT_WEB_FONT_DIR}/${font}@/zantrel/fonts/${font}")
+  endif()
+endforeach()
+target_link_options(zantrel PRIVATE
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=8388608
+  -sFORCE_FILESYSTEM=1 -lidbfs.js
+  "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','ENV']" -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/scenes@/zantrel/scenes"
+  ${_fonts})
+set_target_properties(zantrel PROPERTIES SUFFIX ".js")
