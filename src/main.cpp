@@ -16,6 +16,10 @@
 #include "runtime/sdl/sdl_platform.h"
 #include "runtime/sdl/sdl_text.h"
 #include "state/game.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include "runtime/web/web_page.h"
+#endif
 
 namespace {
 
@@ -149,6 +153,9 @@ int parse_args(int argc, char** argv, Options& o) {
 }
 
 std::string default_save_dir() {
+#ifdef __EMSCRIPTEN__
+  return zt::web::kSaveDir;  // kept in the browser's IndexedDB by the page
+#endif
   char* p = SDL_GetPrefPath("Zantrel", "zantrel");
   std::string dir = p ? p : ".";
   SDL_free(p);
@@ -162,11 +169,115 @@ bool write_text_file(const std::string& path, const std::string& text) {
   return static_cast<bool>(f);
 }
 
+// One run of the game, frame by frame: the body of the frame loop, shared by
+// the desktop's loop and the browser's frame callback.
+struct Run {
+  zt::World* world = nullptr;
+  zt::Platform* platform = nullptr;
+  Options* options = nullptr;
+  bool replaying = false;
+  bool fast = false;   // the replay viewer's F: four frames to one
+  bool drawn = false;  // headless, only the frame a screenshot shows is drawn
+  long long n = 0;
+  std::vector<zt::ScriptEvent> recorded;
+
+  bool due() const { return options->frames < 0 || n < options->frames; }
+
+  // Runs one frame; false when the run is over.
+  bool frame(bool paced = true) {
+    if (!due()) return false;
+    Options& o = *options;
+    zt::World& w = *world;
+    if (replaying && !o.headless) {
+      zt::InputState live;
+      if (!platform->poll(live, w.view, w.gui_w(), w.gui_h())) return false;
+      if (live.pressed[zt::K_F]) fast = !fast;
+    }
+    // The replay viewer going fast draws every fourth frame: drawing is what
+    // costs most in a window without a graphics card.
+    const bool shown = !o.headless && !(fast && n % 4 != 0);
+    w.build_draw_lists = shown || (!o.screenshot.empty() && n + 1 == o.frames);
+    w.step();
+    drawn = w.last_frame_shown();
+    ++n;
+    if (w.quit_requested) return false;
+    // A shared level dropped on the window is checked and kept like --import.
+    for (const std::string& file : platform->take_dropped_files())
+      zt::show_notice(w, zt::import_shared_level(w.save_dir, file).message);
+    if (shown && paced) platform->pace(w.frame_rate);
+    return due();
+  }
+
+  // After the last frame: records, screenshot, dump, recording, trace.
+  int finish() {
+    Options& o = *options;
+    zt::World& w = *world;
+    zt::finish_run_records(w);
+    int rc = 0;
+    if (!o.screenshot.empty() && !drawn) w.render_frame();  // the run ended before its last frame
+    if (!o.screenshot.empty() && !platform->screenshot(o.screenshot)) {
+      std::cerr << "zantrel: cannot write the screenshot " << o.screenshot << "\n";
+      rc = 1;
+    }
+    if (!o.dump.empty()) {
+      std::string text = zt::dump_world(w).dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+      if (!write_text_file(o.dump, text + "\n")) {
+        std::cerr << "zantrel: cannot write the dump " << o.dump << "\n";
+        rc = 1;
+      }
+    }
+    if (!o.record.empty()) {
+      std::string text = "# recorded by zantrel\n";
+      for (const auto& e : recorded) text += zt::format_script_event(e) + "\n";
+      if (!write_text_file(o.record, text)) {
+        std::cerr << "zantrel: cannot write the recording " << o.record << "\n";
+        rc = 1;
+      }
+    }
+    w.trace.flush();
+    return rc;
+  }
+};
+
+#ifdef __EMSCRIPTEN__
+// The browser calls this once a screen refresh. Frames keep the game's own
+// rate on a grid of their own (a 120 Hz screen gets 50 frames a second too);
+// only the last frame of a callback is drawn, and after a stall (a hidden
+// tab, a slow phone) the grid starts again rather than rushing to catch up.
+void browser_frame(void* arg) {
+  Run& run = *static_cast<Run*>(arg);
+  static double start = -1;
+  static long long done = 0;
+  const double now = emscripten_get_now() / 1000.0;
+  const double step = 1.0 / run.world->frame_rate;
+  if (start < 0) start = now - step;
+  long long due = static_cast<long long>((now - start) / step) - done;
+  if (due > 4) {
+    // Frames not run, counted for the page's figures.
+    zt::web::count_dropped_frames(due - 1);
+    start = now - step;
+    done = 0;
+    due = 1;
+  }
+  bool going = true;
+  for (; due > 0 && going; --due, ++done) going = run.frame(false);
+  if (!going) {
+    emscripten_cancel_main_loop();
+    zt::web::game_ended(run.finish());
+  }
+}
+
+void run_in_browser(Run& run) { emscripten_set_main_loop_arg(browser_frame, &run, 0, 0); }
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o;
   if (int rc = parse_args(argc, argv, o); rc >= 0) return rc;
+#ifdef __EMSCRIPTEN__
+  zt::web::install_save_hook();
+#endif
 
   zt::InputScript script;
   if (!o.input.empty()) {
@@ -239,7 +350,8 @@ int main(int argc, char** argv) {
   if (o.verbose) std::cerr << "zantrel: game data in " << data_dir << "\n";
   zt::set_font_dirs({data_dir + "/fonts", zt::system_font_dir()});
 
-  zt::World world;
+  auto world_owner = std::make_unique<zt::World>();
+  zt::World& world = *world_owner;
   zt::GameSetup setup;
   setup.asset_dir = data_dir;
   setup.save_dir = o.save_dir.empty() ? default_save_dir() : o.save_dir;
@@ -287,8 +399,9 @@ int main(int argc, char** argv) {
   world.rng.reseed(seed);
   world.trace_event("seed", {{"seed", static_cast<double>(seed)}});
   world.set_script(std::move(script));
-  std::vector<zt::ScriptEvent> recorded;
-  if (!o.record.empty()) world.recording = &recorded;
+  auto run_owner = std::make_unique<Run>();
+  Run& run = *run_owner;
+  if (!o.record.empty()) world.recording = &run.recorded;
 
   world.start(0);
   if (!target.empty()) world.goto_scene(target);
@@ -300,50 +413,30 @@ int main(int argc, char** argv) {
     zt::install_editor_share(world);
   }
 
-  bool fast = false;  // the replay viewer's F: four frames to one
-  // Headless, only the frame a screenshot shows is drawn.
-  bool drawn = false;
-  for (long long n = 0; o.frames < 0 || n < o.frames; ++n) {
-    if (replay && !o.headless) {
-      zt::InputState live;
-      if (!platform->poll(live, world.view, world.gui_w(), world.gui_h())) break;
-      if (live.pressed[zt::K_F]) fast = !fast;
-    }
-    // The replay viewer going fast draws every fourth frame: drawing is what
-    // costs most in a window without a graphics card.
-    const bool shown = !o.headless && !(fast && n % 4 != 0);
-    world.build_draw_lists = shown || (!o.screenshot.empty() && n + 1 == o.frames);
-    world.step();
-    drawn = world.last_frame_shown();
-    if (world.quit_requested) break;
-    // A shared level dropped on the window is checked and kept like --import.
-    for (const std::string& file : platform->take_dropped_files())
-      zt::show_notice(world, zt::import_shared_level(world.save_dir, file).message);
-    if (shown) platform->pace(world.frame_rate);
+  run.world = &world;
+  run.platform = platform.get();
+  run.options = &o;
+  run.replaying = replay.has_value();
+#ifdef __EMSCRIPTEN__
+  // In the page a windowed game runs from the browser's frame callback (the
+  // page must get control back between frames); headless runs, such as a
+  // replay checked in the page, run through as they do on the desktop.
+  if (!o.headless) {
+    // Everything the callback uses must outlive main, which returns now.
+    static auto kept_world = std::move(world_owner);
+    static auto kept_platform = std::move(platform);
+    static auto kept_replay = std::move(replay);
+    static auto kept_save = std::move(replay_save);
+    (void)kept_world;
+    (void)kept_platform;
+    (void)kept_replay;
+    (void)kept_save;
+    static auto kept_run = std::move(run_owner);
+    run_in_browser(*kept_run);
+    return 0;
   }
-  zt::finish_run_records(world);
-
-  int rc = 0;
-  if (!o.screenshot.empty() && !drawn) world.render_frame();  // the run ended before its last frame
-  if (!o.screenshot.empty() && !platform->screenshot(o.screenshot)) {
-    std::cerr << "zantrel: cannot write the screenshot " << o.screenshot << "\n";
-    rc = 1;
+#endif
+  while (run.frame()) {
   }
-  if (!o.dump.empty()) {
-    std::string text = zt::dump_world(world).dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    if (!write_text_file(o.dump, text + "\n")) {
-      std::cerr << "zantrel: cannot write the dump " << o.dump << "\n";
-      rc = 1;
-    }
-  }
-  if (!o.record.empty()) {
-    std::string text = "# recorded by zantrel\n";
-    for (const auto& e : recorded) text += zt::format_script_event(e) + "\n";
-    if (!write_text_file(o.record, text)) {
-      std::cerr << "zantrel: cannot write the recording " << o.record << "\n";
-      rc = 1;
-    }
-  }
-  world.trace.flush();
-  return rc;
+  return run.finish();
 }

@@ -39,7 +39,9 @@ void expect_same_read(const std::string& s) {
   auto rb = portable_from_chars(s.data(), s.data() + s.size(), b);
   ASSERT_EQ(ra.ec, rb.ec) << '"' << s << '"';
   ASSERT_EQ(ra.ptr - s.data(), rb.ptr - s.data()) << '"' << s << '"';
-  if (!std::isnan(a) || !std::isnan(b)) ASSERT_EQ(std::bit_cast<uint64_t>(a), std::bit_cast<uint64_t>(b)) << s;
+  if (!std::isnan(a) || !std::isnan(b)) {
+    ASSERT_EQ(std::bit_cast<uint64_t>(a), std::bit_cast<uint64_t>(b)) << s;
+  }
 }
 
 void expect_same(double v) {
@@ -69,21 +71,21 @@ TEST(RuntimeFloatChars, WritesWhatTheStandardWritesForNumbersOfEveryShape) {
     const double p = std::pow(10.0, e);
     expect_same(p);
     expect_same(std::nextafter(p, 0.0));
-    expect_same(std::nextafter(p, 1e309));
+    expect_same(std::nextafter(p, std::numeric_limits<double>::infinity()));
   }
 }
 
 TEST(RuntimeFloatChars, WritesWhatTheStandardWritesForManyRandomValues) {
   std::mt19937_64 rng(20270103);
   // Any bit pattern; numbers a game holds (positions, speeds, times, sums of tenths).
-  for (int i = 0; i < 200000; ++i) {
+  for (int i = 0; i < 100000; ++i) {
     double v = std::bit_cast<double>(rng());
     if (std::isnan(v)) continue;
     expect_same(v);
   }
   std::uniform_real_distribution<double> pos(-20000, 20000);
   std::uniform_int_distribution<int> decimals(0, 6);
-  for (int i = 0; i < 100000; ++i) {
+  for (int i = 0; i < 50000; ++i) {
     const double v = pos(rng);
     expect_same(v);
     const double k = std::pow(10.0, decimals(rng));

@@ -107,13 +107,14 @@ std::to_chars_result portable_to_chars(char* first, char* last, double v) {
     const int sci_len = count + (count > 1 ? 1 : 0) + 2 + (abs_e >= 100 ? 3 : 2);
     const int fixed_len = e >= 0 ? (count <= e + 1 ? e + 1 : count + 1) : 2 + (-e - 1) + count;
     if (fixed_len <= sci_len) {
-      if (e >= 0) {
-        for (int i = 0; i < count && i <= e; ++i) out[n++] = digits[i];
-        for (int i = count; i <= e; ++i) out[n++] = '0';
-        if (count > e + 1) {
-          out[n++] = '.';
-          for (int i = e + 1; i < count; ++i) out[n++] = digits[i];
-        }
+      if (e >= count - 1) {
+        // A whole number written out: its exact digits (past 2^53 they differ
+        // from the shortest ones padded with zeros), as the standard writes it.
+        n += static_cast<size_t>(std::snprintf(out + n, sizeof out - n, "%.0f", v));
+      } else if (e >= 0) {
+        for (int i = 0; i <= e; ++i) out[n++] = digits[i];
+        out[n++] = '.';
+        for (int i = e + 1; i < count; ++i) out[n++] = digits[i];
       } else {
         out[n++] = '0';
         out[n++] = '.';

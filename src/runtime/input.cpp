@@ -59,6 +59,7 @@ void InputState::begin_frame() {
   stick_left = stick_right = stick_up = stick_down = false;
   stick_let_go.fill(false);
   any_pressed = false;
+  hidden = false;
   typed.clear();
   for (int k = 0; k < K_COUNT; ++k)
     if (up_due[static_cast<size_t>(k)]) {

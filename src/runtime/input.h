@@ -99,6 +99,9 @@ struct InputState {
   // held Backspace arrives here as kTypedBackspace, which deletes the
   // character before it instead.
   std::string typed;
+  // The game went out of sight this frame (the browser's tab or app was
+  // hidden): a level pauses itself, as Escape would.
+  bool hidden = false;
 
   // Start a new frame: pressed/released flags and events clear.
   void begin_frame();

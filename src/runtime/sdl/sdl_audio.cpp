@@ -47,7 +47,9 @@ Mixer::Mixer(bool open_device, std::string override_dir) : override_dir_(std::mo
     slots_[i].chunk = Mix_LoadWAV(path.c_str());
     if (slots_[i].chunk) slots_[i].ready = true;
   }
+#ifndef __EMSCRIPTEN__
   thread_ = std::thread([this] { worker(); });
+#endif
 }
 
 Mixer::~Mixer() {
@@ -91,7 +93,12 @@ Mix_Chunk* Mixer::chunk_of(int sound) {
     if (!s.ready) {
       // A short effect is quicker to make here than to wait for.
       const SoundDef& d = all_sounds()[static_cast<size_t>(sound)];
+#ifdef __EMSCRIPTEN__
+      // The page has no thread to make music on: a track is made when first played.
+      if (!d.synth) return nullptr;
+#else
       if (d.music || !d.synth) return nullptr;
+#endif
       s.samples = d.synth();
       s.ready = true;
     }

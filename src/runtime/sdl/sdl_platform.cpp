@@ -541,6 +541,12 @@ bool SdlPlatform::poll(InputState& in, const View& view, double, double) {
         if (e.type == SDL_FINGERUP) in.mouse_let_go(MB_LEFT);
         break;
       }
+#ifdef __EMSCRIPTEN__
+      // The page's tab or app went out of sight.
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_HIDDEN) in.hidden = true;
+        break;
+#endif
       case SDL_CONTROLLERDEVICEADDED: open_pad(e.cdevice.which, &in); break;
       case SDL_CONTROLLERDEVICEREMOVED: close_pad(e.cdevice.which, in); break;
       case SDL_CONTROLLERBUTTONDOWN:
