@@ -3,15 +3,25 @@
 # Does nothing when they are all present.
 #   sh scripts/deps.sh play   what building and playing the game needs
 #   sh scripts/deps.sh test   that, and the test and benchmark libraries
+#   sh scripts/deps.sh web    what the web build needs (scripts/web.sh)
+#   sh scripts/deps.sh web-test  that, and the browser its tests run in
 set -eu
 PLAY="build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
 libsdl2-image-dev nlohmann-json3-dev fonts-dejavu-core fonts-dejavu-extra"
 # ccache only speeds up rebuilds (CMake uses it when present): not for playing.
 TEST="googletest libgtest-dev libbenchmark-dev libpixman-1-dev ccache"
+# The web build: Emscripten (with clang, lld, binaryen, Node.js), the tools
+# that unpack Debian's source packages of SDL, and the fonts it packages.
+WEB="emscripten binaryen clang lld nodejs cmake make dpkg-dev xz-utils python3 nlohmann-json3-dev
+fonts-dejavu-core fonts-dejavu-extra"
+# Its tests, in Debian's Chromium.
+WEB_TEST="chromium"
 case "${1:-test}" in
   play) PKGS="$PLAY" ;;
   test) PKGS="$PLAY $TEST" ;;
-  *) echo "usage: sh scripts/deps.sh play|test" >&2; exit 2 ;;
+  web) PKGS="$WEB" ;;
+  web-test) PKGS="$WEB $WEB_TEST" ;;
+  *) echo "usage: sh scripts/deps.sh play|test|web|web-test" >&2; exit 2 ;;
 esac
 missing=""
 for p in $PKGS; do

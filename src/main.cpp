@@ -267,7 +267,24 @@ void browser_frame(void* arg) {
   }
 }
 
-void run_in_browser(Run& run) { emscripten_set_main_loop_arg(browser_frame, &run, 0, 0); }
+Run* browser_run = nullptr;
+
+void run_in_browser(Run& run) {
+  browser_run = &run;
+  emscripten_set_main_loop_arg(browser_frame, &run, 0, 0);
+}
+
+}  // namespace
+
+// Asked by the page on each touch: whether a name box waits for typing, so
+// that the page raises the phone's keyboard (a hidden text field) for it.
+extern "C" EMSCRIPTEN_KEEPALIVE int zantrel_typing_wanted() {
+  if (!browser_run) return 0;
+  const zt::World& w = *browser_run->world;
+  return w.exists("namebox") || w.exists("namebox_LC1") ? 1 : 0;
+}
+
+namespace {
 #endif
 
 }  // namespace
@@ -313,7 +330,8 @@ int main(int argc, char** argv) {
   // A recorded run to play back; it plays in a save area of its own unless
   // one is given, so that nothing it does touches the player's saves.
   std::optional<zt::RunRecord> replay;
-  std::optional<zt::ScratchSaveArea> replay_save;
+  // Static: in the page a windowed run outlives main (see run_in_browser).
+  static std::optional<zt::ScratchSaveArea> replay_save;
   if (!o.replay.empty()) {
     auto text = zt::read_file(o.replay, 8u << 20);
     std::string rerr;
@@ -426,11 +444,9 @@ int main(int argc, char** argv) {
     static auto kept_world = std::move(world_owner);
     static auto kept_platform = std::move(platform);
     static auto kept_replay = std::move(replay);
-    static auto kept_save = std::move(replay_save);
     (void)kept_world;
     (void)kept_platform;
     (void)kept_replay;
-    (void)kept_save;
     static auto kept_run = std::move(run_owner);
     run_in_browser(*kept_run);
     return 0;

@@ -16,4 +16,6 @@ target_include_directories(nlohmann_json_web SYSTEM INTERFACE "${_p}/json")
 add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json_web)
 # Exceptions (the scene loader catches the JSON parser's) as WebAssembly's own.
 add_compile_options(-fwasm-exceptions)
+# Branch-free tests written with '&' on purpose (clang alone warns of them).
+add_compile_options(-Wno-bitwise-instead-of-logical)
 add_link_options(-fwasm-exceptions)
