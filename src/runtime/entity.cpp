@@ -1,3 +1,4 @@
+#include "runtime/exact_math.h"
 #include "runtime/entity.h"
 #include <algorithm>
 #include <cmath>
@@ -8,7 +9,7 @@
 
 namespace zt {
 
-double Entity::speed() const { return std::hypot(vel_x, vel_y); }
+double Entity::speed() const { return sim_hypot(vel_x, vel_y); }
 
 double Entity::direction() const {
   if (vel_x == dir_vx_ && vel_y == dir_vy_) return dir_;

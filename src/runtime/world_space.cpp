@@ -1,4 +1,5 @@
 // Collision tests, touches, paths and the motion helpers.
+#include "runtime/exact_math.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -256,7 +257,7 @@ bool pieces_meet(const Piece& a, const Piece& b) {
       const auto& p0 = s->p[i];
       const auto& p1 = s->p[(i + 1) % s->n];
       double nx = p1[1] - p0[1], ny = p0[0] - p1[0];
-      const double len = std::hypot(nx, ny);
+      const double len = sim_hypot(nx, ny);
       if (!(len > 1e-12)) continue;
       nx /= len;
       ny /= len;
@@ -391,7 +392,7 @@ double World::distance_to(const Entity& e, std::string_view kind) const {
       Entity::Box b = o->box();
       double dx = std::max({0.0, b.l - a.r, a.l - b.r});
       double dy = std::max({0.0, b.t - a.b, a.t - b.b});
-      best = std::min(best, std::hypot(dx, dy));
+      best = std::min(best, sim_hypot(dx, dy));
     }
   }
   return best;
