@@ -12,6 +12,9 @@ endforeach()
 target_link_options(zantrel PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=8388608
   -sFORCE_FILESYSTEM=1 -lidbfs.js
+  # SDL's Web Audio code calls two helpers of Emscripten's library that
+  # nothing pulls in by itself (see zantrel-lib.js).
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/dist/web/zantrel-lib.js"
   "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','ENV','ccall']" -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/scenes@/zantrel/scenes"
   ${_fonts})

@@ -327,7 +327,12 @@ bool SdlPlatform::init(std::string& error) {
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   std::string why_no_display;
-  if (!opt_.headless && !SDL_getenv("SDL_VIDEODRIVER")) {
+#ifdef __EMSCRIPTEN__
+  const bool pick_display = false;  // the page's canvas is the display
+#else
+  const bool pick_display = true;
+#endif
+  if (pick_display && !opt_.headless && !SDL_getenv("SDL_VIDEODRIVER")) {
     // Try only the display the session names: an X display without Wayland
     // (a dead DISPLAY then fails at once, with no Wayland probe printing its
     // own complaint), or a bare console's KMS when no display is named.

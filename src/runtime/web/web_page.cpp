@@ -6,6 +6,8 @@
 #include <string>
 #include "runtime/files.h"
 
+extern "C" void zantrel_keep_audio_helpers();  // dist/web/zantrel-lib.js
+
 namespace zt::web {
 
 namespace {
@@ -16,7 +18,10 @@ void saved(const std::string& path) {
 
 }  // namespace
 
-void install_save_hook() { set_saved_hook(saved); }
+void install_save_hook() {
+  zantrel_keep_audio_helpers();
+  set_saved_hook(saved);
+}
 
 void count_dropped_frames(long long frames) {
   EM_ASM({ Module.zantrelDropped = (Module.zantrelDropped || 0) + $0; }, static_cast<double>(frames));
