@@ -16,6 +16,7 @@
 #include "runtime/sdl/sdl_platform.h"
 #include "runtime/sdl/sdl_text.h"
 #include "state/game.h"
+#include "state/game_state.h"
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #include "runtime/web/web_page.h"
@@ -282,6 +283,24 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zantrel_typing_wanted() {
   if (!browser_run) return 0;
   const zt::World& w = *browser_run->world;
   return w.exists("namebox") || w.exists("namebox_LC1") ? 1 : 0;
+}
+
+// Where the game is, for the page's tests: scene, frame, overlay and view
+// sizes (the tests turn overlay points into page points with them).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zantrel_state() {
+  static std::string text;
+  if (!browser_run) return "{}";
+  zt::World& w = *browser_run->world;
+  nlohmann::ordered_json j;
+  j["scene"] = w.scene_name();
+  j["frame"] = w.frame_count;
+  j["gui_w"] = w.gui_w();
+  j["gui_h"] = w.gui_h();
+  j["view_w"] = w.view.width;
+  j["view_h"] = w.view.height;
+  j["Which"] = zt::G().Which;
+  text = j.dump();
+  return text.c_str();
 }
 
 namespace {

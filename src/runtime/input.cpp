@@ -60,6 +60,7 @@ void InputState::begin_frame() {
   stick_let_go.fill(false);
   any_pressed = false;
   hidden = false;
+  touch_pressed = false;
   typed.clear();
   for (int k = 0; k < K_COUNT; ++k)
     if (up_due[static_cast<size_t>(k)]) {

@@ -102,6 +102,9 @@ struct InputState {
   // The game went out of sight this frame (the browser's tab or app was
   // hidden): a level pauses itself, as Escape would.
   bool hidden = false;
+  // A finger touched the screen this frame (also counted as a left press).
+  // Only live touches set it: scripts and recordings have none.
+  bool touch_pressed = false;
 
   // Start a new frame: pressed/released flags and events clear.
   void begin_frame();

@@ -542,7 +542,10 @@ bool SdlPlatform::poll(InputState& in, const View& view, double, double) {
         int ww = 0, wh = 0;
         if (window_) SDL_GetWindowSize(window_, &ww, &wh);
         point(e.tfinger.x * ww, e.tfinger.y * wh);
-        if (e.type == SDL_FINGERDOWN) in.mouse_down(MB_LEFT);
+        if (e.type == SDL_FINGERDOWN) {
+          in.mouse_down(MB_LEFT);
+          in.touch_pressed = true;
+        }
         if (e.type == SDL_FINGERUP) in.mouse_let_go(MB_LEFT);
         break;
       }
