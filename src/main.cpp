@@ -245,8 +245,18 @@ struct Run {
 // rate on a grid of their own (a 120 Hz screen gets 50 frames a second too);
 // only the last frame of a callback is drawn, and after a stall (a hidden
 // tab, a slow phone) the grid starts again rather than rushing to catch up.
+// Tests of the page hold the clock and step frames themselves, so that
+// touches sent from outside land on known frames.
+bool clock_held = false;
+
+void end_browser_run(Run& run) {
+  emscripten_cancel_main_loop();
+  zt::web::game_ended(run.finish());
+}
+
 void browser_frame(void* arg) {
   Run& run = *static_cast<Run*>(arg);
+  if (clock_held) return;
   static double start = -1;
   static long long done = 0;
   const double now = emscripten_get_now() / 1000.0;
@@ -262,10 +272,7 @@ void browser_frame(void* arg) {
   }
   bool going = true;
   for (; due > 0 && going; --due, ++done) going = run.frame(false);
-  if (!going) {
-    emscripten_cancel_main_loop();
-    zt::web::game_ended(run.finish());
-  }
+  if (!going) end_browser_run(run);
 }
 
 Run* browser_run = nullptr;
@@ -285,6 +292,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zantrel_typing_wanted() {
   return w.exists("namebox") || w.exists("namebox_LC1") ? 1 : 0;
 }
 
+extern "C" EMSCRIPTEN_KEEPALIVE void zantrel_hold_clock(int held) { clock_held = held != 0; }
+
+// Runs `frames` frames now (the clock held); false once the run has ended.
+extern "C" EMSCRIPTEN_KEEPALIVE int zantrel_step(int frames) {
+  if (!browser_run) return 0;
+  for (int i = 0; i < frames; ++i)
+    if (!browser_run->frame(false)) {
+      end_browser_run(*browser_run);
+      browser_run = nullptr;
+      return 0;
+    }
+  return 1;
+}
+
 // Where the game is, for the page's tests: scene, frame, overlay and view
 // sizes (the tests turn overlay points into page points with them).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* zantrel_state() {
@@ -299,6 +320,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zantrel_state() {
   j["view_w"] = w.view.width;
   j["view_h"] = w.view.height;
   j["Which"] = zt::G().Which;
+  j["won"] = w.exists("win_follow");
+  j["scene_frame"] = w.scene_frame;
+  j["typing"] = w.typed_text;
   text = j.dump();
   return text.c_str();
 }
@@ -466,6 +490,9 @@ int main(int argc, char** argv) {
     (void)kept_world;
     (void)kept_platform;
     (void)kept_replay;
+    static Options kept_options;
+    kept_options = o;
+    run.options = &kept_options;
     static auto kept_run = std::move(run_owner);
     run_in_browser(*kept_run);
     return 0;

@@ -31,6 +31,7 @@ import cdp  # noqa: E402
 import serve  # noqa: E402
 
 FRAMES = 4200
+LEVEL_OFFSET = -1  # level one is frame 1 of a --scene level_one run
 failures = []
 
 
@@ -107,6 +108,177 @@ def part_a(browser, base, native, work):
             shutil.copy(f"{work}/trace.jsonl", f"{work}/diff-{name}/native-trace.jsonl")
         lines = native_trace.count("\n")
         check("a", same or clock_only, f"replay {name}: dump and trace ({lines} lines) as native, {note} ({took:.1f} s)")
+
+
+# ---- driving the windowed page ------------------------------------------------
+
+def state(browser):
+    return json.loads(browser.eval("Module._zantrel_state ? UTF8ToString(Module._zantrel_state()) : '{}'")
+                      if False else browser.eval("Module.ccall('zantrel_state', 'string', [], [])") or "{}")
+
+
+def step(browser, frames=1):
+    return browser.eval(f"Module._zantrel_step({int(frames)})")
+
+
+def step_until(browser, cond, limit, what):
+    for _ in range(limit):
+        st = state(browser)
+        if cond(st):
+            return st
+        if not step(browser, 1):
+            break
+    raise AssertionError(f"never reached: {what} (at {state(browser)})")
+
+
+def page_point(browser, st, gx, gy):
+    """An overlay point of the game as a point of the page (CSS pixels)."""
+    W, H = browser.eval("[innerWidth, innerHeight]")
+    vw, vh = st["view_w"], st["view_h"]
+    pw = min(W, H * vw / vh)
+    ph = pw * vh / vw
+    return (W - pw) / 2 + gx / st["gui_w"] * pw, (H - ph) / 2 + gy / st["gui_h"] * ph
+
+
+def touch_at(browser, gx, gy, hold=1):
+    st = state(browser)
+    x, y = page_point(browser, st, gx, gy)
+    browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+    step(browser, hold)
+    browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+    step(browser, 1)
+
+
+def open_game(browser, base, page="build-web/site/index.html", phone=True):
+    if phone:
+        browser.viewport(844, 390, scale=3, mobile=True, touch=True)
+    else:
+        browser.viewport(1280, 800, scale=1, mobile=False, touch=False)
+    browser.goto(f"{base}/{page}")
+    browser.wait_for("window.Module && Module.zantrelStarted && Module._zantrel_hold_clock", 60)
+    browser.eval("Module._zantrel_hold_clock(1)")
+
+
+def level_one_events():
+    """(frame, what) of level one played with touch-screen jumps
+    (level_check --search-touch): 'down'/'up' a touch held or let go (the
+    pointer's jumps, and Enter in dialogues, which a touch also is), and
+    'right'/'right-up' the run-right key, which the level needs twice."""
+    out = []
+    for line in open(os.path.join(HERE, "level_one_touch.txt")):
+        p = line.split("#")[0].split()
+        if len(p) == 4 and p[1] == "button":
+            out.append((int(p[0]), "down" if p[3] == "down" else "up"))
+        elif len(p) == 3 and p[2] == "enter":
+            out.append((int(p[0]), "down" if p[1] == "press" else "up"))
+        elif len(p) == 3 and p[2] == "right":
+            out.append((int(p[0]), "right" if p[1] == "press" else "right-up"))
+    return out
+
+
+def play_to_level_one_win(browser):
+    """Title to level one's win by touches alone; returns the state at the win."""
+    step_until(browser, lambda st: st.get("scene") == "room_title_screen", 2000, "the title")
+    step(browser, 60)
+    touch_at(browser, 320, 240)  # a touch starts the title
+    step(browser, 440)
+    touch_at(browser, 308.257, 166.423)
+    step(browser, 110)
+    touch_at(browser, 323.862, 191.082)
+    step_until(browser, lambda st: st.get("scene") == "room_namebox", 400, "the name box")
+    step(browser, 20)
+    touch_at(browser, 320, 240)
+    raised = browser.eval("document.activeElement === document.getElementById('typing')")
+    check("c", raised, "a touch on the name box raises the phone's keyboard (the hidden text field has the focus)")
+    browser.call("Input.insertText", text="Zq")
+    step(browser, 2)
+    st = state(browser)
+    check("c", st.get("typing") == "Zq", f"what is typed on the phone's keyboard reaches the name box ({st.get('typing')!r})")
+    touch_at(browser, 320, 240)  # a touch with a name typed takes it
+    st = step_until(browser, lambda st: st.get("scene") == "rm_choose_color", 200, "the colour choice")
+    step(browser, 20)
+    touch_at(browser, st["gui_w"] - 95, st["gui_h"] - 45)  # the on-screen Enter
+    step_until(browser, lambda st: st.get("scene") == "room_intro", 1200, "the story")
+    # Dialogues advance by touch.
+    for _ in range(400):
+        st = state(browser)
+        if st.get("scene") == "level_one":
+            break
+        touch_at(browser, 320, 300)
+        step(browser, 8)
+    first = step_until(browser, lambda st: st.get("scene") == "level_one", 400, "level one")
+    start = first["frame"]  # level_one's first frame: frame 1 of a --scene level_one run
+    for f, kind in level_one_events():
+        target = start + f + LEVEL_OFFSET
+        now = state(browser)["frame"]
+        if target > now:
+            step(browser, target - now)
+        st = state(browser)
+        x, y = page_point(browser, st, 320, 300)
+        if kind == "down":
+            browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        elif kind == "up":
+            browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        else:
+            browser.call("Input.dispatchKeyEvent", type="keyDown" if kind == "right" else "keyUp",
+                         key="ArrowRight", code="ArrowRight", windowsVirtualKeyCode=39)
+    return step_until(browser, lambda st: st.get("won"), 3000, "level one's win")
+
+
+def part_c(browser, base, native, work):
+    open_game(browser, base)
+    won = play_to_level_one_win(browser)
+    check("c", won.get("won"), f"by touch from the title through level one's win (frame {won.get('frame')}; "
+                               "in the level two presses of the run-right key, see level_one_touch.txt)")
+    browser.screenshot(f"{work}/c-phone-win.png")
+
+
+def part_d(browser, base, native, work):
+    # Right after the win of (c) in the same page: the unlock and the name
+    # are in the save area, kept in IndexedDB across a reload.
+    before = read_page_file(browser, "/save/Save.ini") or ""
+    flushes = browser.eval("Module.zantrelFlushes || 0")
+    browser.wait_for(f"(Module.zantrelFlushes || 0) > {flushes} || !Module.zantrelStorageOk()", 10)
+    browser.reload()
+    browser.wait_for("window.Module && Module.zantrelStarted", 60)
+    after = read_page_file(browser, "/save/Save.ini") or ""
+    check("d", "Zq" in before and len(before) > 0, "the game wrote its save (Save.ini holds the typed name)")
+    check("d", after == before, f"the page reloaded reads the same save back from IndexedDB ({len(after)} bytes)")
+    check("d", browser.eval("Module.zantrelStorageOk()"), "the browser's storage took every write")
+    exported = browser.eval("Module.zantrelExportText()")
+    check("d", exported.startswith("ZANTREL-SAVES 1\n") and "Save.ini" in exported,
+          "the whole save area exports as one file")
+
+
+def part_e(browser, base, native, work):
+    # A server of its own, stopped before the offline start.
+    class Quiet(serve.Handler):
+        def log_message(self, *args):
+            pass
+    site = os.path.join(ROOT, "build-web", "site")
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = f"http://127.0.0.1:{server.server_address[1]}/"
+    browser.viewport(844, 390, scale=2, mobile=True, touch=True)
+    browser.goto(url)
+    browser.wait_for("navigator.serviceWorker && navigator.serviceWorker.controller || false", 10) if False else None
+    browser.eval("navigator.serviceWorker.ready.then(() => true)", 60)
+    browser.wait_for("caches.keys().then(k => k.length > 0)", 30)
+    cached = browser.eval("caches.keys().then(k => caches.open(k[0])).then(c => c.keys()).then(r => r.length)")
+    server.shutdown()
+    server.server_close()
+    browser.offline(True)
+    try:
+        browser.goto(url)
+        browser.wait_for("window.Module && Module.zantrelStarted", 60)
+        browser.eval("Module._zantrel_hold_clock(1)")
+        st = step_until(browser, lambda st: st.get("scene") == "room_title_screen", 2000, "the title offline")
+        check("e", True, f"started with the server gone and the network off, from the service worker's cache "
+                         f"({cached} files), and reached the title (frame {st['frame']})")
+    except Exception as e:  # noqa: BLE001
+        check("e", False, f"offline start: {e}")
+    finally:
+        browser.offline(False)
 
 
 def main():
