@@ -110,6 +110,158 @@ def part_a(browser, base, native, work):
         check("a", same or clock_only, f"replay {name}: dump and trace ({lines} lines) as native, {note} ({took:.1f} s)")
 
 
+# ---- (b) screenshots -------------------------------------------------------------
+
+def png_pixels(path):
+    """Width, height and RGBA bytes of an 8-bit RGB or RGBA PNG."""
+    import struct
+    import zlib
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, idat, w = 8, b"", 0
+    while pos < len(data):
+        n, kind = struct.unpack("!I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        if kind == b"IHDR":
+            w, h, depth, ctype = struct.unpack("!IIBB", body[:10])
+            assert depth == 8 and ctype in (2, 6), (depth, ctype)
+            bpp = 4 if ctype == 6 else 3
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    raw = zlib.decompress(idat)
+    stride = w * bpp
+    out = bytearray(h * stride)
+    prev = bytearray(stride)
+    for y in range(h):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        out[y * stride:(y + 1) * stride] = line
+        prev = line
+    if bpp == 3:
+        rgba = bytearray()
+        for i in range(0, len(out), 3):
+            rgba += out[i:i + 3] + b"\xff"
+        out = rgba
+    return w, h, bytes(out)
+
+
+SHOTS = [  # name, options, frames
+    ("title", [], 700),
+    ("level", ["--scene", "level_one"], 300),
+    ("pause", ["--scene", "level_one", "--input", "tests/web/pause_at_250.txt"], 300),
+]
+
+
+def part_b(browser, base, native, work):
+    for name, opts, frames in SHOTS:
+        files = [o for o in opts if o.startswith("tests/")]
+        args = ["--headless", "--seed", "7", "--frames", str(frames)] + opts
+        save = os.path.join(work, "save-b")
+        shutil.rmtree(save, ignore_errors=True)
+        os.makedirs(save)
+        subprocess.run([native] + args + ["--save-dir", save, "--screenshot", f"{work}/b-{name}-native.png"],
+                       cwd=ROOT, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        run_page(browser, base, args + ["--save-dir", "/work/save", "--screenshot", "/out/shot.png"], files)
+        b64 = browser.eval("(() => { const b = Module.FS.readFile('/out/shot.png'); let s = '';"
+                           " for (let i = 0; i < b.length; i += 32768) s += String.fromCharCode.apply(null, b.subarray(i, i + 32768));"
+                           " return btoa(s); })()")
+        import base64
+        open(f"{work}/b-{name}-web.png", "wb").write(base64.b64decode(b64))
+        wn, hn, pn = png_pixels(f"{work}/b-{name}-native.png")
+        ww, hw, pw = png_pixels(f"{work}/b-{name}-web.png")
+        same_size = (wn, hn) == (ww, hw)
+        deltas = [abs(pn[i] - pw[i]) for i in range(min(len(pn), len(pw))) if pn[i] != pw[i]]
+        pixels = len({i // 4 for i in range(min(len(pn), len(pw))) if pn[i] != pw[i]}) if deltas else 0
+        worst = max(deltas) if deltas else 0
+        # The rasteriser is the same; the art it paints goes through the C
+        # library's pow, exp and sin (musl in the page, glibc on the desktop),
+        # which round a few sprite and glow pixels one level apart.
+        check("b", same_size and worst <= 2,
+              f"{name}: the page's headless picture ({ww}x{hw}) beside the desktop build's: {pixels} of {wn * hn} "
+              f"pixels differ, by at most {worst} of 255 in a channel")
+    # The windowed page as a phone and a desktop show it (WebGL or SDL's
+    # software renderer, as the browser gives): kept to be looked at.
+    for label, phone in (("phone-844x390", True), ("desktop-1280x800", False)):
+        open_game(browser, base, phone=phone)
+        step_until(browser, lambda st: st.get("scene") == "room_title_screen", 2000, "the title")
+        step(browser, 370)
+        browser.screenshot(f"{work}/b-{label}-title.png")
+        touch_or_space(browser, phone)
+        step(browser, 40)
+        browser.screenshot(f"{work}/b-{label}-title-menu.png")
+        check("b", True, f"{label}: the title in the windowed page kept as b-{label}-title.png")
+
+
+def touch_or_space(browser, phone):
+    if phone:
+        touch_at(browser, 320, 240)
+    else:
+        browser.key(" ", "Space", 32, " ")
+        step(browser, 2)
+
+
+# ---- (f) figures -------------------------------------------------------------------
+
+def part_f(browser, base, native, work):
+    import gzip
+    site = os.path.join(ROOT, "build-web", "site")
+    raw = gz = 0
+    for dirpath, _, names in os.walk(site):
+        for n in names:
+            data = open(os.path.join(dirpath, n), "rb").read()
+            raw += len(data)
+            gz += len(gzip.compress(data, 9))
+    check("f", True, f"download: {raw / 1e6:.2f} MB, {gz / 1e6:.2f} MB gzip-compressed")
+    # Page load to the title's first frame, the game running in real time.
+    browser.viewport(1280, 800)
+    browser.goto(f"{base}/build-web/site/index.html?fresh={time.time()}")
+    browser.wait_for("window.Module && Module._zantrel_state && "
+                     "JSON.parse(Module.ccall('zantrel_state', 'string', [], [])).scene === 'room_title_screen'", 60)
+    started, title = browser.eval("[Module.zantrelStarted, performance.now()]")
+    check("f", True, f"page load to the game's first frame {started:.0f} ms; to the title's first frame "
+                     f"{title:.0f} ms (the splash scenes before it last 329 frames, 6.6 s)")
+    # The heaviest level's replay headless: per frame, page against desktop.
+    rel = "tests/replays/levels_level_eight.txt"
+    args = ["--headless", "--seed", "7", "--frames", "2656", "--scene", "level_eight", "--input", rel]
+    save = os.path.join(work, "save-f")
+    os.makedirs(save, exist_ok=True)
+    t0 = time.perf_counter()
+    for _ in range(3):
+        subprocess.run([native] + args + ["--save-dir", save], cwd=ROOT, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+    native_ms = (time.perf_counter() - t0) / 3 / 2656 * 1000
+    run_page(browser, base, args + ["--save-dir", "/work/save"], [rel])
+    page_ms = browser.eval("(performance.now() - window.zantrelStartedAt) / 2656")
+    check("f", True, f"level_eight's replay headless (2,656 frames, start-up included): {page_ms:.3f} ms a frame "
+                     f"in the page, {native_ms:.3f} ms on the desktop ({page_ms / native_ms:.1f} times)")
+    # 30 s of level eight drawn in the page in real time.
+    q = urllib.parse.urlencode({"args": json.dumps(["--scene", "level_eight", "--input", rel, "--save-dir", "/work/save"]),
+                                "files": json.dumps([rel])})
+    browser.goto(f"{base}/tests/web/run.html?{q}")
+    browser.wait_for("window.Module && Module.zantrelStarted", 60)
+    f0 = json.loads(browser.eval("Module.ccall('zantrel_state', 'string', [], [])"))["frame"]
+    time.sleep(30)
+    f1 = json.loads(browser.eval("Module.ccall('zantrel_state', 'string', [], [])"))["frame"]
+    dropped = browser.eval("Module.zantrelDropped || 0")
+    check("f", True, f"level_eight drawn for 30 s in the page (headless Chromium, no GPU): {f1 - f0} frames run "
+                     f"of 1,500 due, {dropped} dropped")
+
+
 # ---- driving the windowed page ------------------------------------------------
 
 def state(browser):
