@@ -278,3 +278,32 @@ BENCHMARK(BM_HeaviestLevelSnapshotLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zt
+
+namespace zt {
+namespace {
+
+// A practice flag: the whole game's snapshot kept in memory, then a death
+// taken back to it (the restore alone; the entities it replaced are freed in
+// the frames after, as in play).
+void BM_PracticeFlagPlaceAndRestore(benchmark::State& state) {
+  LevelRun& r = half_way();
+  if (!r.ok) return state.SkipWithError("level_eight did not load");
+  const std::string flag = r.w.snapshot_bytes();
+  double place_ms = 0;
+  for (auto _ : state) {
+    if (!r.w.restore_snapshot_bytes(flag)) state.SkipWithError("restore failed");
+    state.PauseTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::string again = r.w.snapshot_bytes();
+    place_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    benchmark::DoNotOptimize(again.data());
+    for (int i = 0; i < 3; ++i) r.w.step();
+    state.ResumeTiming();
+  }
+  state.counters["place_ms"] = place_ms / static_cast<double>(state.iterations());
+  state.counters["entities"] = static_cast<double>(r.w.entities().size());
+}
+BENCHMARK(BM_PracticeFlagPlaceAndRestore)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zt

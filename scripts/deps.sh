@@ -5,11 +5,16 @@
 #   sh scripts/deps.sh test   that, and the test and benchmark libraries
 #   sh scripts/deps.sh web    what the web build needs (scripts/web.sh)
 #   sh scripts/deps.sh web-test  that, and the browser its tests run in
+#   sh scripts/deps.sh package  what building and checking the Debian package needs
 set -eu
 PLAY="build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
 libsdl2-image-dev nlohmann-json3-dev fonts-dejavu-core fonts-dejavu-extra"
 # ccache only speeds up rebuilds (CMake uses it when present): not for playing.
-TEST="googletest libgtest-dev libbenchmark-dev libpixman-1-dev ccache"
+# Tiled runs the test of the project's Tiled extension.
+TEST="googletest libgtest-dev libbenchmark-dev libpixman-1-dev ccache tiled"
+# The Debian package: cpack's strip step needs file, its library
+# dependencies dpkg-shlibdeps; lintian, appstreamcli and desktop-file-validate check it.
+PACKAGE="file dpkg-dev lintian appstream desktop-file-utils"
 # The web build: Emscripten (with clang, lld, binaryen, Node.js), the tools
 # that unpack Debian's source packages of SDL, and the fonts it packages.
 WEB="emscripten binaryen clang lld nodejs cmake make dpkg-dev xz-utils python3 nlohmann-json3-dev
@@ -19,9 +24,10 @@ WEB_TEST="chromium"
 case "${1:-test}" in
   play) PKGS="$PLAY" ;;
   test) PKGS="$PLAY $TEST" ;;
+  package) PKGS="$PLAY $PACKAGE" ;;
   web) PKGS="$WEB" ;;
   web-test) PKGS="$WEB $WEB_TEST" ;;
-  *) echo "usage: sh scripts/deps.sh play|test|web|web-test" >&2; exit 2 ;;
+  *) echo "usage: sh scripts/deps.sh play|test|package|web|web-test" >&2; exit 2 ;;
 esac
 missing=""
 for p in $PKGS; do

@@ -11,8 +11,12 @@
 #include "art/icon.h"
 #include "runtime/dump.h"
 #include "runtime/files.h"
+#include "runtime/save_area.h"
 #include "editor/share.h"
 #include "progression/runs.h"
+#include "progression/speedrun.h"
+#include "services/play_settings.h"
+#include "progression/win.h"
 #include "runtime/sdl/sdl_platform.h"
 #include "runtime/sdl/sdl_text.h"
 #include "state/game.h"
@@ -21,6 +25,8 @@
 #include <emscripten.h>
 #include "runtime/web/web_page.h"
 #endif
+#include "state/save_files.h"
+#include "state/scene_file_watch.h"
 
 namespace {
 
@@ -32,7 +38,8 @@ const char* kUsage =
     "  --verbose           say which video, render and audio drivers are in use, and where the game data is\n"
     "  --frames N          stop after N frames\n"
     "  --scene NAME        after the start-up scene, go to scene NAME instead of the next one\n"
-    "  --scene-file FILE   load one extra scene layout from FILE and go there as --scene would\n"
+    "  --scene-file FILE   load one extra scene layout from FILE and go there as --scene would;\n"
+    "                      in a window, saving FILE again restarts its level with the new layout\n"
     "  --save-dir DIR      the save area\n"
     "  --seed N            seed of the random generator (default: taken from the clock)\n"
     "  --input FILE        scripted input, on top of live input\n"
@@ -44,6 +51,7 @@ const char* kUsage =
     "                      proof; F: faster\n"
     "  --import FILE       take a shared level into a free editor slot once its proof holds\n"
     "  --export FILE       write the level last won in the editor, with its proof, to FILE\n"
+    "  --livesplit HOST:PORT  a LiveSplit Server to follow the game's own time (start, splits, game time)\n"
     "  --help, --version\n";
 
 struct Options {
@@ -51,6 +59,7 @@ struct Options {
   long long frames = -1;
   std::string scene, scene_file, save_dir, input, record, screenshot, dump, trace;
   std::string replay, import, export_to;
+  std::string livesplit;  // HOST:PORT of a LiveSplit Server
   bool have_seed = false;
   uint64_t seed = 0;
 };
@@ -138,6 +147,9 @@ int parse_args(int argc, char** argv, Options& o) {
       if (!value(o.dump)) return usage_error("--dump needs a file");
     } else if (a == "--trace") {
       if (!value(o.trace)) return usage_error("--trace needs a file");
+    } else if (a == "--livesplit") {
+      if (!value(o.livesplit) || !zt::parse_host_port(o.livesplit))
+        return usage_error("--livesplit needs HOST:PORT (LiveSplit Server's port is 16834 unless set)");
     } else if (a == "--export") {
       if (!value(o.export_to)) return usage_error("--export needs a file");
     } else if (a == "--import") {
@@ -181,6 +193,7 @@ struct Run {
   bool drawn = false;  // headless, only the frame a screenshot shows is drawn
   long long n = 0;
   std::vector<zt::ScriptEvent> recorded;
+  std::optional<zt::SceneFileWatch>* watch = nullptr;
 
   bool due() const { return options->frames < 0 || n < options->frames; }
 
@@ -204,8 +217,11 @@ struct Run {
     if (w.quit_requested) return false;
     // A shared level dropped on the window is checked and kept like --import.
     for (const std::string& file : platform->take_dropped_files())
-      zt::show_notice(w, zt::import_shared_level(w.save_dir, file).message);
-    if (shown && paced) platform->pace(w.frame_rate);
+      zt::show_notice(w, zt::import_shared_level(w.save_area(), file).message);
+    if (watch && *watch)
+      if (auto said = (*watch)->frame(w)) zt::show_notice(w, *said);
+    // The game-speed assist slows the pacing only: every frame is the same frame.
+    if (shown && paced) platform->pace(w.frame_rate * w.presentation.pace);
     return due();
   }
 
@@ -213,6 +229,9 @@ struct Run {
   int finish() {
     Options& o = *options;
     zt::World& w = *world;
+    // Closing the game on a win screen keeps the level won, as leaving it does
+    // (not for a replay watched: that win is not the player's).
+    if (w.quit_requested && !replaying) zt::keep_won_level(w);
     zt::finish_run_records(w);
     int rc = 0;
     if (!o.screenshot.empty() && !drawn) w.render_frame();  // the run ended before its last frame
@@ -355,9 +374,13 @@ int main(int argc, char** argv) {
     script = std::move(*parsed);
   }
 
+  // Second worlds (the ghost, a proof being checked) keep their scratch data
+  // in the save area, where the next start cleans what a killed run left.
+  zt::use_scratch_of(o.save_dir.empty() ? default_save_dir() : o.save_dir);
+
   if (!o.export_to.empty()) {
     const zt::ImportResult r =
-        zt::export_proven_level(o.save_dir.empty() ? default_save_dir() : o.save_dir, 1, o.export_to);
+        zt::export_proven_level(zt::SaveArea(o.save_dir.empty() ? default_save_dir() : o.save_dir), 1, o.export_to);
     (r.ok ? std::cout : std::cerr) << "zantrel: " << r.message << "\n";
     return r.ok ? 0 : 1;
   }
@@ -365,7 +388,9 @@ int main(int argc, char** argv) {
     // Checked by replaying its proof headless, then kept; the game does not start.
     const std::string dir = o.save_dir.empty() ? default_save_dir() : o.save_dir;
     zt::ensure_dir(dir);
-    const zt::ImportResult r = zt::import_shared_level(dir, o.import);
+    // Its message says what went wrong in the save area, in its one line.
+    zt::SaveReport told_by_message(false);
+    const zt::ImportResult r = zt::import_shared_level(zt::SaveArea(dir, &told_by_message), o.import);
     (r.ok ? std::cout : std::cerr) << "zantrel: " << r.message << "\n";
     return r.ok ? 0 : 1;
   }
@@ -397,7 +422,7 @@ int main(int argc, char** argv) {
       std::cerr << "zantrel: " << o.replay << ": " << (text ? rerr : "cannot be read") << "\n";
       return 2;
     }
-    if (o.save_dir.empty()) o.save_dir = replay_save.emplace().path();
+    if (o.save_dir.empty()) o.save_dir = replay_save.emplace(default_save_dir()).path();
   }
 
   // Without its scene layouts the game would show a black window: refuse
@@ -419,6 +444,17 @@ int main(int argc, char** argv) {
   setup.extra_scene_file = o.scene_file;
   if (!zt::ensure_dir(setup.save_dir))
     std::cerr << "zantrel: cannot create the save folder " << setup.save_dir << "; progress will not be kept\n";
+  // One game a save area: two at once would each write over what the other
+  // kept. A replay in a scratch area of its own keeps nothing and needs none.
+  std::unique_ptr<zt::SaveAreaLock> save_lock;
+  if (!replay_save) {
+    std::string why;
+    save_lock = zt::SaveAreaLock::take(setup.save_dir, why);
+    if (!save_lock) {
+      std::cerr << "zantrel: " << why << "\n";
+      return 1;
+    }
+  }
   std::string err, extra_scene;
   bool data_fault = false;
   if (!zt::setup_game(world, setup, err, &extra_scene, &data_fault)) {
@@ -435,7 +471,7 @@ int main(int argc, char** argv) {
   zt::SdlOptions popts;
   popts.headless = o.headless;
   popts.override_dir = data_dir + "/overrides";
-  popts.pad_mappings_file = setup.save_dir + "/gamecontrollerdb.txt";
+  popts.pad_mappings_file = zt::SaveArea(setup.save_dir).path(zt::save_files::kPadMappings);
   popts.verbose = o.verbose;
   if (!o.headless) {
     zt::Canvas icon = zt::art::paint_icon(64);
@@ -448,6 +484,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   world.platform = platform.get();
+  world.platform->set_volume(world.presentation.music_volume, world.presentation.effects_volume);
 
   if (!o.trace.empty() && !world.trace.open(o.trace)) {
     std::cerr << "zantrel: cannot write the trace " << o.trace << "\n";
@@ -471,9 +508,19 @@ int main(int argc, char** argv) {
     if (o.frames < 0) o.frames = length;
   } else {
     zt::install_run_records(world);
+    // The LiveSplit Server from the command line, else from the settings.
+    std::string ls = o.livesplit.empty() ? zt::load_play_settings(world.save_dir).livesplit : o.livesplit;
+    std::optional<zt::HostPort> where = ls.empty() ? std::nullopt : zt::parse_host_port(ls);
+    if (!ls.empty() && !where) std::cerr << "zantrel: " << zt::kPlaySettingsFile << ": livesplit=" << ls
+                                         << " is no HOST:PORT; LiveSplit is not followed\n";
+    zt::install_speedrun(world, where);
     zt::install_editor_share(world);
   }
 
+  // A designer's loop: the layout saved again in Tiled is played at once.
+  std::optional<zt::SceneFileWatch> watch;
+  if (!o.headless && !replay && !o.scene_file.empty()) watch.emplace(o.scene_file, extra_scene);
+  run.watch = &watch;
   run.world = &world;
   run.platform = platform.get();
   run.options = &o;
@@ -487,9 +534,12 @@ int main(int argc, char** argv) {
     static auto kept_world = std::move(world_owner);
     static auto kept_platform = std::move(platform);
     static auto kept_replay = std::move(replay);
+    static auto kept_watch = std::move(watch);
+    run.watch = &kept_watch;
     (void)kept_world;
     (void)kept_platform;
     (void)kept_replay;
+    (void)kept_watch;
     static Options kept_options;
     kept_options = o;
     run.options = &kept_options;

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <set>
 #include <nlohmann/json.hpp>
 #include "editor/share.h"
 #include "runtime/files.h"
@@ -149,6 +151,95 @@ TEST_F(SharedLevels, TheReplayViewerRefusesLayoutsNoEditorMakes) {
     EXPECT_NE(dir.read("out.txt").find("not a shared level: "), std::string::npos) << dir.read("out.txt");
     EXPECT_NE(dir.read("out.txt").find(why), std::string::npos) << dir.read("out.txt");
   }
+}
+
+// Imports and exports started at the same moment: each import that finds a
+// free slot has one of its own, holding its own level; of the exports to one
+// target exactly one writes it and the others find it there.
+TEST_F(SharedLevels, ImportsAndExportsAtTheSameMomentNeverShareOrReplaceAFile) {
+  ASSERT_FALSE(exported_.empty());
+  test::TempDir in, save, out;
+  constexpr int kRuns = 20;
+  std::string imports, exports;
+  for (int i = 0; i < kRuns; ++i) {
+    // The same level told apart by what follows it: each is a level of its own to the slots.
+    in.write("l" + std::to_string(i) + ".tmj", exported_ + std::string(static_cast<size_t>(i) + 1, '\n'));
+    imports += std::string(ZANTREL_BIN) + " --save-dir " + save.str() + " --import " + in.file("l" + std::to_string(i) + ".tmj") +
+               " > " + in.file("i" + std::to_string(i) + ".txt") + " 2>&1 &\n";
+    exports += std::string(ZANTREL_BIN) + " --save-dir " + built_->str() + " --export " + out.file("mine.tmj") +
+               " > " + out.file("e" + std::to_string(i) + ".txt") + " 2>&1 &\n";
+  }
+  ASSERT_EQ(std::system((imports + exports + "wait").c_str()), 0);
+  std::set<int> slots;
+  int full = 0;
+  for (int i = 0; i < kRuns; ++i) {
+    const std::string said = in.read("i" + std::to_string(i) + ".txt");
+    const size_t at = said.find("into slot ");
+    if (at == std::string::npos) {
+      EXPECT_NE(said.find("every slot holds a level already"), std::string::npos) << said;
+      ++full;
+      continue;
+    }
+    const int slot = said[at + 10] - '0';
+    EXPECT_TRUE(slots.insert(slot).second) << "slot " << slot << " given twice: " << said;
+    EXPECT_EQ(save.read("levels/slot" + std::to_string(slot) + ".tmj"), in.read("l" + std::to_string(i) + ".tmj"))
+        << "the slot holds the level its import reported";
+  }
+  EXPECT_EQ(slots, (std::set<int>{1, 2, 3}));
+  EXPECT_EQ(full, kRuns - 3);
+  int written = 0;
+  for (int i = 0; i < kRuns; ++i) {
+    const std::string said = out.read("e" + std::to_string(i) + ".txt");
+    if (said.find("exported the level") != std::string::npos) ++written;
+    else EXPECT_NE(said.find("exists already; nothing was written"), std::string::npos) << said;
+  }
+  EXPECT_EQ(written, 1);
+  EXPECT_EQ(out.read("mine.tmj"), exported_);
+}
+
+// What the import is given, or the folder it would write in, when neither
+// will do: said for what it is, in one line, with nothing written.
+TEST_F(SharedLevels, AnImportSaysWhatStandsInItsWay) {
+  ASSERT_FALSE(exported_.empty());
+  test::TempDir save, outside;
+  ASSERT_EQ(mkfifo(save.file("pipe").c_str(), 0600), 0);
+  save.write("level.tmj", exported_);
+  std::filesystem::create_directory(save.path / "folder");
+  struct Case {
+    std::string file, says;
+    bool link_levels;
+  } cases[] = {
+      {save.file("pipe"), "a named pipe (FIFO), not a file", false},
+      {save.file("folder"), "a folder, not a file", false},
+      {save.file("none.tmj"), "no such file", false},
+      {save.file("level.tmj"), "the save area's levels folder is a link, which the game does not follow", true},
+  };
+  for (const Case& c : cases) {
+    test::TempDir area;
+    if (c.link_levels) std::filesystem::create_symlink(outside.path, area.path / "levels");
+    const test::CommandResult r =
+        test::run_command(std::string(ZANTREL_BIN) + " --save-dir " + area.str() + " --import " + c.file);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    EXPECT_NE(r.out.find("refused " + c.file + ": " + c.says), std::string::npos) << r.out;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(outside.path));
+}
+
+// The editor's E with the exports folder a link: nothing is written through
+// it, the editor says the export failed, and the game plays on.
+TEST_F(SharedLevels, TheEditorsExportWritesNothingThroughALinkedExportsFolder) {
+  test::TempDir save, outside;
+  std::filesystem::create_symlink(outside.path, save.path / "exports");
+  const std::string cmd = std::string(ZANTREL_BIN) + " --headless --seed 7 --frames 1130 --save-dir " + save.str() +
+                          " --input " + built_->file("build.txt") + " --dump " + save.file("d.json") + " > " +
+                          save.file("out.txt") + " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << save.read("out.txt");
+  EXPECT_TRUE(std::filesystem::is_empty(outside.path));
+  const std::string out = save.read("out.txt");
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  EXPECT_NE(out.find("exports: it is a link"), std::string::npos) << out;
+  EXPECT_NE(save.read("d.json").find("\"frame\": 1130"), std::string::npos) << "the game played on";
 }
 
 // A property named by something other than text is no proof and stops

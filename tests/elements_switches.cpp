@@ -85,23 +85,16 @@ TEST_F(ElementsSwitches, RunBackSignsTiming) {
   EXPECT_EQ(w.count("ripartes"), 0);
 }
 
-// level_four's portals get their destinations in placement order: the
-// seventeenth sends the runner to (2556, 147). Without one a portal only
-// plays its sound.
-TEST_F(ElementsSwitches, LevelFourPortalTable) {
+// A portal sends the runner to its destination (xx, yy, from its layout);
+// without one it only plays its sound.
+TEST_F(ElementsSwitches, APortalSendsTheRunnerToItsDestinationOrOnlySoundsWithoutOne) {
   floor(0, 4000, 320);
-  std::vector<portal*> ps;
-  for (int i = 0; i < 17; ++i) ps.push_back(make<portal>("portal", 3000 - 160 * i, 100));
+  portal* to = make<portal>("portal", 3000, 100);
+  to->xx = 2556;
+  to->yy = 147;
   Entity* bare = make("portal", 3600, 304);
-  for (auto& fn : w.creation_.at("level_four")) fn(w);
-  const auto& table = level_four_portals();
-  ASSERT_EQ(table.size(), 17u);
-  for (int i = 0; i < 17; ++i) {
-    EXPECT_EQ(ps[static_cast<size_t>(i)]->xx, table[static_cast<size_t>(i)].first) << i;
-    EXPECT_EQ(ps[static_cast<size_t>(i)]->yy, table[static_cast<size_t>(i)].second) << i;
-  }
   EXPECT_FALSE(static_cast<portal*>(bare)->has_destination());
-  player* p = runner(ps[16]->x, ps[16]->y);
+  player* p = runner(to->x, to->y);
   t.run(1);
   EXPECT_EQ(p->x, 2556);
   EXPECT_EQ(p->y, 147);
@@ -112,7 +105,6 @@ TEST_F(ElementsSwitches, LevelFourPortalTable) {
   t.run(1);
   EXPECT_EQ(sounds("snd_cancel"), 2);
   EXPECT_EQ(p->x, bare->x + 4);
-  EXPECT_EQ(level_six_portals(), (std::vector<std::pair<double, double>>{{3728, 320}, {3840, 96}}));
 }
 
 // Sending a block home: the request frame, then home with the timer armed,

@@ -1,4 +1,6 @@
 // The options panel: the how-to swap and the background colour cycle.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include "frontend/options.h"
 #include "runtime/contrast.h"
@@ -34,12 +36,18 @@ TEST(FrontendOptions, BackgroundButtonCyclesFiveColoursAndStoresEach) {
   EXPECT_EQ(static_cast<bg_color*>(b)->color_choose, "Black");
   const double cycle[] = {16776960, 16711935, 4210752, 128, 0};
   const char* captions[] = {"AQUA", "Fuchsia", "Gray", "Maroon", "Black"};
+  // On the screen the five names share one letter case.
+  const char* shown[] = {"Aqua", "Fuchsia", "Gray", "Maroon", "Black"};
   for (int i = 0; i < 5; ++i) {
     click_on(t, *b);
     t.run(1);
     EXPECT_DOUBLE_EQ(G().BG, cycle[i]);
     EXPECT_EQ(t.w.background, static_cast<Colour>(cycle[i])) << "the background changes in the press frame";
     EXPECT_EQ(static_cast<bg_color*>(b)->color_choose, captions[i]);
+    t.w.draw_frame();
+    bool drawn = false;
+    for (const DrawCmd& c : t.w.scene_draw_list().cmds) drawn = drawn || (c.type == DrawCmd::Text && c.text == shown[i]);
+    EXPECT_TRUE(drawn) << shown[i];
     t.run(1);
   }
   const auto writes = t.events("ini");
@@ -67,7 +75,10 @@ TEST(FrontendOptions, BackgroundCaptionReadsOnEveryBackgroundItOffers) {
     const DrawCmd* text = nullptr;
     for (const DrawCmd& d : t.w.scene_draw_list().cmds) {
       if (d.type == DrawCmd::Rect && !d.outline && !text) plate = &d;
-      if (d.type == DrawCmd::Text && d.text == caption) text = &d;
+      // The caption as written (one letter case for all five names).
+      const bool same = std::equal(d.text.begin(), d.text.end(), caption.begin(), caption.end(),
+                                   [](char a, char c) { return std::tolower(a) == std::tolower(c); });
+      if (d.type == DrawCmd::Text && same) text = &d;
     }
     ASSERT_NE(text, nullptr) << caption;
     ASSERT_NE(plate, nullptr) << caption;

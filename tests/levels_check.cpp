@@ -1,6 +1,7 @@
 // The level checker on the real levels, and on small broken layouts to show
 // that it catches what it claims to.
 #include <gtest/gtest.h>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include "../tools/level_check.h"
 #include "elements/switches.h"
@@ -42,6 +43,19 @@ std::string fixture(const std::vector<std::tuple<std::string, double, double, st
   return map.dump();
 }
 
+// The fixture with `edit` applied to its parsed JSON.
+std::string patched(const std::function<void(nlohmann::json&)>& edit,
+                    const std::vector<std::tuple<std::string, double, double, std::string>>& extra = {}) {
+  nlohmann::json j = nlohmann::json::parse(fixture(extra));
+  edit(j);
+  return j.dump();
+}
+
+// The last object of the fixture (the first extra one) given `props`.
+std::function<void(nlohmann::json&)> with_props(nlohmann::json props) {
+  return [props](nlohmann::json& j) { j["layers"][0]["objects"].back()["properties"] = props; };
+}
+
 TEST(LevelsCheck, ReportsEachFaultOfABrokenLayout) {
   struct Case {
     const char* what;
@@ -60,6 +74,23 @@ TEST(LevelsCheck, ReportsEachFaultOfABrokenLayout) {
       {"summon of nothing", fixture({{"text_summon", 200, 300, ""}}), "not a dialogue controller"},
       {"portal of a level without a table", fixture({{"portal", 300, 400, ""}}), "no destination"},
       {"unknown kind", fixture({{"spikee", 300, 400, ""}}), "unknown kind"},
+      {"object of no kind", patched([](nlohmann::json& j) { j["layers"][0]["objects"].back()["type"] = ""; },
+                                    {{"spike", 300, 400, ""}}),
+       "(object 24) places nothing"},
+      {"property no field of the kind",
+       patched(with_props({{{"name", "sclae_x"}, {"type", "float"}, {"value", 2}}}), {{"spike", 300, 400, ""}}),
+       "property 'sclae_x' is no field of spike"},
+      {"scale given as text",
+       patched(with_props({{{"name", "scale_x"}, {"type", "string"}, {"value", "abc"}}}), {{"spike", 300, 400, ""}}),
+       "property 'scale_x' is \"abc\", not a number"},
+      {"wall tile of no kind", patched([](nlohmann::json& j) {
+         j["tilesets"] = {{{"firstgid", 1}, {"name", "walls"}, {"tilewidth", 32}, {"tileheight", 32},
+                           {"tiles", {{{"id", 0}, {"type", "wall"}}, {{"id", 1}}}}}};
+         std::vector<int> data(300, 0);
+         data[5] = 2;
+         j["layers"].push_back({{"type", "tilelayer"}, {"name", "walls"}, {"width", 20}, {"height", 15}, {"data", data}});
+       }),
+       "tile layer 'walls': 1 tile has no kind and place nothing (the first, tile 2, at column 5, row 0)"},
   };
   for (const Case& c : cases) {
     levels::GameRun run;
@@ -98,8 +129,8 @@ TEST(LevelsCheck, PortalDestinationsMustLandInFreeSpaceInsideTheScene) {
     ASSERT_TRUE(def) << err;
     def->name = "fixture_level";
     def->source = "fixture";
+    def->layout.back().props = {{"xx", c.xx}, {"yy", c.yy}};
     run.w.add_scene(std::move(*def));
-    run.w.add_creation_code("fixture_level", [c](World& w) { set_portal_destinations(w, {{c.xx, c.yy}}); });
     const auto problems = levels::check_layout(run, "fixture_level");
     if (std::string(c.expected).empty()) {
       EXPECT_TRUE(problems.empty()) << c.xx << "," << c.yy << ": " << (problems.empty() ? "" : problems[0]);
@@ -110,18 +141,25 @@ TEST(LevelsCheck, PortalDestinationsMustLandInFreeSpaceInsideTheScene) {
   }
 }
 
-// The portals of the two levels with destination tables: one placed portal
-// per row, so that no row is left without a portal that uses it.
-TEST(LevelsCheck, TheFourthAndSixthLevelsPlaceOnePortalPerTableRow) {
-  levels::GameRun run;
+// The levels carry their portals' destinations and what their start sets in
+// their layouts, so a copy of a level under another name plays the same.
+TEST(LevelsCheck, ACopyOfALevelUnderAnotherNameKeepsItsPortalsAndFrameRate) {
+  test::TempDir d;
+  auto j = nlohmann::json::parse(read_file(std::string(ZANTREL_ASSET_DIR) + "/scenes/level_four.tmj").value_or(""));
+  for (auto& p : j["properties"])
+    if (p["name"] == "name") p["value"] = "my_copy";
+  d.write("my_copy.tmj", j.dump());
+  levels::GameRun run(d.file("my_copy.tmj"));
   ASSERT_TRUE(run.ok()) << run.error;
-  const std::pair<const char*, size_t> levels_with_tables[] = {{"level_four", level_four_portals().size()},
-                                                               {"level_six", level_six_portals().size()}};
-  for (const auto& [level, rows] : levels_with_tables) {
-    size_t portals = 0;
-    for (const Placed& p : run.w.scene_def(level)->layout) portals += p.kind == "portal";
-    EXPECT_EQ(portals, rows) << level;
-  }
+  EXPECT_TRUE(levels::check_layout(run, "my_copy").empty());
+  run.w.frame_rate = 30;
+  run.start("my_copy");
+  run.w.step();
+  EXPECT_EQ(run.w.frame_rate, 50);
+  EXPECT_EQ(G().Which, 5);
+  // The portals near the start exist by now (the others come in as the byte nears them).
+  ASSERT_FALSE(run.w.all<portal>().empty());
+  for (portal* p : run.w.all<portal>()) EXPECT_TRUE(p->has_destination()) << p->x << ", " << p->y;
 }
 
 }  // namespace

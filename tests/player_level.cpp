@@ -72,6 +72,28 @@ TEST(PlayerPause, EscapeThenZResumesAtTheFrameOfTheSave) {
   EXPECT_DOUBLE_EQ(t.first("player")->x, x + 4);
 }
 
+// A profile name that is a safe file name keeps "<name>.bin" as it is; a
+// pause kept under the earlier, hashed name of the same profile still resumes.
+TEST(PlayerPause, ASafeNameKeepsItsOwnFileAndAnEarlierHashedOneStillResumes) {
+  Level t;
+  G().player_name = "Ann Lee";
+  ASSERT_TRUE(t.run_until([&] { return t.count("player") == 1; }, 200));
+  t.run(50);
+  const auto before = t.positions();
+  t.tap(K_ESCAPE);
+  t.run(1);
+  ASSERT_EQ(t.w.scene_name(), "rm_paused");
+  ASSERT_TRUE(t.w.save_file_exists("Ann Lee.bin"));
+  // As an earlier version would have left it.
+  const std::string earlier = earlier_profile_file_stem("Ann Lee") + ".bin";
+  ASSERT_NE(earlier, "Ann Lee.bin");
+  std::filesystem::rename(t.save.file("Ann Lee.bin"), t.save.file(earlier));
+  t.tap(K_Z);
+  t.run(1);
+  ASSERT_EQ(t.w.scene_name(), "player_respawn");
+  EXPECT_EQ(t.positions(), before);
+}
+
 // What the game asks the machine to play, and from where.
 struct SoundLog : Platform {
   struct Play { std::string name; bool loop; double from; int64_t frame; };

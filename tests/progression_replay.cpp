@@ -1,5 +1,5 @@
-// The runner's development layout played as level_one (so its creation code
-// sets the level number to 2) by a recorded input script: the level is won,
+// The runner's development layout played as level_one (its layout setting
+// the level number to 2) by a recorded input script: the level is won,
 // `next` is pressed on the win screen, and level two is entered from the
 // level select.
 #include <gtest/gtest.h>
@@ -15,12 +15,15 @@ namespace {
 
 TEST(ProgressionReplay, WinLevelOnePressNextAndEnterLevelTwo) {
   test::TestWorld t;
-  // The development layout, under level_one's name: it takes level_one's place
-  // in the scene list and gets its creation code.
+  // The development layout, under level_one's name and with what level_one's
+  // layout sets as it starts (the unlock index 2, 50 frames a second): it
+  // takes level_one's place in the scene list.
   auto layout = nlohmann::json::parse(read_file(test::test_dir() + "/fixtures/player_dev_level.tmj").value_or("{}"));
   ASSERT_TRUE(layout.contains("properties")) << "no development layout";
   for (auto& p : layout["properties"])
     if (p["name"] == "name") p["value"] = "level_one";
+  layout["properties"].push_back({{"name", "which"}, {"type", "int"}, {"value", 2}});
+  layout["properties"].push_back({{"name", "frame_rate"}, {"type", "float"}, {"value", 50}});
   t.add_scene_json(layout.dump(), "level_one");
 
   std::string err;

@@ -54,6 +54,7 @@ TEST(RunRecords, ARunEnteredThroughTheStoryReplaysToItsGoalInAWorldOfItsOwn) {
   ASSERT_TRUE(best->won());
   EXPECT_EQ(best->deaths, 0);
   EXPECT_EQ(best->goal, 1125) << "level_check's count for this input";
+  EXPECT_LT(best->time_frames(), best->goal) << "the time leaves the help dialogue out";
 
   RunReplay replay(*best);
   ASSERT_TRUE(replay.ok()) << replay.error();
@@ -62,7 +63,7 @@ TEST(RunRecords, ARunEnteredThroughTheStoryReplaysToItsGoalInAWorldOfItsOwn) {
 
   const auto times = load_best_times(save.str());
   ASSERT_TRUE(times.count("level_one"));
-  EXPECT_EQ(times.at("level_one").frames, 1125);
+  EXPECT_EQ(times.at("level_one").frames, best->time_frames());
   EXPECT_EQ(times.at("level_one").deaths, 0);
 }
 
@@ -103,11 +104,13 @@ TEST(RunRecords, BestTimesAreKeptAcrossRestartsAndADamagedFileIsSetAside) {
   const levels::ReplayResult won = levels::run_replay("level_one", *script, 1300);
   ASSERT_TRUE(won.reached);
   const int64_t goal = won.frames;
-  EXPECT_TRUE(update_best_time(save.str(), "level_one", goal, 50, 2) == false) << "neither faster nor fewer deaths";
+  const int64_t time = load_best_times(save.str())["level_one"].frames;
+  EXPECT_LT(time, goal) << "the time leaves the help dialogue out";
+  EXPECT_TRUE(update_best_time(save.str(), "level_one", time, 50, 2) == false) << "neither faster nor fewer deaths";
   EXPECT_TRUE(update_best_time(save.str(), "level_two", 900, 60, 3));
   ASSERT_EQ(std::system(win.c_str()), 0);
   auto times = load_best_times(save.str());
-  EXPECT_EQ(times["level_one"].frames, goal);
+  EXPECT_EQ(times["level_one"].frames, time);
   EXPECT_EQ(times["level_one"].deaths, 0);
   EXPECT_EQ(times["level_two"].frames, 900);
   EXPECT_DOUBLE_EQ(times["level_two"].frame_rate, 60);
@@ -125,6 +128,39 @@ TEST(RunRecords, BestTimesAreKeptAcrossRestartsAndADamagedFileIsSetAside) {
   EXPECT_TRUE(load_best_times(save.str()).empty());
   EXPECT_EQ(read_file(path + ".damaged").value_or(""), "[level_one]\nframes=12\nthis is no ini line\n");
   EXPECT_FALSE(file_exists(path));
+}
+
+// A records folder (or a level's folder in it) swapped for a link to a folder
+// elsewhere, or a plain file in its place: a won level writes nothing through
+// it, says so in one line, and the game plays on to the end of its run.
+TEST(RunRecords, AWinWritesNothingThroughALinkedRecordsFolder) {
+  struct Case {
+    const char* link;  // made a link to the outside folder ("" : records is a plain file)
+  } cases[] = {{"records"}, {"records/level_one"}, {""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.link ? c.link : "records a plain file");
+    test::TempDir save, outside;
+    if (*c.link) {
+      std::filesystem::create_directories(save.path / c.link);
+      std::filesystem::remove(save.path / c.link);
+      std::filesystem::create_symlink(outside.path, save.path / c.link);
+    } else {
+      save.write("records", "a file of the player's");
+    }
+    const std::string win = game(save, "--seed 7 --scene level_one --frames 1300 --dump " + save.file("d.json") +
+                                           " --input " + level_one_replay());
+    ASSERT_EQ(std::system(win.c_str()), 0) << save.read("out.txt");
+    EXPECT_TRUE(std::filesystem::is_empty(outside.path)) << "written through the link";
+    const std::string out = save.read("out.txt");
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find(*c.link ? "it is a link, which the game does not follow" : "records: it is not a folder"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(read_json(save.file("d.json")).value("frame", 0), 1300) << "the game played on";
+    if (!*c.link) {
+      EXPECT_EQ(save.read("records"), "a file of the player's");
+    }
+  }
 }
 
 // Racing the ghost of the best run shows it (the picture differs) and leaves
@@ -190,6 +226,7 @@ TEST(RunRecords, MalformedRecordsAreRefused) {
   r.rng = {1, 2};
   r.frames = 10;
   r.goal = 10;
+  r.play = 7;
   ScriptEvent e;
   e.frame = 3;
   e.key = K_UP;
@@ -211,6 +248,8 @@ TEST(RunRecords, MalformedRecordsAreRefused) {
       {swap("# hash 0123456789abcdef", "# hash xyz"), "bad hash"},
       {swap("# frames 10", "# frames -4"), "bad frame count"},
       {swap("# goal 10", "# goal 11"), "goal after the end"},
+      {swap("# play 7", "# play 11"), "play time longer than the run"},
+      {swap("# goal 10\n", ""), "play time without a goal"},
       {swap("3 press up", "3 press nothing"), "nothing"},
       {swap("3 press up", "99 press up"), "after the end"},
       {"3 press up\n", "not a run record"},
@@ -220,6 +259,56 @@ TEST(RunRecords, MalformedRecordsAreRefused) {
     EXPECT_FALSE(parse_run(text, err)) << why;
     EXPECT_NE(err.find(why), std::string::npos) << err;
   }
+  // A record from before the play time was kept reads as it did: its time is its goal.
+  auto old = parse_run(swap("# play 7\n", ""), err);
+  ASSERT_TRUE(old) << err;
+  EXPECT_EQ(old->time_frames(), 10);
+  EXPECT_EQ(back->time_frames(), 7);
+}
+
+// A level's time counts frames of play: the help dialogue of level one read
+// for ten seconds longer gives the same time (on the win screen, in the times
+// file and in the best run), while the run itself is that much longer.
+TEST(RunRecords, ATimeCountsPlayNotTheFramesADialogueRuns) {
+  std::string err;
+  const auto replay = parse_input_script(read_file(level_one_replay()).value_or(""), err);
+  ASSERT_TRUE(replay) << err;
+  constexpr int64_t kReading = 500;  // more frames on the help's first page
+  struct Run {
+    int64_t time = -1, goal = -1;
+    std::string line;
+  } runs[2];
+  for (int slow = 0; slow < 2; ++slow) {
+    test::TestWorld t;
+    install_run_records(t.w);
+    t.w.rng.reseed(7);
+    t.boot();
+    t.w.goto_scene("level_one");
+    t.run(1);
+    std::string script;
+    for (ScriptEvent e : replay->events) {
+      if (slow && e.frame > 81) e.frame += kReading;  // the help's second Enter and all after it
+      script += format_script_event(e) + "\n";
+    }
+    t.script(script);
+    ASSERT_TRUE(t.run_until([&] { return t.w.exists("win_title"); }, 2000)) << "slow " << slow;
+    t.run(60);  // the time line fades in with the deaths panel
+    t.w.draw_frame();
+    for (const DrawCmd& d : t.w.overlay_draw_list().cmds)
+      if (d.type == DrawCmd::Text && d.text.rfind("Time ", 0) == 0) runs[slow].line = d.text;
+    for (const DrawCmd& d : t.w.scene_draw_list().cmds)
+      if (d.type == DrawCmd::Text && d.text.rfind("Time ", 0) == 0) runs[slow].line = d.text;
+    runs[slow].time = load_best_times(t.save.str()).at("level_one").frames;
+    auto best = load_run_file(level_records_dir(t.save.str(), "level_one") + "/best.run");
+    ASSERT_TRUE(best);
+    EXPECT_EQ(best->time_frames(), runs[slow].time);
+    runs[slow].goal = best->goal;
+  }
+  EXPECT_EQ(runs[1].goal, runs[0].goal + kReading);
+  EXPECT_EQ(runs[1].time, runs[0].time);
+  EXPECT_LT(runs[0].time, runs[0].goal) << "the help's frames are left out";
+  EXPECT_FALSE(runs[0].line.empty());
+  EXPECT_EQ(runs[1].line, runs[0].line);
 }
 
 // level_two sets 60 frames a second as it starts, after a title that ran at
@@ -237,7 +326,7 @@ TEST(RunRecords, ALevelsTimeIsCountedAtTheRateItRunsAt) {
   auto rec = load_run_file(level_records_dir(save.str(), "level_two") + "/best.run");
   ASSERT_TRUE(rec);
   EXPECT_DOUBLE_EQ(rec->frame_rate, 50);
-  EXPECT_EQ(rec->goal, times.at("level_two").frames);
+  EXPECT_EQ(rec->time_frames(), times.at("level_two").frames);
 }
 
 // A record's GameState numbers come from a file: each enters held to its

@@ -157,10 +157,22 @@ TEST(RuntimeFiles, ProfileFileNamesAreOneToOneAndSafe) {
     EXPECT_TRUE(is_plain_file_name(stem + ".bin")) << stem;
     EXPECT_FALSE(is_reserved_device_name(stem)) << stem;
     EXPECT_LE(stem.size(), 64u + 17u) << stem;
-    for (char c : stem) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '~') << stem;
+    for (char c : stem)
+      EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '~' || c == ' ' || c == '.')
+          << stem;
+    EXPECT_NE(stem.front(), '.') << stem;
   }
-  // A name that was already safe keeps the very file it always had.
-  for (const char* n : {"ada", "ada_byte", "Player-1", "a_b"}) EXPECT_EQ(profile_file_stem(n), n);
+  // A name that is a safe file name on Linux and Windows keeps <name>.bin as
+  // it is; the others get the safe stem and hash.
+  const std::string longest(64, 'b');
+  for (const std::string& n : std::vector<std::string>{"ada", "ada_byte", "Player-1", "a_b", "Ann Lee", "a.b", "Dr. Who", "x ", longest})
+    EXPECT_EQ(profile_file_stem(n), n) << n;
+  for (const std::string& n : std::vector<std::string>{".hidden", "CON", "con.txt", "Nul ", "COM1 .x", "a/b", "a\\b", "a:b", "\xc3\xa9",
+                              longest + "b", std::string("a\0b", 3)})
+    EXPECT_NE(profile_file_stem(n).find('~'), std::string::npos) << n;
+  // A name the earlier naming hashed keeps that stem as the one to resume from.
+  EXPECT_EQ(earlier_profile_file_stem("Ann Lee").substr(0, 8), "Ann_Lee~");
+  EXPECT_EQ(earlier_profile_file_stem("ada_byte"), "ada_byte");
   for (const char* r : {"COM5", "com9", "LPT4", "LPT0", "Aux", "NUL.bin"}) EXPECT_TRUE(is_reserved_device_name(r)) << r;
   for (const char* r : {"COM", "COM10", "CONSOLE", "LPTX"}) EXPECT_FALSE(is_reserved_device_name(r)) << r;
 }

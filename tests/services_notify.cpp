@@ -115,7 +115,7 @@ TEST_F(ServicesNotify, ADamagedFileReadsEmptyAndIsKeptAside) {
   EXPECT_TRUE(pending().empty());
   EXPECT_GE(notify::service().schedule(tw->w, kNow + 5, "t", "m", "d"), 0);
   EXPECT_EQ(pending().size(), 1u);
-  EXPECT_EQ(tw->save.read("notifications.json.bad"), "{\"format\": \"zantrel-notif");
+  EXPECT_EQ(tw->save.read("notifications.json.damaged"), "{\"format\": \"zantrel-notif");
 }
 
 TEST_F(ServicesNotify, WrongTypesAndDeepNestingAreRefusedNotFatal) {
@@ -139,7 +139,11 @@ TEST_F(ServicesNotify, WrongTypesAndDeepNestingAreRefusedNotFatal) {
   for (const auto& c : cases) {
     tw->save.write("notifications.json", c.text);
     EXPECT_EQ(pending().size(), c.kept) << c.what;
-    EXPECT_EQ(tw->save.read("notifications.json.bad"), c.text) << c.what << ": kept aside";
+    // Kept aside in one of the distinct numbered copies (the oldest goes once all five are taken).
+    bool kept_aside = false;
+    for (const char* n : {"", ".2", ".3", ".4", ".5"})
+      kept_aside |= tw->save.read(std::string("notifications.json.damaged") + n) == c.text;
+    EXPECT_TRUE(kept_aside) << c.what << ": kept aside";
     EXPECT_GE(notify::service().schedule(tw->w, kNow + 5, "t", "m", "d"), 0) << c.what;
   }
 }

@@ -66,8 +66,15 @@ TEST(StateInstall, VerboseSaysWhichDriversAndDataAreInUse) {
 TEST(StateInstall, NoDisplayOrNoGameDataEndsWithStatusOneAndOneLine) {
   test::TempDir d;
   std::filesystem::create_directories(d.path / "empty" / "scenes");
-  std::filesystem::create_directories(d.path / "broken" / "scenes");
+  // Whole data folders but for one layout damaged or gone.
+  for (const char* copy : {"broken", "no_title", "no_level"}) {
+    std::filesystem::create_directories(d.path / copy);
+    std::filesystem::copy(std::string(ZANTREL_ASSET_DIR) + "/scenes", d.path / copy / "scenes",
+                          std::filesystem::copy_options::recursive);
+  }
   d.write("broken/scenes/room_logo.tmj", "{\"layers\": [");
+  std::filesystem::remove(d.path / "no_title" / "scenes" / "room_title_screen.tmj");
+  std::filesystem::remove(d.path / "no_level" / "scenes" / "level_three.tmj");
   const std::string game = std::string(ZANTREL_BIN) + " --save-dir " + d.str();
   struct Case {
     std::string env, args, says, why;
@@ -81,6 +88,10 @@ TEST(StateInstall, NoDisplayOrNoGameDataEndsWithStatusOneAndOneLine) {
       {"ZANTREL_ASSETS=" + d.file("empty"), "--headless --frames 10", d.file("empty") + "/scenes", "no game data"},
       {"ZANTREL_ASSETS=" + d.file("broken"), "--headless --frames 10", d.file("broken") + "/scenes/room_logo.tmj",
        "damaged game data"},
+      {"ZANTREL_ASSETS=" + d.file("no_title"), "--headless --frames 10",
+       d.file("no_title") + "/scenes/room_title_screen.tmj", "missing game data"},
+      {"ZANTREL_ASSETS=" + d.file("no_level"), "--headless --frames 10",
+       d.file("no_level") + "/scenes/level_three.tmj", "missing game data"},
   };
   for (const auto& c : cases) {
     const test::CommandResult r = run_command(c.env + " timeout 20 " + game + " " + c.args);
@@ -96,10 +107,12 @@ TEST(StateInstall, AnInstalledTreeRunsFromAnotherFolder) {
   const std::string prefix = d.file("opt/zantrel");
   test::CommandResult inst = run_command(std::string(ZANTREL_CMAKE) + " --install " + ZANTREL_BUILD_DIR + " --prefix " + prefix);
   ASSERT_EQ(inst.status, 0) << inst.out;
-  for (const char* f : {"bin/zantrel", "share/zantrel/scenes/level_one.tmj", "share/zantrel/scenes/room_title_screen.tmj",
-                        "share/applications/zantrel.desktop", "share/metainfo/zantrel.metainfo.xml",
+  for (const char* f : {"games/zantrel", "games/zantrel-level-check", "share/man/man6/zantrel.6.gz",
+                        "share/man/man6/zantrel-level-check.6.gz", "share/doc/zantrel/changelog.gz",
+                        "share/zantrel/scenes/level_one.tmj", "share/zantrel/scenes/room_title_screen.tmj",
+                        "share/applications/com.zantrel.game.desktop", "share/metainfo/com.zantrel.game.metainfo.xml",
                         "share/icons/hicolor/48x48/apps/zantrel.png", "share/icons/hicolor/256x256/apps/zantrel.png",
-                        "share/doc/zantrel/LICENSE", "share/zantrel/zantrel.tiled-project",
+                        "share/doc/zantrel/copyright", "share/zantrel/zantrel.tiled-project",
                         "share/zantrel/tiled/kinds.tsj", "share/zantrel/tiled/objecttypes.xml",
                         "share/zantrel/tiled/images/spike.png", "share/zantrel/tiled/images/walls_cyan.png",
                         "share/zantrel/fonts/DejaVuSans.ttf", "share/zantrel/fonts/DejaVuSans-Bold.ttf"})
@@ -122,7 +135,7 @@ TEST(StateInstall, AnInstalledTreeRunsFromAnotherFolder) {
   std::filesystem::rename(prefix, d.file("moved"));
   std::filesystem::create_directories(d.path / "elsewhere");
   const test::CommandResult r = run_command("cd " + d.file("elsewhere") + " && env -u ZANTREL_ASSETS " + d.file("moved") +
-             "/bin/zantrel --headless --verbose --frames 300 --scene level_one --save-dir " + d.file("save") +
+             "/games/zantrel --headless --verbose --frames 300 --scene level_one --save-dir " + d.file("save") +
              " --dump " + d.file("d.json"));
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("game data in " + d.file("moved") + "/share/zantrel"), std::string::npos) << r.out;

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include "frontend/options.h"
+#include "state/controls.h"
 #include "story/characters.h"
 #include "story/dialogue.h"
+#include "story/skip.h"
 #include "story/text.h"
 #include "test_support.h"
 
@@ -241,6 +244,107 @@ TEST(StoryDialogueEnd, FinishedDialogueLinesAreNoLongerDrawn) {
   u.w.all<story_text_two>()[0]->destroy();
   u.run(1);
   EXPECT_EQ(lines_drawn(u), 1);
+}
+
+// The texts that name a control name the bound key and pad button: the
+// in-level help and the how-to panel keep their own words while the
+// defaults are bound, and name K and the Y button once jump is rebound.
+TEST(StoryHelpTexts, NameTheControlsAsBound) {
+  struct Texts {
+    std::string help, how_to;
+  };
+  // The world's set-up reads the controls: the bindings are set after it.
+  auto read_texts = [](std::array<Binding, kActions> bind) {
+    test::TestWorld t;
+    C().bind = bind;
+    t.add_fixture("story_help.tmj");
+    t.start("story_help");
+    for (int line = 0; line < 9; ++line) enter(t);
+    t.run(300);
+    Texts out;
+    for (text_box* b : t.w.all<text_box>()) out.help += b->tw.text + "\n";
+    Entity* panel = t.w.create("titlle_how_play", 0, 0);
+    out.how_to = dynamic_cast<titlle_how_play*>(panel)->tw.text;
+    return out;
+  };
+  const Texts defaults = read_texts(Controls::defaults());
+  for (const char* words : {"Hold the right arrow#or D to run faster, the left arrow or A to wait,#"
+                            "and jump with the up arrow or W...",
+                            "Its first button#pauses the game.", "Hold SHIFT to travel back in time,",
+                            "Press ESC to pause."})
+    EXPECT_NE(defaults.help.find(words), std::string::npos) << words;
+  EXPECT_EQ(defaults.how_to, kHowToText);
+
+  auto rebound = Controls::defaults();
+  rebound[static_cast<size_t>(Action::Jump)] = {K_K, PB_NORTH};
+  rebound[static_cast<size_t>(Action::Pause)] = {K_P, PB_WEST};
+  const Texts bound = read_texts(rebound);
+  C().bind = Controls::defaults();
+  for (const char* words : {"and jump with K or W (Y button)", "Hold the right arrow or D (D-pad right)",
+                            "Its X button#pauses the game.", "Press P to pause.", "Hold SHIFT to travel back in time,"})
+    EXPECT_NE(bound.help.find(words), std::string::npos) << words << "\n" << bound.help;
+  EXPECT_EQ(bound.help.find("up arrow"), std::string::npos);
+  EXPECT_EQ(bound.help.find("ESC"), std::string::npos);
+  for (const char* words : {"Left arrow, Right arrow, K: move", "pad D-pad left, D-pad right, Y button",
+                            "P or X button: pause", "Shift or Right shoulder: go back in time"})
+    EXPECT_NE(bound.how_to.find(words), std::string::npos) << words << "\n" << bound.how_to;
+  EXPECT_EQ(bound.how_to.find("Arrow keys"), std::string::npos);
+}
+
+// Level one's help, once finished, can be skipped in one go by holding
+// Enter or the pad's south button when a restart brings it back; held on a
+// first reading it only turns one page, and a new visit of the level (from
+// the title) reads it afresh.
+TEST(StoryHelpSkip, AHelpFinishedInThisVisitIsSkippedByHoldingEnter) {
+  auto help_shows = [](test::TestWorld& t) {
+    return t.run_until([&] { return t.w.exists("story_text_two"); }, 200);
+  };
+  auto hold = [](test::TestWorld& t, const char* down, const char* up, int frames) {
+    t.script(std::string("0 ") + down + "\n" + std::to_string(frames) + " " + up);
+    t.run(frames + 1);
+  };
+  for (const auto& [down, up] : {std::pair{"press enter", "release enter"}, {"pad a down", "pad a up"}}) {
+    SCOPED_TRACE(down);
+    test::TestWorld t;
+    t.start("level_one");
+    ASSERT_TRUE(help_shows(t));
+    hold(t, down, up, 100);
+    ASSERT_TRUE(t.w.exists("story_text_two")) << "a first reading is not skipped";
+    EXPECT_EQ(t.w.first<story_text_two>()->paper_live, 2);
+    for (int page = 0; page < 8; ++page) {
+      t.run(3);
+      enter(t);
+    }
+    ASSERT_FALSE(t.w.exists("story_text_two"));
+
+    t.tap(K_R);
+    t.run(2);
+    ASSERT_TRUE(help_shows(t));
+    const int64_t from = t.w.frame_count;
+    t.script(std::string("0 ") + down);
+    ASSERT_TRUE(t.run_until([&] { return !t.w.exists("story_text_two"); }, 200));
+    EXPECT_EQ(t.w.frame_count - from, skip_hold_frames(t.w)) << "a second and a half";
+    EXPECT_EQ(G().talking, 0);
+    t.script(std::string("0 ") + up);
+    t.run(1);
+
+    // Pausing keeps the visit; the title ends it.
+    t.tap(K_R);
+    t.run(2);
+    ASSERT_TRUE(help_shows(t));
+    t.tap(K_ESCAPE);
+    ASSERT_TRUE(t.run_until([&] { return t.w.scene_name() == "rm_paused"; }, 5));
+    t.run(3);
+    t.tap(K_Z);
+    ASSERT_TRUE(t.run_until([&] { return t.w.scene_name() == "level_one"; }, 5));
+    EXPECT_TRUE(t.w.first<story_text_two>()->skippable());
+    t.w.goto_scene("room_title_screen");
+    t.run(2);
+    t.w.goto_scene("level_one");
+    t.run(1);
+    ASSERT_TRUE(help_shows(t));
+    EXPECT_FALSE(t.w.first<story_text_two>()->skippable());
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "runtime/scene.h"
 #include "state/subsystems.h"
 #include "test_support.h"
+#include "test_support.h"
 
 namespace zt {
 namespace {
@@ -66,11 +67,60 @@ TEST(TiledFormat, TheKindIsReadFromTypeOrFromClass) {
   std::string err;
   auto def = parse_tiled_scene(map, "m", err);
   ASSERT_TRUE(def) << err;
-  ASSERT_EQ(def->layout.size(), 3u);
+  ASSERT_EQ(def->layout.size(), 4u);
   EXPECT_EQ(def->layout[0].kind, "spike");
   EXPECT_EQ(def->layout[1].kind, "checkpoint");
   EXPECT_EQ(def->layout[2].kind, "win");
   EXPECT_EQ(def->layout[2].x, 50);
+  // An object of no kind stays in the layout, to be named where kinds are checked.
+  EXPECT_EQ(def->layout[3].kind, "");
+  EXPECT_NE(unknown_kind_message(def->layout[3]).find("of no kind (object 4) places nothing"), std::string::npos)
+      << unknown_kind_message(def->layout[3]);
+}
+
+// A level built from scratch in Tiled with the kinds tileset added as a file
+// (Map > Add External Tileset): its tile objects carry only a gid, and their
+// kinds come from the tileset file beside the map.
+TEST(TiledFormat, KindsComeFromAnExternalTilesetRelativeToTheMap) {
+  test::TempDir d;
+  std::filesystem::create_directories(d.path / "tiled");
+  std::filesystem::create_directories(d.path / "levels");
+  std::filesystem::copy_file(ZANTREL_ASSET_DIR "/tiled/kinds.tsj", d.path / "tiled" / "kinds.tsj");
+  // Tile ids in kinds.tsj: go 45, player_start 102, wall 167, win 173 (firstgid 1).
+  const std::string map = R"({"type": "map", "orientation": "orthogonal", "width": 20, "height": 15,
+    "tilewidth": 32, "tileheight": 32, "tilesets": [{"firstgid": 1, "source": "../tiled/kinds.tsj"}],
+    "layers": [{"type": "objectgroup", "name": "entities", "objects": [
+      {"id": 1, "gid": 46, "x": 16, "y": 16, "width": 32, "height": 32},
+      {"id": 2, "gid": 103, "x": 100, "y": 300, "width": 16, "height": 16},
+      {"id": 3, "gid": 168, "x": 100, "y": 400, "width": 64, "height": 64},
+      {"id": 4, "gid": 174, "x": 500, "y": 380, "width": 64, "height": 64}]}]})";
+  d.write("levels/mine.tmj", map);
+  std::string err;
+  auto def = load_tiled_scene(d.file("levels/mine.tmj"), err);
+  ASSERT_TRUE(def) << err;
+  std::vector<std::string> kinds;
+  for (const Placed& p : def->layout) kinds.push_back(p.kind);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"go", "player_start", "wall", "win"}));
+  EXPECT_TRUE(def->warnings.empty()) << def->warnings[0];
+  // The tileset aligns its tiles at their centre, where the entity stands.
+  EXPECT_EQ(def->layout[2].x, 100);
+
+  // Gone, or not JSON: each object is then named, and the tileset too.
+  struct Case {
+    const char* source;
+    const char* says;
+  } cases[] = {{"../tiled/nowhere.tsj", "cannot be read"}, {"../tiled/kinds.tsx", "not a JSON tileset"}};
+  for (const Case& c : cases) {
+    std::string m = map;
+    m.replace(m.find("../tiled/kinds.tsj"), 18, c.source);
+    d.write("levels/broken.tmj", m);
+    auto b = load_tiled_scene(d.file("levels/broken.tmj"), err);
+    ASSERT_TRUE(b) << err;
+    ASSERT_FALSE(b->warnings.empty()) << c.source;
+    EXPECT_NE(b->warnings[0].find(c.says), std::string::npos) << b->warnings[0];
+    ASSERT_EQ(b->layout.size(), 4u);
+    for (const Placed& p : b->layout) EXPECT_EQ(p.kind, "") << c.source;
+  }
 }
 
 // tiled_level_four.tmj is level_four as the level generator writes it;
@@ -233,13 +283,14 @@ TEST(TiledFormat, ATileObjectPlacesItsKindAtTheMiddleOfItsPicture) {
       {"checkpoint", 50, 30, {{"scale_x", 3.0}}},               // the property wins
       {"portal", 42, 36, {{"scale_x", 2.0}}},                   // no size in the file: our picture's (32 x 32)
       {"painted_elsewhere", 25, 35, {}},                        // no size anywhere: scale 1, warned
+      {"", 25, 5, {}},  // a tile the file does not hold and no type: no kind, named where kinds are checked
       // Turned clockwise about the alignment point: the middle moves with
       // the picture, the angle turns the other way.
       {"spike", 104, 108, {{"angle", -90.0}}},
       {"checkpoint", -10, 10, {{"angle", -180.0}}},
       {"checkpoint", 30, 30, {}},  // a whole turn is none
   };
-  ASSERT_EQ(def->layout.size(), want.size());  // an unknown tile with no type places nothing
+  ASSERT_EQ(def->layout.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(def->layout[i].kind, want[i].kind) << i;
     EXPECT_EQ(def->layout[i].x, want[i].x) << i;

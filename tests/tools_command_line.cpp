@@ -17,7 +17,8 @@ int run(const std::string& cmd) {
 
 TEST(ToolsCommandLine, HelpPrintsUsageAndUnknownOptionsEndWithTwo) {
   const std::filesystem::path bin = std::filesystem::path(ZANTREL_BIN).parent_path();
-  for (const char* tool : {"asset_preview", "gallery", "level_check", "platform_showcase", "soak", "sound_levels"}) {
+  for (const char* tool : {"asset_preview", "flash_check", "gallery", "hazard_colours", "level_check", "platform_showcase",
+                           "soak", "sound_levels"}) {
     SCOPED_TRACE(tool);
     test::TempDir dir;  // the working folder: nothing may appear in it
     const std::string exe = (bin / tool).string();

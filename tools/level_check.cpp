@@ -15,7 +15,9 @@
 //   level_check --difficulty [LEVEL ...]      measure each level from its replay and print a
 //                                             table: inputs, deaths, jumps, narrowest and
 //                                             median jump window (frames; see level_check.h)
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <iostream>
 #include "editor/share.h"
@@ -26,6 +28,13 @@ using namespace zt;
 namespace {
 
 int search(const std::string& level, const std::string& out, int64_t budget, bool pointer = false) {
+  const std::vector<std::string> names = levels::level_names();
+  if (std::find(names.begin(), names.end(), level) == names.end()) {
+    std::string all;
+    for (const std::string& n : names) all += (all.empty() ? "" : ", ") + n;
+    std::printf("no level named %s (the levels: %s); nothing written\n", level.c_str(), all.c_str());
+    return 2;
+  }
   levels::SearchOptions opt;
   opt.pointer = pointer;
   if (budget > 0) opt.budget = budget;
@@ -92,6 +101,16 @@ int difficulty(const std::string& replays, std::vector<std::string> names) {
   return bad == 0 ? 0 : 1;
 }
 
+// The usage text under the name the program was started by (it is installed
+// as zantrel-level-check).
+std::string usage(const char* argv0) {
+  const std::string name = std::filesystem::path(argv0 ? argv0 : "level_check").filename().string();
+  std::string u = kUsage;
+  for (size_t at = u.find("level_check"); at != std::string::npos; at = u.find("level_check", at + name.size()))
+    u.replace(at, 11, name);
+  return u;
+}
+
 int main(int argc, char** argv) {
   std::string replays = std::string(ZANTREL_ASSET_DIR) + "/../tests/replays";
   std::vector<std::string> names;
@@ -123,11 +142,12 @@ int main(int argc, char** argv) {
     if (a == "--replays" && i + 1 < argc) {
       replays = argv[++i];
     } else if (a == "--help") {
-      std::printf("%s", kUsage);
+      std::printf("%s", usage(argv[0]).c_str());
       return 0;
     } else if (a.rfind("-", 0) == 0) {
       // An option it does not know, or one without its values.
-      std::fprintf(stderr, "level_check: unknown option or missing value: %s\n%s", a.c_str(), kUsage);
+      std::fprintf(stderr, "%s: unknown option or missing value: %s\n%s",
+                   std::filesystem::path(argv[0]).filename().c_str(), a.c_str(), usage(argv[0]).c_str());
       return 2;
     } else {
       names.push_back(a);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 #include "runtime/files.h"
+#include "runtime/ini.h"
 #include "runtime/input.h"
 #include "runtime/kinds.h"
 #include "runtime/world.h"
@@ -98,6 +99,42 @@ inline std::string text_prop(const Placed& p, const std::string& key) {
   return "";
 }
 
+// What the game would do with each property of a placed object: a name that
+// is no field of its kind is ignored, and a number field given text that is
+// no number keeps its default. Both are told here.
+class PropertyCheck : public FieldVisitor {
+ public:
+  PropertyCheck(const std::string& name, const PropValue& v) : name_(name), v_(v) {}
+  bool found = false, not_a_number = false;
+  void field(const char* name, double&) override { number(name); }
+  void field(const char* name, double&, Range) override { number(name); }
+  void field(const char* name, std::string&) override { found |= name_ == name; }
+  void field(const char* name, std::vector<double>&) override { found |= name_ == name; }
+
+ private:
+  void number(const char* name) {
+    if (name_ != name) return;
+    found = true;
+    if (auto* t = std::get_if<std::string>(&v_)) not_a_number = !parse_number(*t);
+  }
+  const std::string& name_;
+  const PropValue& v_;
+};
+
+inline void check_properties(const Placed& p, const KindInfo& k, std::vector<std::string>& out) {
+  if (!k.make || p.props.empty()) return;
+  auto e = k.make();
+  for (const auto& [name, value] : p.props) {
+    PropertyCheck c(name, value);
+    e->visit_fields(c);
+    if (!c.found) e->visit_shared(c);
+    const std::string who = "object " + std::to_string(p.object_id) + " (" + p.kind + ")";
+    if (!c.found) out.push_back(who + ": property '" + name + "' is no field of " + p.kind + " and is ignored");
+    else if (c.not_a_number)
+      out.push_back(who + ": property '" + name + "' is \"" + std::get<std::string>(value) + "\", not a number");
+  }
+}
+
 // Problems of one level's layout, one line each; empty when it is sound.
 // `run` holds the game with every scene loaded; the level is started in it
 // to read what its creation code gives the portals.
@@ -112,8 +149,8 @@ inline std::vector<std::string> check_layout(GameRun& run, const std::string& le
   out.insert(out.end(), def->warnings.begin(), def->warnings.end());
   int starts = 0, gos = 0, goals = 0, final_goals = 0;
   for (const Placed& p : def->layout) {
-    if (!Kinds::get().find(p.kind))
-      out.push_back("unknown kind '" + p.kind + "' (object " + std::to_string(p.object_id) + ") places nothing");
+    if (const KindInfo* k = Kinds::get().find(p.kind)) check_properties(p, *k, out);
+    else out.push_back(unknown_kind_message(p));
     if (p.x < 0 || p.x > def->width || p.y < 0 || p.y > def->height) {
       std::ostringstream m;
       m << p.kind << " at (" << p.x << ", " << p.y << ") lies outside the " << def->width << " x "

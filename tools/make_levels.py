@@ -27,7 +27,7 @@ import sys
 T = 32
 
 # The one type each property has in every layout (Tiled shows and keeps it).
-PROP_TYPES = {"scale_x": "float", "scale_y": "float", "text": "string"}
+PROP_TYPES = {"scale_x": "float", "scale_y": "float", "text": "string", "xx": "float", "yy": "float"}
 
 # What Tiled shows: the build paints the pictures into tiled/images beside
 # scenes/ (zantrel_paint tiled). Each level's wall tiles are its theme's, in
@@ -38,6 +38,11 @@ THEMES = {"level_one": "cyan", "level_two": "lime", "level_three": "amber", "lev
           "level_five": "rose", "level_six": "ice", "level_seven": "ocean", "level_eight": "royal"}
 WALL_FRAMES = 6          # frames of spr_wall_<theme>
 IMAGES = "../tiled/images/"
+# What each level's start sets (map properties `which` and `frame_rate`): the
+# unlock index its win writes and the frames a second it runs at. A level
+# without one keeps what the scene before set.
+LEVEL_START = {"level_one": (2, 50), "level_two": (3, 60), "level_three": (4, 60), "level_four": (5, 50),
+               "level_five": (6, None), "level_six": (7, None), "level_seven": (8, None)}
 BACKGROUND = "#070914"   # Tiled's canvas under the pictures: the game's night
 
 
@@ -107,6 +112,15 @@ class Level:
         self.put("player_start", c * T, self.floor_row * T - 96)
 
     # ---- output ----
+    def start_properties(self):
+        which, rate = LEVEL_START.get(self.name, (None, None))
+        props = []
+        if which is not None:
+            props.append({"name": "which", "type": "int", "value": which})
+        if rate is not None:
+            props.append({"name": "frame_rate", "type": "float", "value": rate})
+        return props
+
     def tmj(self, kinds):
         """The layout as Tiled JSON; `kinds` is the kinds tileset embedded in it."""
         data = [0] * (self.cols * self.rows)
@@ -145,7 +159,7 @@ class Level:
                 {"name": "background", "type": "int", "value": 0},
                 {"name": "view_x", "type": "float", "value": 0},
                 {"name": "view_y", "type": "float", "value": self.view_y},
-            ],
+            ] + self.start_properties(),
             "tilesets": [{
                 "firstgid": 1, "name": "walls", "tilewidth": T, "tileheight": T, "tilecount": WALL_FRAMES,
                 "columns": WALL_FRAMES, "image": IMAGES + "walls_" + THEMES[self.name] + ".png",
@@ -297,16 +311,16 @@ def level_three():
 
 
 # ---------------------------------------------------------------------------
-# Level four: portals. The destinations are fixed by the level's creation
-# code, row by row in the order the portals are placed here.
+# Level four: portals. Each portal carries its destination (xx, yy) in the
+# layout; some destinations lie off the 32-pixel grid on purpose.
 def level_four():
     L = Level("level_four", 110)
     frame(L)
     L.ground(0, L.cols)
     L.start(3)
 
-    def portal(x, y):
-        L.put("portal", x, y)
+    def portal(x, y, to):
+        L.put("portal", x, y, xx=to[0], yy=to[1])
 
     def gate(x, width=1.0):
         """A wall from the ceiling to the floor at x (pixels), `width` tiles wide."""
@@ -314,18 +328,18 @@ def level_four():
 
     # 0: through the first wall.
     L.block(7, 8, 1, 13)
-    portal(200, 400)                           # 0 -> (288, 352)
+    portal(200, 400, (288, 352))                           # 0
     # A sunken trench, left by portal 2 at its far wall.
     L.clear(11, 14, 13, 14)
     L.block(14, 15, 11, 13)
     # 1: the net under the first pit sends the byte back into the trench.
     L.pit(17, 20)
-    portal(18 * T + 16, 18 * T)                # 1 -> (384, 416)
-    portal(432, 432)                           # 2 -> (512, 384)
+    portal(18 * T + 16, 18 * T, (384, 416))                # 1
+    portal(432, 432, (512, 384))                           # 2
     # 3: the net under the second pit, back to the trench too.
     L.spike(24)
     L.pit(28, 31)
-    portal(29 * T + 16, 18 * T)                # 3 -> (384, 352)
+    portal(29 * T + 16, 18 * T, (384, 352))                # 3
     L.checkpoint(33)
     for c in (37, 41):
         L.spike(c)
@@ -333,27 +347,27 @@ def level_four():
     # The portal gates: each gate is a wall; a portal at its foot carries the
     # byte to the next room's floor, one higher up (jump for it) to above it.
     gate(1472)                                 # into room 1 (1504..1600)
-    portal(1448, 400)                          # 4 -> (1568, 380)
-    portal(1448, 336)                          # 5 -> (1526, 288)
+    portal(1448, 400, (1568, 380))                          # 4
+    portal(1448, 336, (1526, 288))                          # 5
     gate(1600)                                 # room 2 (1632..1712)
-    portal(1584, 400)                          # 6 -> (1664, 384)
-    portal(1584, 320)                          # 7 -> (1696, 224)
+    portal(1584, 400, (1664, 384))                          # 6
+    portal(1584, 320, (1696, 224))                          # 7
     gate(1712)                                 # room 3 (1744..1776)
-    portal(1696, 400)                          # 8 -> (1760, 384)
-    portal(1696, 288)                          # 9 -> (1760, 256)
+    portal(1696, 400, (1760, 384))                          # 8
+    portal(1696, 288, (1760, 256))                          # 9
     gate(1776)                                 # room 4 (1808..1864)
-    portal(1768, 400)                          # 10 -> (1856, 384)
-    portal(1768, 304)                          # 11 -> (1824, 288)
+    portal(1768, 400, (1856, 384))                          # 10
+    portal(1768, 304, (1824, 288))                          # 11
     gate(1864, 0.5)                            # room 5 (1880..1984), a thin gate
-    portal(1852, 400)                          # 12 -> (1948, 384)
-    portal(1852, 336)                          # 13 -> (1888, 320)
+    portal(1852, 400, (1948, 384))                          # 12
+    portal(1852, 336, (1888, 320))                          # 13
     gate(1984)                                 # room 6 (2016..)
-    portal(1972, 400)                          # 14 -> (2048, 384)
-    portal(1852, 272)                          # 15 -> (1952, 352), the top one
+    portal(1972, 400, (2048, 384))                          # 14
+    portal(1852, 272, (1952, 352))                          # 15, the top one
     # After the last gate: portal 16 lifts the byte onto the high road.
     L.block(70, 71, 1, 13)
     L.spike(66)
-    portal(2224, 400)                          # 16 -> (2556, 147)
+    portal(2224, 400, (2556, 147))                          # 16
     L.pit(71, 108)
     L.block(79, 100, 5, 6)                     # the high road (top row 5)
     L.checkpoint(81, top=5)
@@ -485,10 +499,10 @@ def level_six():
     L.checkpoint(111)
     # Two portals up the last wall.
     L.block(115, 116, 1, 13)
-    L.put("portal", 3664, 400)                     # 0 -> (3728, 320)
+    L.put("portal", 3664, 400, xx=3728, yy=320)                     # 0
     L.block(116, 118, 11, 13)
     L.block(118, 119, 1, 13)
-    L.put("portal", 3760, 336)                     # 1 -> (3840, 96)
+    L.put("portal", 3760, 336, xx=3840, yy=96)                     # 1
     L.block(119, 130, 4, 5)
     L.spike(122, top=4)
     L.goal(126, top=4)

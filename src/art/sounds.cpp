@@ -104,6 +104,22 @@ const std::vector<Effect>& effects() {
   return e;
 }
 
+// The extra effects' sounds (heard only, never in the world's sound model),
+// after the catalogue's own so that none of its numbers moves.
+const std::vector<Effect>& feel_effects() {
+  static const std::vector<Effect> e = {
+      {"snd_feel_jump", 40, 0.12, [](auto& b) {  // a soft upward hop
+         add_note(b, tone(0, 0.11, 330, 620, Wave::Triangle, 0.3, 0.003, 0.06));
+         add_note(b, tone(0, 0.04, 2400, 1200, Wave::Noise, 0.05, 0.001, 0.03), 3);
+       }},
+      {"snd_feel_land", 41, 0.1, [](auto& b) {  // a muffled thud
+         add_note(b, tone(0, 0.09, 180, 70, Wave::Sine, 0.4, 0.001, 0.07));
+         add_note(b, tone(0, 0.05, 900, 300, Wave::Noise, 0.12, 0.001, 0.04), 3);
+       }},
+  };
+  return e;
+}
+
 }  // namespace
 
 void declare_sounds() {
@@ -121,6 +137,16 @@ void declare_sounds() {
     const int n = piece_samples(p);
     add_sound({p.name, p.number, static_cast<double>(n) / kRate, true, [&p] {
                  std::vector<float> b = render_piece(p);
+                 level_to(b, kLevelRmsDb, kCeilingDb);
+                 return b;
+               }});
+  }
+  for (const Effect& e : feel_effects()) {
+    int n = samples_for(e.seconds);
+    Build build = e.build;
+    add_sound({e.name, e.number, static_cast<double>(n) / kRate, false, [n, build] {
+                 std::vector<float> b(static_cast<size_t>(n), 0.0f);
+                 build(b);
                  level_to(b, kLevelRmsDb, kCeilingDb);
                  return b;
                }});

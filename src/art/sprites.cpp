@@ -174,6 +174,64 @@ void teeth(Canvas& cv, int frame, const std::vector<MaskPiece>& shape, double w,
   }
 }
 
+// ---- Colour-safe hazards ----------------------------------------------------------
+// With the comfort option, hazards trade their red glow for a look every kind
+// of colour vision tells apart from walls, the backdrop and the byte: solid
+// vermilion (of Okabe and Ito's palette for colour-blind readers) framed in
+// white, with a black core, so they differ in lightness as well as hue and in
+// shape (a hollowed, framed tooth; no wall has one).
+const Rgb kSafeHot = hex(0xE06000), kSafeRim = hex(0xFFFFFF), kSafeCore = hex(0x000000);
+
+void safe_tooth(Canvas& cv, const std::vector<std::pair<double, double>>& tri) {
+  if (tri.size() < 3) return;
+  double cx = 0, cy = 0;
+  for (const auto& p : tri) cx += p.first, cy += p.second;
+  cx /= static_cast<double>(tri.size()), cy /= static_cast<double>(tri.size());
+  fill_polygon(cv, tri, kSafeHot, 1.0);
+  glow_polyline(cv, tri, true, std::max(1.6, cv.w / 40.0), kSafeRim, 0.8);
+  std::vector<std::pair<double, double>> core;
+  for (const auto& p : tri) core.push_back({cx + (p.first - cx) * 0.4, cy + (p.second - cy) * 0.4});
+  fill_polygon(cv, core, kSafeCore, 1.0);
+}
+
+void safe_spikes(Canvas& cv, int frame, bool down) {
+  double w = cv.w, h = cv.h;
+  int teeth = std::max(1, static_cast<int>(std::lround(w / 16.0)));
+  if (frame % 3 == 1 && teeth > 1) teeth += 1;
+  double tw = w / teeth, m = std::max(1.5, w / 24);
+  for (int i = 0; i < teeth; ++i) {
+    double x0 = i * tw + m * 0.4, x1 = (i + 1) * tw - m * 0.4, xm = (x0 + x1) / 2;
+    std::vector<std::pair<double, double>> tri = {{x0, h - m * 0.6}, {xm, m}, {x1, h - m * 0.6}};
+    if (down)
+      for (auto& p : tri) p.second = h - p.second;
+    safe_tooth(cv, tri);
+  }
+}
+
+void safe_teeth(Canvas& cv, const std::vector<MaskPiece>& shape, double w, double h) {
+  const double sx = cv.w / w, sy = cv.h / h;
+  for (const MaskPiece& piece : shape) {
+    std::vector<std::pair<double, double>> tri;
+    for (const auto& c : piece) tri.push_back({c[0] * sx, c[1] * sy});
+    safe_tooth(cv, tri);
+  }
+}
+
+// A shot: a white ring round a vermilion disc with a white-hot centre (a
+// shot is small: a black centre would read as a hole in the dark).
+void safe_shot(Canvas& cv) {
+  const double cx = cv.w / 2.0, cy = cv.h / 2.0, r = std::min(cv.w, cv.h) * 0.42;
+  std::vector<std::pair<double, double>> disc, core;
+  for (int i = 0; i < 24; ++i) {
+    const double a = i * kPi / 12;
+    disc.push_back({cx + std::cos(a) * r, cy + std::sin(a) * r});
+    core.push_back({cx + std::cos(a) * r * 0.3, cy + std::sin(a) * r * 0.3});
+  }
+  fill_polygon(cv, disc, kSafeHot, 1.0);
+  glow_polyline(cv, disc, true, std::max(1.6, r / 4), kSafeRim, 0.8);
+  fill_polygon(cv, core, kSafeRim, 1.0);
+}
+
 void block(Canvas& cv, int frame, Rgb c, bool dark) {
   double w = cv.w, h = cv.h;
   double r = std::min(w, h) * 0.12;
@@ -1423,6 +1481,7 @@ void declare_named_sprites() {
 }
 
 void paint_all_sprites() {
+  declare_safe_hazards();
   for (const SpriteDef& d : all_sprites()) {
     if (d.painter) continue;
     SpritePainter p = painter_for(d.name, d.frames);
@@ -1440,6 +1499,42 @@ void paint_all_sprites() {
       p(c, f);
     });
   }
+}
+
+std::string safe_hazard_name(const std::string& sprite) { return sprite + "#safe"; }
+
+// A colour-safe copy of each hazard's sprite (same size, frames, origin and
+// mask), painted by the safe painters; the comfort option draws the copy in
+// place of the sprite.
+void declare_safe_hazards() {
+  std::vector<SpriteDef> copies;
+  for (const SpriteDef& d : all_sprites()) {
+    if (d.name.size() > 5 && d.name.ends_with("#safe")) return;  // declared already
+    const Look look = look_of(d.name);
+    const std::string k = kind_of(d.name);
+    SpritePainter p;
+    if (look == Look::Spike || look == Look::SpikeDown) {
+      if (!d.shape.empty())
+        p = [shape = d.shape, w = double(d.width), h = double(d.height)](Canvas& c, int) { safe_teeth(c, shape, w, h); };
+      else
+        p = [down = look == Look::SpikeDown](Canvas& c, int f) { safe_spikes(c, f, down); };
+    } else if (k == "bullet" || k == "boss_bullet" || k == "bullet_body" || k == "boss_bullet_body") {
+      p = [](Canvas& c, int) { safe_shot(c); };
+    } else {
+      continue;
+    }
+    SpriteDef copy = d;
+    copy.name = safe_hazard_name(d.name);
+    copy.painter = [p](Canvas& c, int f) {
+      if (c.w <= 4 || c.h <= 4) {
+        std::fill(c.px.begin(), c.px.end(), 0xFFFFFFFFu);
+        return;
+      }
+      p(c, f);
+    };
+    copies.push_back(std::move(copy));
+  }
+  for (SpriteDef& c : copies) add_sprite(std::move(c));
 }
 
 }  // namespace zt::art

@@ -62,9 +62,8 @@ void reopen_saved_level(World& w) {
     // Not an editor's save (damaged, or another scene's): the editor opens
     // empty, and the file is kept beside it before the first autosave
     // writes over it.
-    const std::string keep = w.save_path(std::string(kSnapshotFile) + ".damaged");
-    if (!keep.empty() && !file_exists(keep))
-      if (auto bytes = read_file(w.save_path(kSnapshotFile), kMaxSavedLevel)) write_file_atomic(keep, *bytes);
+    const SaveArea area = w.save_area();
+    if (auto bytes = area.read(kSnapshotFile, kMaxSavedLevel)) area.keep_damaged_copy(kSnapshotFile, *bytes);
     return;
   }
   for (const World::SnapshotEntity& e : saved->entities) {
@@ -99,7 +98,7 @@ void level_creator::on_create() {
 }
 
 void level_creator::on_input() {
-  if (!world->key_pressed(K_A)) return;
+  if (!world->key_pressed(K_A) && !world->pad_pressed(PB_NORTH)) return;
   // The panel shows its frames in cycle order, so the picture follows the
   // tool while the frame count keeps rising.
   frame += 1;
@@ -134,6 +133,9 @@ void level_creator_camera::on_input() {
   // In this order, so that with several arrows held the last one wins.
   struct Arrow { Key key; double dir; };
   static constexpr Arrow arrows[] = {{K_DOWN, 270}, {K_RIGHT, 0}, {K_UP, 90}, {K_LEFT, 180}};
+  // While the keyboard cursor shows, the arrows step it instead.
+  for (const Entity* p : world->all("place"))
+    if (static_cast<const place*>(p)->keyed == 1) return;
   for (const Arrow& a : arrows)
     if (world->key_held(a.key)) motion_set(a.dir, 4);
 }
@@ -147,8 +149,107 @@ void place::on_create() {
   visible = false;
 }
 
+namespace {
+
+// The markers at a cell: markers stand on the grid, snapped when made.
+std::vector<Entity*> markers_at(World& w, double cx, double cy) {
+  std::vector<Entity*> out;
+  for (Entity* e : w.entities())
+    if (e->alive && e->active && e->x == cx && e->y == cy && dynamic_cast<editor_marker*>(e)) out.push_back(e);
+  return out;
+}
+
+// The current tool's marker at a cell, unless one of its kind is there.
+void place_at(World& w, double cx, double cy) {
+  const Tool* t = tool_for(G().wtp);
+  if (!t) return;
+  for (Entity* e : markers_at(w, cx, cy))
+    if (e->kind_name() == t->marker) return;
+  w.create(t->marker, cx, cy);
+}
+
+void remove_at(World& w, double cx, double cy) {
+  for (Entity* e : markers_at(w, cx, cy)) e->destroy();
+}
+
+// Every cell on the line from one cell to another, the first left out.
+template <class Fn>
+void cells_between(double x0, double y0, double x1, double y1, Fn fn) {
+  const double steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) / kGrid;
+  for (int i = 1; i <= static_cast<int>(steps); ++i)
+    fn(snap(x0 + (x1 - x0) * i / steps), snap(y0 + (y1 - y0) * i / steps));
+}
+
+}  // namespace
+
+void place::drag_step(World& w) {
+  const double cx = snap(w.pointer_x()), cy = snap(w.pointer_y());
+  // A plain left drag keeps the one placement at the release (the picture
+  // shows where it will go); with Shift held it places along the way.
+  const int held = w.mouse_held(MB_LEFT) && w.key_held(K_SHIFT) ? 1 : w.mouse_held(MB_RIGHT) ? 2 : 0;
+  if (held == 0 || (held == 1 && can == 1)) {
+    drag = 0;
+    return;
+  }
+  if (drag != held) {
+    drag = held;
+    drag_x = cx;
+    drag_y = cy;
+    return;
+  }
+  if (cx == drag_x && cy == drag_y) return;
+  // Left: the cells left behind get their markers (the release places the
+  // last, as a click does); right: every cell passed over loses its own.
+  if (drag == 1) {
+    place_at(w, drag_x, drag_y);
+    cells_between(drag_x, drag_y, cx, cy, [&](double x, double y) {
+      if (x != cx || y != cy) place_at(w, x, y);
+    });
+  } else {
+    cells_between(drag_x, drag_y, cx, cy, [&](double x, double y) { remove_at(w, x, y); });
+  }
+  drag_x = cx;
+  drag_y = cy;
+}
+
+void place::keyboard_step(World& w) {
+  const InputState& in = w.input;
+  // The mouse moved the pointer: the keyboard cursor goes, the arrows move
+  // the camera again.
+  if (keyed == 1 && (in.ptr_u != key_u || in.ptr_v != key_v)) keyed = 0;
+  const int dx = (in.pad_pressed[PB_DPAD_RIGHT] || (keyed && in.pressed[K_RIGHT]) ? 1 : 0) -
+                 (in.pad_pressed[PB_DPAD_LEFT] || (keyed && in.pressed[K_LEFT]) ? 1 : 0);
+  const int dy = (in.pad_pressed[PB_DPAD_DOWN] || (keyed && in.pressed[K_DOWN]) ? 1 : 0) -
+                 (in.pad_pressed[PB_DPAD_UP] || (keyed && in.pressed[K_UP]) ? 1 : 0);
+  const bool put = in.pressed[K_SPACE] || in.pad_pressed[PB_SOUTH];
+  const bool take = in.pressed[K_BACKSPACE] || in.pad_pressed[PB_WEST];
+  if (keyed == 0) {
+    if (!(dx || dy || put || take)) return;
+    // The first press shows the cursor, at the middle of the view.
+    keyed = 1;
+    key_x = snap(w.view.x + w.view.width / 2);
+    key_y = snap(w.view.y + w.view.height / 2);
+  } else {
+    key_x = std::clamp(key_x + dx * kGrid, 0.0, snap(w.scene_width() - kGrid));
+    key_y = std::clamp(key_y + dy * kGrid, 0.0, snap(w.scene_height() - kGrid));
+    if (put) place_at(w, key_x, key_y);
+    if (take) remove_at(w, key_x, key_y);
+  }
+  // The pointer stands on the cursor's cell wherever the view is.
+  w.set_pointer_scene(key_x, key_y);
+  key_u = w.input.ptr_u;
+  key_v = w.input.ptr_v;
+  // The view follows the cursor.
+  for (Entity* c : w.all("level_creator_camera")) {
+    c->x = key_x;
+    c->y = key_y;
+  }
+}
+
 void place::on_input() {
   World& w = *world;
+  keyboard_step(w);
+  drag_step(w);
   if (!w.pointer_on(*this)) return;
   if (w.mouse_held(MB_LEFT) && can == 0) visible = true;
   if (w.mouse_released(MB_LEFT)) {
@@ -185,6 +286,25 @@ void editor_marker::on_input() {
 }
 
 void editor_marker::on_leave_scene() { destroy(); }
+
+void editor_marker::on_draw() {
+  // A dark plate with a white rim behind the picture: the marker stands out
+  // from light backgrounds by the plate and from dark ones by the rim.
+  World& w = *world;
+  const Entity::Box b = box();
+  const DrawState before = w.draw;
+  w.set_colour(0);
+  w.set_alpha(0.6 * alpha);
+  w.draw_rect(b.l, b.t, b.r, b.b);
+  w.set_colour(16777215);
+  w.set_alpha(0.85 * alpha);
+  w.draw_rect(b.l, b.t, b.r, b.t + 1);
+  w.draw_rect(b.l, b.b - 1, b.r, b.b);
+  w.draw_rect(b.l, b.t, b.l + 1, b.b);
+  w.draw_rect(b.r - 1, b.t, b.r, b.b);
+  w.draw = before;
+  draw_self();
+}
 
 void put_player::on_frame() {
   // Frame handlers run in creation order, so the older start goes and the
@@ -252,6 +372,14 @@ void level_creator_main::on_draw() {
   for (double gy = std::floor(v.y / kGrid) * kGrid; gy <= v.y + v.height; gy += kGrid)
     w.draw_rect(v.x, gy, v.x + v.width, gy + 1);
   w.draw = before;
+  // A faint picture of the current tool where a click would place it.
+  const Tool* t = tool_for(G().wtp);
+  for (const Entity* e : w.all("place")) {
+    const place* p = static_cast<const place*>(e);
+    if (!t || p->visible || p->can == 1) continue;
+    w.draw_sprite(sprite_index(t->cursor_sprite), 0, snap(w.pointer_x()), snap(w.pointer_y()), 1, 1, 0, c_white,
+                  p->keyed ? 0.7 : 0.4);
+  }
 }
 
 // ---- The play-test goal -------------------------------------------------------------------

@@ -26,24 +26,49 @@ class level_creator_camera : public Entity {
 };
 
 // The placement cursor: follows the pointer, shows the tool's picture while
-// the left button is held off the panel, places a marker on release.
+// the left button is held off the panel, places a marker on release. Dragged
+// with Shift held, the left button places along the path; the right one
+// removes along it. Space, or a pad's d-pad, A or X, switch to a keyboard
+// cursor that steps a cell at a time (the arrows step it while it shows);
+// moving the mouse gives the arrows back to the camera.
 class place : public Entity {
  public:
   int can = 1;  // 1 when the cursor, snapped to the grid, overlaps the panel
+  int drag = 0;  // the button held over the cells: 0 none, 1 left, 2 right
+  double drag_x = 0, drag_y = 0;  // the cell the drag was over last frame
+  int keyed = 0;  // 1 while the keyboard cursor shows
+  double key_x = 0, key_y = 0;  // the keyboard cursor's cell
+  double key_u = 0, key_v = 0;  // the screen point it put the pointer at
   void on_create() override;
   void on_input() override;
   void on_frame() override;
   void on_end_frame() override;
-  void visit_fields(FieldVisitor& v) override { v.field("can", can); }
+  void visit_fields(FieldVisitor& v) override {
+    v.field("can", can);
+    v.field("drag", drag);
+    v.field("drag_x", drag_x);
+    v.field("drag_y", drag_y);
+    v.field("keyed", keyed);
+    v.field("key_x", key_x);
+    v.field("key_y", key_y);
+    v.field("key_u", key_u);
+    v.field("key_v", key_v);
+  }
+
+ private:
+  void drag_step(World& w);
+  void keyboard_step(World& w);
 };
 
 // A placed block: snaps to the grid when made (with its picture still), goes on
-// a right button held on it, and goes when it lies outside the scene.
+// a right button held on it, and goes when it lies outside the scene. It is
+// drawn on a dark plate framed in white, so that it reads on any background.
 class editor_marker : public Entity {
  public:
   void on_create() override;
   void on_input() override;
   void on_leave_scene() override;
+  void on_draw() override;
 };
 
 // The player start; placing a second one removes the first.

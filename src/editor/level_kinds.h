@@ -2,6 +2,7 @@
 // tools of the editor's panel. This is the one table of the editor's choices;
 // each line says why.
 #pragma once
+#include "state/save_files.h"
 #include <array>
 #include <string_view>
 #include "state/roles.h"
@@ -10,7 +11,7 @@ namespace zt::editor {
 
 // The snapshot of the editor, written while editing and read back when a
 // play-test ends. One file for every slot.
-inline constexpr const char* kSnapshotFile = "LC.QUORV";
+inline constexpr const char* kSnapshotFile = save_files::kEditorSnapshot;
 
 // The most of a damaged snapshot file kept aside.
 inline constexpr size_t kMaxSavedLevel = 256u << 20;

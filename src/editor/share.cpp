@@ -9,9 +9,12 @@
 #include "editor/level_kinds.h"
 #include "runtime/files.h"
 #include "runtime/ini.h"
+#include "runtime/save_area.h"
 #include "runtime/world.h"
 #include "state/game_state.h"
+#include "state/notice_plate.h"
 #include "state/roles.h"
+#include "state/save_files.h"
 
 namespace zt {
 
@@ -62,8 +65,20 @@ int slot_of(const GameState& g) {
   return n >= 1 && n <= kSlots && g.LC == n ? n : 1;
 }
 
-std::string proof_file(const std::string& save_dir, int slot) {
-  return records_dir(save_dir) + "/editor/slot" + std::to_string(slot) + ".tmj";
+// The proven run of an editor slot, and an imported level's slot, in the save area.
+std::string proof_file(int slot) {
+  return std::string(save_files::kEditorProofs) + "/" + save_files::kSlotPrefix + std::to_string(slot) +
+         save_files::kLevelSuffix;
+}
+std::string shared_slot_file(int slot) {
+  return std::string(save_files::kSharedLevels) + "/" + save_files::kSlotPrefix + std::to_string(slot) +
+         save_files::kLevelSuffix;
+}
+
+// What is wrong with a file the player named, for a message.
+std::string unreadable_reason(const std::string& path) {
+  const std::string what = describe_non_file(path);
+  return what.empty() ? "cannot be read, or too large for a shared level" : what;
 }
 
 // The markers of the editor as the level they make, in creation order, and
@@ -188,10 +203,9 @@ void end_test(World& w, EditorShare& s) {
     show_notice(w, "This run took longer than the 15 minutes a proof may last: reach the goal sooner to prove it");
     return;
   }
-  const std::string path = proof_file(w.save_dir, slot_of(G()));
-  ensure_dir(records_dir(w.save_dir));
-  ensure_dir(records_dir(w.save_dir) + "/editor");
-  if (!write_file_atomic(path, shared_level_json(s.test_level, s.width, s.height, s.test_view, format_run(r)))) {
+  const std::string path = proof_file(slot_of(G()));
+  if (w.save_area().write(path, shared_level_json(s.test_level, s.width, s.height, s.test_view, format_run(r))) !=
+      SaveStatus::Ok) {
     show_notice(w, "The proven run could not be kept: the save folder cannot be written");
     return;
   }
@@ -199,35 +213,41 @@ void end_test(World& w, EditorShare& s) {
 }
 
 void export_level(World& w, EditorShare& s) {
-  const std::string path = proof_file(w.save_dir, slot_of(G()));
-  auto text = file_exists(path) ? read_file(path, kMaxSharedBytes) : std::nullopt;
+  const SaveArea area = w.save_area();
+  const std::string path = proof_file(slot_of(G()));
+  auto text = area.exists(path) ? area.read(path, kMaxSharedBytes) : std::nullopt;
   std::string err;
   auto def = text ? parse_tiled_scene(*text, kSharedLevelName, err) : std::nullopt;
-  if (text && !def) keep_aside(path);  // damaged: never exported, never read again
+  if (text && !def) area.set_aside_damaged(path);  // damaged: never exported, never read again
   if (!def || !same_layout(def->layout, s.level)) {
     show_notice(w, "Reach the goal in a play-test of this level first: the export carries that run");
     return;
   }
-  const std::string dir = exports_dir(w.save_dir);
-  ensure_dir(dir);
   const int slot = slot_of(G());
   const std::string name = slot == 3 ? G().LC3 : slot == 2 ? G().LC2 : G().LC1;
   const std::string stem = name.empty() || name == "Empty" ? "level" : safe_file_stem(name);
-  std::string out = dir + "/" + stem + ".tmj";
-  for (int n = 2; file_exists(out) && n < 1000; ++n) out = dir + "/" + stem + "-" + std::to_string(n) + ".tmj";
-  if (file_exists(out) || !write_file_atomic(out, *text)) {
+  // The first free name, claimed as it is written: an earlier export (or one
+  // made at the same moment) is never replaced.
+  const std::string dir = save_files::kExports;
+  std::string out;
+  SaveStatus st = SaveStatus::Exists;
+  for (int n = 1; n < 1000 && st == SaveStatus::Exists; ++n) {
+    out = dir + "/" + stem + (n == 1 ? "" : "-" + std::to_string(n)) + save_files::kLevelSuffix;
+    st = area.write_new(out, *text);
+  }
+  if (st != SaveStatus::Ok) {
     show_notice(w, "The level could not be exported: the save folder cannot be written");
     return;
   }
-  show_notice(w, "Exported to " + out);
+  show_notice(w, "Exported to " + area.path(out));
 }
 
 }  // namespace
 
 // ---- Files --------------------------------------------------------------------------
 
-std::string shared_levels_dir(const std::string& save_dir) { return save_dir + "/levels"; }
-std::string exports_dir(const std::string& save_dir) { return save_dir + "/exports"; }
+std::string shared_levels_dir(const std::string& save_dir) { return SaveArea(save_dir).path(save_files::kSharedLevels); }
+std::string exports_dir(const std::string& save_dir) { return SaveArea(save_dir).path(save_files::kExports); }
 
 std::string shared_level_json(const std::vector<Placed>& layout, double width, double height, const View& view,
                               const std::string& proof) {
@@ -342,63 +362,60 @@ std::optional<RunRecord> shared_level_proof(const std::string& text) {
 }
 
 SharedCheck check_shared_level_file(const std::string& path) {
-  if (!file_exists(path)) {
-    SharedCheck c;
-    c.message = "no such file";
-    return c;
-  }
   auto text = read_file(path, kMaxSharedBytes);
   if (!text) {
     SharedCheck c;
-    c.message = "cannot be read, or too large for a shared level";
+    c.message = unreadable_reason(path);
     return c;
   }
   return check_shared_level_text(*text);
 }
 
-ImportResult import_shared_level(const std::string& save_dir, const std::string& path) {
+ImportResult import_shared_level(const SaveArea& area, const std::string& path) {
   ImportResult r;
-  auto text = file_exists(path) ? read_file(path, kMaxSharedBytes) : std::nullopt;
+  auto text = read_file(path, kMaxSharedBytes);
   SharedCheck c;
-  if (!text) c.message = file_exists(path) ? "cannot be read, or too large for a shared level" : "no such file";
+  if (!text) c.message = unreadable_reason(path);
   else c = check_shared_level_text(*text);
   if (!c.ok) {
     r.message = "refused " + path + ": " + c.message;
     return r;
   }
-  const std::string dir = shared_levels_dir(save_dir);
-  if (!ensure_dir(dir)) {
-    r.message = "refused " + path + ": the save folder cannot be written";
+  if (!area.make_folder(save_files::kSharedLevels)) {
+    const SaveKind k = area.kind(save_files::kSharedLevels);
+    r.message = "refused " + path + ": " +
+                (k == SaveKind::Link   ? std::string("the save area's levels folder is a link, which the game does not follow")
+                 : k == SaveKind::File || k == SaveKind::Other ? std::string("levels in the save area is not a folder")
+                                                               : std::string("the save folder cannot be written"));
     return r;
   }
   for (int n = 1; n <= kSlots; ++n) {
-    const std::string slot = dir + "/slot" + std::to_string(n) + ".tmj";
-    if (file_exists(slot) && read_file(slot, kMaxSharedBytes) == text) {
+    const std::string slot = shared_slot_file(n);
+    if (area.exists(slot) && area.read(slot, kMaxSharedBytes) == text) {
       r.message = "refused " + path + ": slot " + std::to_string(n) + " holds this level already";
       return r;
     }
   }
-  for (int n = 1; n <= kSlots; ++n) {
-    const std::string slot = dir + "/slot" + std::to_string(n) + ".tmj";
-    std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(slot, ec))) continue;
-    if (!write_file_atomic(slot, *text)) {
-      r.message = "refused " + path + ": the save folder cannot be written";
-      return r;
-    }
-    r.ok = true;
-    r.stored = slot;
-    r.message = "imported " + path + " into slot " + std::to_string(n) + " (" + c.message + ")";
+  // The first free slot, claimed by the write itself: imports at the same
+  // moment each get a slot of their own.
+  SaveStatus st = SaveStatus::Exists;
+  const int n = area.write_numbered(save_files::kSharedLevels, save_files::kSlotPrefix, save_files::kLevelSuffix, 1,
+                                    kSlots, *text, &st);
+  if (n == 0) {
+    r.message = "refused " + path + (st == SaveStatus::Exists ? ": every slot holds a level already"
+                                                              : ": the save folder cannot be written");
     return r;
   }
-  r.message = "refused " + path + ": every slot holds a level already";
+  r.ok = true;
+  r.stored = area.path(shared_slot_file(n));
+  r.message = "imported " + path + " into slot " + std::to_string(n) + " (" + c.message + ")";
   return r;
 }
 
-ImportResult export_proven_level(const std::string& save_dir, int slot, const std::string& path) {
+ImportResult export_proven_level(const SaveArea& area, int slot, const std::string& path) {
   ImportResult r;
-  const std::string from = proof_file(save_dir, slot);
-  auto text = file_exists(from) ? read_file(from, kMaxSharedBytes) : std::nullopt;
+  const std::string from = proof_file(slot);
+  auto text = area.exists(from) ? area.read(from, kMaxSharedBytes) : std::nullopt;
   if (!text) {
     r.message = "slot " + std::to_string(slot) + " has no level won in a play-test to export";
     return r;
@@ -408,13 +425,15 @@ ImportResult export_proven_level(const std::string& save_dir, int slot, const st
     r.message = "the level of slot " + std::to_string(slot) + " cannot be exported: " + c.message;
     return r;
   }
-  std::error_code ec;
-  if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+  // Never over anything, even a file made at the target while this runs.
+  std::string why;
+  const SaveStatus st = write_new_file(path, *text, &why);
+  if (st == SaveStatus::Exists) {
     r.message = path + " exists already; nothing was written";
     return r;
   }
-  if (!write_file_atomic(path, *text)) {
-    r.message = "cannot write " + path;
+  if (st != SaveStatus::Ok) {
+    r.message = "cannot write " + path + ": " + why;
     return r;
   }
   r.ok = true;
@@ -463,68 +482,10 @@ void show_notice(World& /*w*/, const std::string& text) {
   share().notice_frames = kNoticeFrames;
 }
 
-// The notice broken into lines that fit `width`: at spaces, and inside a
-// word too long for a line (a folder's path) between letters.
-std::vector<std::string> notice_lines(World& w, const std::string& text, double width) {
-  std::vector<std::string> lines;
-  std::string line;
-  auto fits = [&](const std::string& t) { return w.text_width(t) <= width; };
-  size_t i = 0;
-  while (i <= text.size()) {
-    const size_t j = std::min(text.find(' ', i), text.size());
-    const std::string word = text.substr(i, j - i);
-    i = j + 1;
-    const std::string joined = line.empty() ? word : line + " " + word;
-    if (fits(joined)) {
-      line = joined;
-      continue;
-    }
-    if (!line.empty()) lines.push_back(line);
-    line.clear();
-    if (fits(word)) {
-      line = word;
-      continue;
-    }
-    for (size_t k = 0; k < word.size();) {
-      size_t n = 1;  // one letter: a UTF-8 lead byte and what follows it
-      while (k + n < word.size() && (static_cast<unsigned char>(word[k + n]) & 0xC0) == 0x80) ++n;
-      const std::string letter = word.substr(k, n);
-      if (!line.empty() && !fits(line + letter)) {
-        lines.push_back(line);
-        line.clear();
-      }
-      line += letter;
-      k += n;
-    }
-  }
-  if (!line.empty() || lines.empty()) lines.push_back(line);
-  return lines;
-}
-
 void editor_share_draw(World& w) {
   EditorShare& s = share();
   if (s.notice_frames <= 0) return;
-  const DrawState before = w.draw;
-  w.set_font("fnt_text");
-  w.set_halign(HAlign::Centre);
-  w.set_valign(VAlign::Top);
-  // A long notice (the folder an export went to) wraps on a plate that grows
-  // upward from the bottom of the view, so every line stays on the screen.
-  constexpr double kLine = 20;
-  const std::vector<std::string> lines = notice_lines(w, s.notice, w.view.width - 28);
-  double widest = 0;
-  for (const std::string& l : lines) widest = std::max(widest, w.text_width(l));
-  const double cx = w.view.x + w.view.width / 2;
-  const double y = w.view.y + w.view.height - 40 - kLine * static_cast<double>(lines.size() - 1);
-  const double half = std::min(w.view.width / 2 - 4, widest / 2 + 10);
-  const double fade = std::min(1.0, s.notice_frames / 25.0);
-  w.set_colour(0);
-  w.set_alpha(0.7 * fade);
-  w.draw_rect(cx - half, y - 4, cx + half, y + kLine * static_cast<double>(lines.size()) + 2);
-  w.set_alpha(fade);
-  w.set_colour(65535);
-  for (size_t k = 0; k < lines.size(); ++k) w.draw_text(cx, y + kLine * static_cast<double>(k), lines[k]);
-  w.draw = before;
+  draw_notice_plate(w, s.notice, std::min(1.0, s.notice_frames / 25.0), false);
 }
 
 void install_editor_share(World& w) {
@@ -536,13 +497,14 @@ void install_editor_share(World& w) {
 
 // An imported level opens in the editor of its slot, as markers to play or change.
 void open_imported_level(World& w) {
-  const std::string path = shared_levels_dir(w.save_dir) + "/slot" + std::to_string(slot_of(G())) + ".tmj";
-  if (!file_exists(path)) return;
-  auto text = read_file(path, kMaxSharedBytes);
+  const SaveArea area = w.save_area();
+  const std::string path = shared_slot_file(slot_of(G()));
+  if (!area.exists(path)) return;
+  auto text = area.read(path, kMaxSharedBytes);
   std::string err;
   auto def = text ? parse_tiled_scene(*text, kSharedLevelName, err) : std::nullopt;
   if (!def) {
-    keep_aside(path);  // damaged: set aside, and the slot is free again
+    area.set_aside_damaged(path);  // damaged: set aside, and the slot is free again
     return;
   }
   for (const Placed& p : def->layout)

@@ -9,6 +9,8 @@
 // proof headless and takes it into a free slot (levels/slot<N>.tmj) only
 // when the hash matches and the run reaches the goal; nothing is overwritten.
 #pragma once
+#include "state/notice_plate.h"
+#include "runtime/save_area.h"
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,11 +52,11 @@ struct ImportResult {
 std::optional<RunRecord> shared_level_proof(const std::string& text);
 
 // Checks `path` and, when it holds, copies it into the first free slot.
-ImportResult import_shared_level(const std::string& save_dir, const std::string& path);
+ImportResult import_shared_level(const SaveArea& area, const std::string& path);
 
 // Writes the level proven in the editor's slot `slot` (its last won
 // play-test) to `path`, which must not exist yet.
-ImportResult export_proven_level(const std::string& save_dir, int slot, const std::string& path);
+ImportResult export_proven_level(const SaveArea& area, int slot, const std::string& path);
 
 // The Tiled map of a level: the layout's objects in order, the scene size and
 // first view, and the proof when there is one.
@@ -74,7 +76,5 @@ void editor_share_draw(World& w);
 void open_imported_level(World& w);
 // A message over the play for a few seconds (an import, an export).
 void show_notice(World& w, const std::string& text);
-// A notice broken into the lines it is shown in, each at most `width` wide.
-std::vector<std::string> notice_lines(World& w, const std::string& text, double width);
 
 }  // namespace zt

@@ -2,6 +2,7 @@
 #include "frontend/namebox.h"
 #include "runtime/world.h"
 #include "state/game_state.h"
+#include "state/save_files.h"
 
 namespace zt {
 
@@ -136,7 +137,9 @@ void namebox_LC1::on_input() {
     for (double dx : {0.0, -48.0, 48.0}) w.particles.emit(Sspark, spark, x + dx, y, 10);
     w.sound_play("snd_click");
   }
-  if (w.key_pressed(K_ENTER) || w.pad_pressed(3)) submit();
+  // The way back to the slots: the level keeps no name.
+  if (w.key_pressed(K_ESCAPE) || w.pad_pressed(PB_EAST)) w.goto_scene("rm_level_creator_choose");
+  else if (w.key_pressed(K_ENTER) || w.pad_pressed(3)) submit();
 }
 
 void namebox_LC1::submit() {
@@ -145,7 +148,7 @@ void namebox_LC1::submit() {
   if (utf8_length(w.typed_text) > name_max) w.typed_text = utf8_prefix(w.typed_text, name_max);
   std::string* slot = slot_name(G().LC);
   if (!slot) return;
-  IniHandle save(w, "Save.ini");
+  IniHandle save(w, save_files::kSave);
   if (typed_name_is_blank(w.typed_text)) {
     // Refused: the scene starts again, the blank text still in the field.
     w.restart_scene();
@@ -185,6 +188,10 @@ void namebox_LC1::on_draw() {
   w.set_colour(kGrey);
   w.set_halign(HAlign::Centre);
   w.draw_text_transformed(w.scene_width() / 2, 416, "Press ENTER when you finish", 1, 1, caption_angle);
+  // Beside the line above, the way back, small.
+  w.set_font("fnt_text");
+  w.draw_text(w.scene_width() / 2, 448, "ESC: back to the level slots");
+  w.set_font("fnt_title");
 }
 
 void namebox_LC1::on_scene_end() {
@@ -198,7 +205,11 @@ const char* const kEditorHelp =
     "ARROW KEYS - move around#"
     "A - change blocks#"
     "LEFT MOUSE BUTTON - place them, RIGHT BUTTON - remove them#"
-    "X - exit";
+    "SHIFT + LEFT BUTTON dragged - place along the way#"
+    "SPACE - a cursor: ARROWS step it, SPACE places, BACKSPACE removes#"
+    "PAD - D-PAD steps, A places, X removes, Y changes blocks#"
+    "ENTER - play the level, and again to edit it#"
+    "E - export a level you have won,  X - exit";
 
 void how_to_LC::on_create() {
   tw.text_alpha = 1;

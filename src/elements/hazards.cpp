@@ -161,6 +161,7 @@ void spike_fall::on_frame() {
 
 void spike_fall::on_touch(Entity& other) {
   if (other.is(roles::running_player)) {
+    if (world->assists.invincible) return;  // the assist: nothing kills
     other.destroy();  // the player's own removal runs its death
   } else if (other.is(roles::main_wall) && fall == 1) {
     destroy();

@@ -1,5 +1,4 @@
-// The level elements: their kinds, the sprites they collide with, and the
-// portal destinations of the levels that place portals.
+// The level elements: their kinds and the sprites they collide with.
 #include "runtime/exact_math.h"
 #include <cmath>
 #include "elements/hazards.h"
@@ -164,8 +163,6 @@ void register_elements_kinds() {
   k.add<home>({.name = "home", .sprite = "spr_home", .depth = kWallDepth});
 
   // The levels with portals give each placed portal its destination.
-  add_scene_code("level_four", [](World& w) { set_portal_destinations(w, level_four_portals()); });
-  add_scene_code("level_six", [](World& w) { set_portal_destinations(w, level_six_portals()); });
 }
 
 }  // namespace zt

@@ -125,31 +125,6 @@ void portal::visit_fields(FieldVisitor& v) {
   v.field("image_choose", image_choose);
 }
 
-void set_portal_destinations(World& w, const std::vector<std::pair<double, double>>& table) {
-  size_t i = 0;
-  for (portal* p : w.all<portal>()) {
-    if (i >= table.size()) break;
-    p->xx = table[i].first;
-    p->yy = table[i].second;
-    ++i;
-  }
-}
-
-const std::vector<std::pair<double, double>>& level_four_portals() {
-  // Some destinations lie off the 32-pixel grid on purpose.
-  static const std::vector<std::pair<double, double>> t = {
-      {288, 352},   {384, 416},  {512, 384},  {384, 352},  {1568, 380}, {1526, 288},
-      {1664, 384},  {1696, 224}, {1760, 384}, {1760, 256}, {1856, 384}, {1824, 288},
-      {1948, 384},  {1888, 320}, {2048, 384}, {1952, 352}, {2556, 147},
-  };
-  return t;
-}
-
-const std::vector<std::pair<double, double>>& level_six_portals() {
-  static const std::vector<std::pair<double, double>> t = {{3728, 320}, {3840, 96}};
-  return t;
-}
-
 // ---- Movable blocks ------------------------------------------------------------
 
 void wall_move::on_create() {

@@ -79,7 +79,7 @@ class ripartes : public Entity {
 // Moves every player to its destination (xx, yy) on contact.
 class portal : public Entity {
  public:
-  // No destination yet: the scene sets one for each portal it places.
+  // No destination until its layout gives one (object properties xx, yy).
   static constexpr double kUnset = -1e9;
   double xx = kUnset, yy = kUnset;
   int appear = 0, image_choose = 0;
@@ -90,12 +90,6 @@ class portal : public Entity {
   void visit_fields(FieldVisitor& v) override;
 };
 
-// Gives the scene's portals their destinations, in placement order; rows past
-// the last portal are ignored, portals past the last row keep none.
-void set_portal_destinations(World& w, const std::vector<std::pair<double, double>>& table);
-// The destination tables of the levels that place portals.
-const std::vector<std::pair<double, double>>& level_four_portals();
-const std::vector<std::pair<double, double>>& level_six_portals();
 
 // A block the player pushes 4 pixels right per frame of contact; the jump key
 // (or a click) within 16 pixels, or the home zone, sends it back to its start.

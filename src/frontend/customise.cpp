@@ -1,10 +1,12 @@
 #include "frontend/customise.h"
+#include "state/menu_focus.h"
 #include <array>
 #include <cstdio>
 #include "frontend/caption_plate.h"
 #include "frontend/title_run.h"
 #include "runtime/world.h"
 #include "state/game_state.h"
+#include "state/save_files.h"
 
 namespace zt {
 
@@ -69,7 +71,7 @@ double next_trail_shape(double s) {
 
 void reset_trail_look(World& w) {
   GameState& g = G();
-  IniHandle ini(w, "Save.ini");
+  IniHandle ini(w, save_files::kSave);
   g.c1 = 255;
   g.c2 = 32768;
   g.c3 = 16711680;
@@ -82,7 +84,7 @@ void reset_trail_look(World& w) {
 void random_trail_look(World& w) {
   GameState& g = G();
   Random& r = w.rng;
-  IniHandle ini(w, "Save.ini");
+  IniHandle ini(w, save_files::kSave);
   g.c1 = r.choose({255.0, 16711680.0, 8388736.0, 4235519.0, 32768.0});
   g.c2 = r.choose({255.0, 16711680.0, 8388736.0, 4235519.0, 32768.0});
   g.c3 = r.choose({255.0, 16711680.0, 8388736.0, 4235519.0, 32768.0});
@@ -152,7 +154,7 @@ void colour_button::on_frame() {
 
 void colour_button::on_input() {
   if (!world->pointer_pressed_on(*this)) return;
-  IniHandle ini(*world, "Save.ini");
+  IniHandle ini(*world, save_files::kSave);
   press_sound(*world);
   if (trail_colour_caption(*value_)) {
     *value_ = next_trail_colour(*value_);
@@ -189,7 +191,7 @@ void shape_button::on_frame() {
 
 void shape_button::on_input() {
   if (!world->pointer_pressed_on(*this)) return;
-  IniHandle ini(*world, "Save.ini");
+  IniHandle ini(*world, save_files::kSave);
   press_sound(*world);
   GameState& g = G();
   if (const char* c = trail_shape_caption(g.shape)) {
@@ -237,7 +239,7 @@ void size_button::on_frame() {
 void size_button::on_input() {
   if (!world->pointer_pressed_on(*this)) return;
   GameState& g = G();
-  IniHandle ini(*world, "Save.ini");
+  IniHandle ini(*world, save_files::kSave);
   if (!feq(g.size, limit_)) {
     g.size += step_;
     ini.write_number("Size", "Numb", g.size);
@@ -260,6 +262,37 @@ void color_keys::on_create() {
   // A touch screen has no Enter: an on-screen one (shown once a touch is
   // seen) in the free corner below the buttons goes on.
   world->add_virtual_key(K_ENTER, world->gui_w() - 170, world->gui_h() - 70, 150, 50);
+  const GameState& g = G();
+  was_c1 = g.c1;
+  was_c2 = g.c2;
+  was_c3 = g.c3;
+  was_shape = g.shape;
+  was_size = g.size;
+}
+
+// Every change was stored at once; going back stores the look of before
+// again, so what was chosen in this visit is not kept.
+void color_keys::go_back() {
+  World& w = *world;
+  GameState& g = G();
+  const struct {
+    double& now;
+    double was;
+    const char* section;
+    const char* key;
+  } rows[] = {{g.c1, was_c1, "Color", "Choosen"},
+              {g.c2, was_c2, "Color2", "Choosen"},
+              {g.c3, was_c3, "Color3", "Choosen"},
+              {g.shape, was_shape, "Choose", "Shape"},
+              {g.size, was_size, "Size", "Numb"}};
+  IniHandle ini(w, save_files::kSave);
+  for (const auto& r : rows)
+    if (r.now != r.was) {
+      r.now = r.was;
+      ini.write_number(r.section, r.key, r.was);
+    }
+  ini.close();
+  w.goto_scene("room_namebox");
 }
 
 void color_keys::on_draw() {
@@ -273,10 +306,16 @@ void color_keys::on_draw() {
 
 void color_keys::on_input() {
   World& w = *world;
+  if (w.key_pressed(K_ESCAPE) || w.pad_pressed(PB_EAST)) {
+    go_back();
+    return;
+  }
   if (w.key_pressed(K_A)) random_trail_look(w);
   if (w.key_pressed(K_SHIFT)) reset_trail_look(w);
-  // Enter, or Start on a pad (its south button presses the focused button).
-  if (w.key_pressed(K_ENTER) || w.pad_pressed(PB_START)) w.next_scene();
+  // Enter, or Start on a pad (its south button presses the focused button),
+  // goes on; once the arrows have shown the focus Enter presses the focused
+  // button instead, as on every screen.
+  if ((w.key_pressed(K_ENTER) && !menu_focus_shown(w)) || w.pad_pressed(PB_START)) w.next_scene();
 }
 
 void color_keys::on_overlay() {
@@ -329,7 +368,7 @@ void color_keys::on_overlay() {
   w.set_halign(HAlign::Centre);
   w.set_valign(VAlign::Bottom);
   w.set_colour(dim);
-  w.draw_text(w.gui_w() / 2, w.gui_h() - 16, "A  random look      SHIFT  reset      ENTER  continue");
+  w.draw_text(w.gui_w() / 2, w.gui_h() - 16, "A  random look    SHIFT  reset    ENTER  continue    ESC  back");
   // Leave the state the captions rely on.
   w.set_valign(VAlign::Middle);
   w.set_font("fnt_title");

@@ -112,12 +112,26 @@ class object166 : public Entity {
 // The scene's keys: A a random look, Shift the default look, Enter goes on.
 // It also sets the drawing state the captions are drawn in, and draws the
 // scene's labels and key hints over the picture.
+// Escape or the pad's east button go back to the name box with the look
+// put back as it was when the scene opened.
 class color_keys : public Entity {
  public:
+  // The look as the scene opened, for the way back.
+  double was_c1 = 0, was_c2 = 0, was_c3 = 0, was_shape = 0, was_size = 0;
   void on_create() override;
   void on_draw() override;
   void on_overlay() override;
   void on_input() override;
+  void visit_fields(FieldVisitor& v) override {
+    v.field("was_c1", was_c1);
+    v.field("was_c2", was_c2);
+    v.field("was_c3", was_c3);
+    v.field("was_shape", was_shape);
+    v.field("was_size", was_size);
+  }
+
+ private:
+  void go_back();
 };
 
 }  // namespace zt

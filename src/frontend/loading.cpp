@@ -1,6 +1,7 @@
 #include "frontend/loading.h"
 #include "runtime/world.h"
 #include "state/game_state.h"
+#include "state/save_files.h"
 
 namespace zt {
 
@@ -54,7 +55,7 @@ void load_bar::visit_fields(FieldVisitor& v) {
 void fweee::on_create() {
   vel_x = -20;
   timer[0] = 48;
-  IniHandle ini(*world, "Save.ini");
+  IniHandle ini(*world, save_files::kSave);
   G().player_name = ini.read_text("Player", "Name", "");
   ini.close();
 }

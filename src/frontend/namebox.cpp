@@ -4,6 +4,7 @@
 #include "runtime/world.h"
 #include "story/text.h"
 #include "state/game_state.h"
+#include "state/save_files.h"
 
 namespace zt {
 
@@ -76,7 +77,7 @@ void namebox::on_create() {
   alpha = 1;
   name_max = 7;
 
-  IniHandle ini(*world, "Save.ini");
+  IniHandle ini(*world, save_files::kSave);
   world->typed_text = ini.read_text(kNameSection, kNameKey, "");
   ini.close();
 }
@@ -107,7 +108,11 @@ void namebox::on_input() {
     for (double dx : {0.0, -48.0, 48.0}) w.particles.emit(spark_system, spark_type, x + dx, y, 10);
     w.sound_play("snd_click");
   }
-  if (w.key_pressed(K_ENTER)) {
+  if (w.key_pressed(K_ESCAPE) || w.pad_pressed(PB_EAST)) {
+    // The way back to the title: nothing typed is stored.
+    w.typed_text.clear();
+    w.goto_scene("room_title_screen");
+  } else if (w.key_pressed(K_ENTER)) {
     submit("VezUrar");
   } else if (w.input.touch_pressed && w.typed_text.empty()) {
     // On a touch screen the first touch raises the phone's keyboard to type
@@ -130,7 +135,7 @@ void namebox::submit(const char* default_name) {
   GameState& g = G();
   // Text typed in the frame of the submit has not been cut yet.
   w.typed_text = cut_typed_name(w.typed_text, name_max);
-  IniHandle ini(w, "Save.ini");
+  IniHandle ini(w, save_files::kSave);
   if (typed_name_is_blank(w.typed_text)) {
     w.typed_text = default_name;
     ini.write_text(kNameSection, kNameKey, w.typed_text);
@@ -153,7 +158,7 @@ void namebox::submit(const char* default_name) {
 void namebox::submit_pad() {
   World& w = *world;
   w.typed_text = cut_typed_name(w.typed_text, name_max);
-  IniHandle ini(w, "Save.ini");
+  IniHandle ini(w, save_files::kSave);
   if (w.typed_text.empty()) {
     // Start again from the stored name (spaces count as a name on this path).
     w.restart_scene();
@@ -217,7 +222,7 @@ void namebox::on_draw() {
   w.set_colour(make_colour(150, 140, 190));
   w.draw_text(l + pw - 24, t + 18, std::to_string(utf8_length(name)) + " / " + std::to_string(name_max));
   w.set_halign(HAlign::Centre);
-  w.draw_text(x, t + ph + 26, "up to 7 letters  -  ENTER or click to go on");
+  w.draw_text(x, t + ph + 26, "up to 7 letters  -  ENTER or click to go on  -  ESC back");
   w.set_font("fnt_title");
   w.set_colour(c_white);
 }

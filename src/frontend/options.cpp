@@ -1,18 +1,34 @@
 #include "frontend/options.h"
+#include <algorithm>
 #include <array>
 #include "frontend/caption_plate.h"
 #include "runtime/world.h"
+#include "state/controls.h"
 #include "state/game_state.h"
+#include "state/save_files.h"
 
 namespace zt {
 
 namespace {
+// `caption` is the button's caption field; `shown` is how it is written on
+// the screen, all five in one letter case (the field keeps "AQUA").
 struct Named {
   double value;
   const char* caption;
+  const char* shown;
 };
-constexpr std::array<Named, 5> kBackgrounds = {
-    {{0, "Black"}, {16776960, "AQUA"}, {16711935, "Fuchsia"}, {4210752, "Gray"}, {128, "Maroon"}}};
+constexpr std::array<Named, 5> kBackgrounds = {{{0, "Black", "Black"},
+                                                {16776960, "AQUA", "Aqua"},
+                                                {16711935, "Fuchsia", "Fuchsia"},
+                                                {4210752, "Gray", "Gray"},
+                                                {128, "Maroon", "Maroon"}}};
+
+// The caption as it is written on the button.
+std::string shown_caption(const std::string& caption) {
+  for (const Named& n : kBackgrounds)
+    if (caption == n.caption) return n.shown;
+  return caption;
+}
 
 int background_index(double c) {
   for (size_t i = 0; i < kBackgrounds.size(); ++i)
@@ -30,6 +46,23 @@ const char* const kHowToText =
     "Shift: go back in time#"
     "#"
     "        Press Enter to go back";
+
+std::string how_to_text() {
+  using A = Action;
+  bool defaults = true;
+  for (A a : {A::RunRight, A::RunLeft, A::Jump, A::Pause, A::Rewind}) defaults = defaults && is_default_binding(a);
+  if (defaults) return kHowToText;
+  auto key = [](A a) { return key_label(C()[a].key); };
+  auto pad = [](A a) { return pad_label(C()[a].pad); };
+  return key(A::RunLeft) + ", " + key(A::RunRight) + ", " + key(A::Jump) + ": move#"
+         "A, D, W keys: move#"
+         "Joystick: move; pad " + pad(A::RunLeft) + ", " + pad(A::RunRight) + ", " + pad(A::Jump) + "#"
+         "Enter: change texts#" +
+         key(A::Pause) + " or " + pad(A::Pause) + ": pause#" +
+         key(A::Rewind) + " or " + pad(A::Rewind) + ": go back in time#"
+         "#"
+         "        Press Enter to go back";
+}
 
 const char* background_caption(double c) {
   const int i = background_index(c);
@@ -82,7 +115,7 @@ void bg_color::on_frame() {
 void bg_color::on_input() {
   if (!world->pointer_pressed_on(*this)) return;
   GameState& g = G();
-  IniHandle ini(*world, "Save.ini");
+  IniHandle ini(*world, save_files::kSave);
   press_sound(*world);
   if (background_caption(g.BG)) {
     g.BG = next_background(g.BG);
@@ -103,9 +136,10 @@ void bg_color::on_draw() {
   w.draw_sprite("spr_bg_color_frame", hovered() ? 1 : 0, x + 32, y + 16);
   // On a plate of its own: the white caption would vanish on the bright
   // background colours it names.
-  if (!color_choose.empty()) caption_plate(w, x + 32, y + 16, color_choose, c_white);
+  const std::string shown = shown_caption(color_choose);
+  if (!shown.empty()) caption_plate(w, x + 32, y + 16, shown, c_white);
   w.set_colour(c_white);
-  w.draw_text(x + 32, y + 16, color_choose);
+  w.draw_text(x + 32, y + 16, shown);
 }
 
 void titlle_how_play::on_create() {
@@ -113,19 +147,29 @@ void titlle_how_play::on_create() {
   tw.print.clear();
   tw.time = 0;
   color = c_white;
-  title_text(*world, tw, kHowToText, 1.8);
+  title_text(*world, tw, how_to_text(), 1.8);
 }
 
 void titlle_how_play::on_draw() {
   World& w = *world;
   // A dark card behind the text and its Enter cue, as the Controls screen
   // has: white words would vanish on the bright background colours.
+  // The card is as wide as its widest line (the bound controls' names can
+  // be longer than the defaults').
+  double right = 344;
+  w.set_font(tw.font);
+  size_t from = 0;
+  while (from <= tw.text.size()) {
+    const size_t to = std::min(tw.text.find('#', from), tw.text.size());
+    right = std::max(right, tw.padding + w.text_width(tw.text.substr(from, to - from)) + 16);
+    from = to + 1;
+  }
   w.set_alpha(0.94);
   w.set_colour(kDarkPlate);
-  w.draw_rect(x - 8, y - 4, x + 344, y + 236);
+  w.draw_rect(x - 8, y - 4, x + right, y + 236);
   w.set_alpha(1);
   w.set_colour(0xC08020);  // a blue rim
-  w.draw_rect(x - 5, y - 1, x + 341, y + 233, true);
+  w.draw_rect(x - 5, y - 1, x + right - 3, y + 233, true);
   typewriter_draw(*world, tw, x, y, static_cast<Colour>(color));
   // Once the text is out, the Enter cue that every waiting text shows.
   if (fge(tw.time, tw.text_length))

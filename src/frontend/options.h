@@ -76,5 +76,9 @@ class titlle_how_play : public Entity {
 // The how-to text: six lines naming the controls, a blank line and an
 // indented line asking for Enter; '#' breaks lines.
 extern const char* const kHowToText;
+// The how-to text for the controls as bound: kHowToText while every action
+// it names has its default key and pad button, else the same lines naming
+// the bound keys and buttons.
+std::string how_to_text();
 
 }  // namespace zt

@@ -149,6 +149,7 @@ void player_die::on_scene_end() { drop_system(*world, Sname); }
 
 namespace {
 constexpr double kRayColours[] = {255, 16711680, 32768, 4235519, 8388736, 16776960, 16777215, 65535};
+constexpr Colour kCalmRays = 0xC08060;  // a soft blue
 double ray_colour(World& w) {
   return kRayColours[w.rng.integer(std::size(kRayColours) - 1)];
 }
@@ -180,8 +181,10 @@ void line::on_frame() {
 void line::on_draw() {
   World& w = *world;
   if (fle(alpha, 0) || fle(line_width, 0)) return;
-  w.set_colour(static_cast<Colour>(color));
-  w.set_alpha(alpha);
+  // Calmer flashes: the rays in one soft colour, faint, never strobing.
+  const bool calm = w.presentation.calm_flashes;
+  w.set_colour(calm ? kCalmRays : static_cast<Colour>(color));
+  w.set_alpha(calm ? alpha * 0.25 : alpha);
   const double gap = 360 / lines;
   for (int i = 0; i < static_cast<int>(lines); ++i) {
     const double a = direction + gap * i;
@@ -255,6 +258,9 @@ void wight_bg::on_frame() {
 // the view lies within it.
 void wight_bg::on_draw() {
   World& w = *world;
+  // Calmer flashes: no flash over the view at all (the entity lives its
+  // hundred frames all the same).
+  if (w.presentation.calm_flashes) return;
   w.set_colour(static_cast<Colour>(color));
   w.set_alpha(alpha);
   w.draw_rect(w.view.x - 128, w.view.y - 128, 1280, 1280);

@@ -7,10 +7,18 @@
 #include "runtime/world.h"
 #include "state/controls.h"
 #include "state/game_state.h"
+#include "state/save_files.h"
 
 namespace zt {
 
-std::string pause_snapshot_file() { return profile_file_stem(G().player_name) + ".bin"; }
+std::string pause_snapshot_file() { return profile_file_stem(G().player_name) + save_files::kPauseSuffix; }
+
+std::string pause_snapshot_to_resume(const World& w) {
+  const std::string now = pause_snapshot_file();
+  const std::string earlier = earlier_profile_file_stem(G().player_name) + save_files::kPauseSuffix;
+  // A pause kept before names with spaces kept their own name.
+  return earlier != now && !w.save_file_exists(now) && w.save_file_exists(earlier) ? earlier : now;
+}
 
 // ---- go -------------------------------------------------------------------------
 
@@ -71,7 +79,7 @@ void pause_quit(World& w) {
 
 void paused::on_input() {
   World& w = *world;
-  if (w.key_pressed(K_Z)) w.load_snapshot(pause_snapshot_file());
+  if (w.key_pressed(K_Z)) w.load_snapshot(pause_snapshot_to_resume(w));
   if (w.key_pressed(K_X)) pause_quit(w);
 }
 
@@ -120,7 +128,7 @@ void object163::on_input() {
 
 void object164::on_create() { anim_speed = 0.7; }
 void object164::on_input() {
-  if (world->pointer_pressed_on(*this)) world->load_snapshot(pause_snapshot_file());
+  if (world->pointer_pressed_on(*this)) world->load_snapshot(pause_snapshot_to_resume(*world));
 }
 
 void object165::on_input() {

@@ -196,6 +196,9 @@ class player_talking : public Entity {
 // ---- Level controller and pause ----------------------------------------------------------
 // The file the pause snapshot goes to: the profile name made safe, then ".bin".
 std::string pause_snapshot_file();
+// The file a resume loads: the pause file, or one kept under the naming of
+// earlier versions when only that one is there.
+std::string pause_snapshot_to_resume(const World& w);
 
 // Draws the entity's sprite as whole tiles over its scaled box, so a wall
 // stretched in the layout shows as a stack of tiles, never one smeared

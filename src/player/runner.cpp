@@ -239,6 +239,7 @@ void player::on_touch(Entity& other) {
   } else if (other.is(roles::solid[2])) {
     landing_rule(other, false);
   } else if (is_one_of(other, roles::deadly)) {
+    if (w.assists.invincible) return;  // the assist: hazards pass through
     w.sound_play("snd_die");
     destroy();
   } else if (other.is(roles::goal)) {

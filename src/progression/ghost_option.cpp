@@ -9,7 +9,7 @@ namespace zt {
 
 void ghost_choose::on_create() {
   fade_in_begin(*this);
-  on = ghost_enabled(world->save_dir) ? 1 : 0;
+  on = ghost_enabled(world->save_area()) ? 1 : 0;
 }
 
 void ghost_choose::on_timer(int n) { fade_in_tick(*this, n); }
@@ -23,7 +23,7 @@ void ghost_choose::on_frame() {
 void ghost_choose::on_input() {
   if (!visible || !world->pointer_pressed_on(*this)) return;
   press_sound(*world);
-  if (set_ghost_enabled(world->save_dir, on == 0)) on = on == 0 ? 1 : 0;
+  if (set_ghost_enabled(world->save_area(), on == 0)) on = on == 0 ? 1 : 0;
 }
 
 void ghost_choose::on_draw() {

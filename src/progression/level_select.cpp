@@ -3,6 +3,7 @@
 #include "progression/unlock.h"
 #include "runtime/world.h"
 #include "state/game_state.h"
+#include "state/save_files.h"
 
 namespace zt {
 
@@ -36,7 +37,7 @@ void locked_level_button::on_create() {
   play = 1;
   anim_speed = 0;
   unlocked = 0;
-  IniHandle save(*world, "Save.ini");
+  IniHandle save(*world, save_files::kSave);
   G().L(level_) = save.read_text(unlock_section, unlock_key_of(level_), "");
   save.close();
 }
@@ -70,7 +71,7 @@ void level_select_back::on_press() { world->goto_scene("room_title_screen"); }
 void title_continue::leave() { world->goto_scene("room_level_choose"); }
 
 bool any_level_unlocked(World& w) {
-  IniHandle save(w, "Save.ini");
+  IniHandle save(w, save_files::kSave);
   bool any = false;
   for (int level = 2; level <= 9; ++level)
     any = any || save.read_text(unlock_section, unlock_key_of(level), "") == marker_of(level);

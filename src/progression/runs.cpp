@@ -11,9 +11,11 @@
 #include "runtime/contrast.h"
 #include "runtime/files.h"
 #include "runtime/ini.h"
+#include "runtime/save_area.h"
 #include "runtime/world.h"
 #include "state/controls.h"
 #include "state/game.h"
+#include "state/save_files.h"
 
 namespace zt {
 
@@ -99,6 +101,7 @@ std::string format_run(const RunRecord& r) {
   for (const auto& [key, pad] : r.controls) s += "# bind " + std::to_string(key) + " " + std::to_string(pad) + "\n";
   s += "# frames " + std::to_string(r.frames) + "\n";
   if (r.won()) s += "# goal " + std::to_string(r.goal) + "\n";
+  if (r.won() && r.play >= 0) s += "# play " + std::to_string(r.play) + "\n";
   s += "# deaths " + std::to_string(r.deaths) + "\n";
   for (const ScriptEvent& e : r.events) s += format_script_event(e) + "\n";
   return s;
@@ -165,6 +168,10 @@ std::optional<RunRecord> parse_run(std::string_view text, std::string& error) {
       auto v = parse_count(w[1], 0, kMaxRunFrames);
       if (!v) return fail("bad goal");
       r.goal = *v;
+    } else if (w[0] == "play" && w.size() == 2) {
+      auto v = parse_count(w[1], 0, kMaxRunFrames);
+      if (!v) return fail("bad play time");
+      r.play = *v;
     } else if (w[0] == "deaths" && w.size() == 2) {
       auto v = parse_count(w[1], 0, 1'000'000);
       if (!v) return fail("bad death count");
@@ -178,6 +185,7 @@ std::optional<RunRecord> parse_run(std::string_view text, std::string& error) {
   if (!have_seed) return fail("no seed");
   if (!have_frames) return fail("no frame count");
   if (r.goal > r.frames) return fail("goal after the end of the record");
+  if (r.play > r.goal) return fail(r.won() ? "play time longer than the run" : "play time without a goal");
   if (!r.controls.empty() && r.controls.size() != static_cast<size_t>(kActions)) return fail("bad binding");
   auto script = parse_input_script(text, error);
   if (!script) return std::nullopt;
@@ -268,30 +276,32 @@ std::vector<std::pair<int, int>> bound_controls() { return controls_of(C()); }
 
 // ---- The save area's records ---------------------------------------------------------
 
-std::string records_dir(const std::string& save_dir) { return save_dir + "/records"; }
+std::string records_dir(const std::string& save_dir) { return SaveArea(save_dir).path(save_files::kRecords); }
 
 std::string level_records_dir(const std::string& save_dir, const std::string& scene) {
-  return records_dir(save_dir) + "/" + safe_file_stem(scene);
+  return SaveArea(save_dir).path(level_records(scene));
+}
+
+std::string level_records(const std::string& scene) {
+  return std::string(save_files::kRecords) + "/" + safe_file_stem(scene);
 }
 
 void keep_aside(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::rename(path, path + ".damaged", ec);
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) SaveArea(".").set_aside_damaged(path);
+  else SaveArea(slash == 0 ? "/" : path.substr(0, slash)).set_aside_damaged(path.substr(slash + 1));
 }
 
 namespace {
 
-std::string times_file(const std::string& save_dir) { return records_dir(save_dir) + "/times.ini"; }
-
 // The times file, or nullopt when it is missing; a damaged one is moved aside
 // and reads as empty.
-IniFile read_times(const std::string& save_dir) {
-  const std::string path = times_file(save_dir);
-  if (!file_exists(path)) return IniFile{};
-  auto text = read_file(path, 1u << 20);
+IniFile read_times(const SaveArea& area) {
+  if (area.kind(save_files::kTimes) == SaveKind::None) return IniFile{};
+  auto text = area.read(save_files::kTimes, 1u << 20);
   IniFile ini = text ? IniFile::parse(*text) : IniFile{};
   if (!text || ini.skipped_lines > 0) {
-    keep_aside(path);
+    area.set_aside_damaged(save_files::kTimes);
     return IniFile{};
   }
   return ini;
@@ -299,9 +309,9 @@ IniFile read_times(const std::string& save_dir) {
 
 }  // namespace
 
-std::map<std::string, BestTime> load_best_times(const std::string& save_dir) {
+std::map<std::string, BestTime> load_best_times(const SaveArea& area) {
   std::map<std::string, BestTime> out;
-  IniFile ini = read_times(save_dir);
+  IniFile ini = read_times(area);
   for (const auto& s : ini.sections()) {
     BestTime b;
     double f = ini.read_number(s.name, "frames", -1), fps = ini.read_number(s.name, "frame_rate", 50),
@@ -317,9 +327,9 @@ std::map<std::string, BestTime> load_best_times(const std::string& save_dir) {
   return out;
 }
 
-bool update_best_time(const std::string& save_dir, const std::string& scene, int64_t frames, double frame_rate,
+bool update_best_time(const SaveArea& area, const std::string& scene, int64_t frames, double frame_rate,
                       int deaths, bool* faster) {
-  IniFile ini = read_times(save_dir);
+  IniFile ini = read_times(area);
   const double old_f = ini.read_number(scene, "frames", -1), old_d = ini.read_number(scene, "deaths", -1);
   const bool quicker = old_f < 0 || static_cast<double>(frames) < old_f;
   const bool fewer = old_d < 0 || static_cast<double>(deaths) < old_d;
@@ -330,50 +340,49 @@ bool update_best_time(const std::string& save_dir, const std::string& scene, int
     ini.write_number(scene, "frame_rate", frame_rate);
   }
   if (fewer) ini.write_number(scene, "deaths", deaths);
-  ensure_dir(records_dir(save_dir));
-  return write_file_atomic(times_file(save_dir), ini.serialise());
+  return area.write(save_files::kTimes, ini.serialise()) == SaveStatus::Ok;
 }
 
-std::optional<RunRecord> load_run_file(const std::string& path, std::string* error) {
+std::optional<RunRecord> load_run_file(const SaveArea& area, const std::string& rel, std::string* error) {
   std::string err;
-  if (!file_exists(path)) {
+  if (area.kind(rel) == SaveKind::None) {
     if (error) *error = "no such file";
     return std::nullopt;
   }
-  auto text = read_file(path, kMaxRunBytes);
+  auto text = area.read(rel, kMaxRunBytes);
   std::optional<RunRecord> r;
   if (!text) err = "cannot be read, or larger than a record can be";
   else r = parse_run(*text, err);
   if (!r) {
-    keep_aside(path);
+    area.set_aside_damaged(rel);
     if (error) *error = err;
   }
   return r;
 }
 
-namespace {
-std::string options_file(const std::string& save_dir) { return records_dir(save_dir) + "/options.ini"; }
-}  // namespace
+std::optional<RunRecord> load_run_file(const std::string& path, std::string* error) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return load_run_file(SaveArea("."), path, error);
+  return load_run_file(SaveArea(slash == 0 ? "/" : path.substr(0, slash)), path.substr(slash + 1), error);
+}
 
-bool ghost_enabled(const std::string& save_dir) {
-  const std::string path = options_file(save_dir);
-  if (!file_exists(path)) return false;
-  auto text = read_file(path, 64u << 10);
+bool ghost_enabled(const SaveArea& area) {
+  if (area.kind(save_files::kRecordOptions) == SaveKind::None) return false;
+  auto text = area.read(save_files::kRecordOptions, 64u << 10);
   if (!text) return false;
   IniFile ini = IniFile::parse(*text);
   if (ini.skipped_lines > 0) {
-    keep_aside(path);
+    area.set_aside_damaged(save_files::kRecordOptions);
     return false;
   }
   return ini.read_number("ghost", "race", 0) == 1;
 }
 
-bool set_ghost_enabled(const std::string& save_dir, bool on) {
+bool set_ghost_enabled(const SaveArea& area, bool on) {
   IniFile ini;
-  if (auto text = read_file(options_file(save_dir), 64u << 10)) ini = IniFile::parse(*text);
+  if (auto text = area.read(save_files::kRecordOptions, 64u << 10)) ini = IniFile::parse(*text);
   ini.write_number("ghost", "race", on ? 1 : 0);
-  ensure_dir(records_dir(save_dir));
-  return write_file_atomic(options_file(save_dir), ini.serialise());
+  return area.write(save_files::kRecordOptions, ini.serialise()) == SaveStatus::Ok;
 }
 
 // ---- Replaying a record ------------------------------------------------------------------
@@ -382,19 +391,8 @@ bool run_goal_reached(const World& w) {
   return w.scene_name() == "rm_credits" || w.exists("win_follow");
 }
 
-ScratchSaveArea::ScratchSaveArea() {
-  std::random_device rd;
-  std::error_code ec;
-  auto p = std::filesystem::temp_directory_path(ec) /
-           ("zantrel-replay-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-  std::filesystem::create_directories(p, ec);
-  path_ = p.string();
-}
-
-ScratchSaveArea::~ScratchSaveArea() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
+ScratchSaveArea::ScratchSaveArea() : folder_(scratch_root()) {}
+ScratchSaveArea::ScratchSaveArea(const std::string& save_root) : folder_(save_root) {}
 
 struct RunReplay::Impl {
   ScratchSaveArea save;
@@ -546,11 +544,16 @@ struct KeepDrawState {
 };
 
 struct Recorder {
-  std::string save_dir;
+  // A run made with an assist keeps its records in a save area of the
+  // assisted runs' own (assisted/ in the save area), so that they never
+  // stand beside, or beat, the normal records.
+  bool assisted = false;
+  bool practised = false;  // practice mode was on during this attempt: it is no record at all
   bool active = false;
   RunRecord rec;
   int64_t counter = 0;   // record frame of the next level frame
   int64_t pauses = 0;    // record frames that stand for a pause scene
+  int64_t talks = 0;     // level frames in which a dialogue ran: not play, not timed
   bool suspended = false, replayable = true, goal_seen = false, best_written = false;
   bool new_best = false;
   double last_u = -1, last_v = -1;
@@ -569,6 +572,15 @@ struct Recorder {
   // shared levels, which all carry one name, their hash as well.
   std::string key() const { return rec.scene == kSharedLevelName ? rec.scene + "-" + rec.hash : rec.scene; }
 
+  // Where this attempt's records go: the save area, or the assisted runs'
+  // own; nullopt when that folder cannot be made (then nothing is kept).
+  std::optional<SaveArea> records_area(World& w) const {
+    const SaveArea area = w.save_area();
+    if (!assisted) return area;
+    if (!area.make_folder(kAssistedRunsDir) || area.kind(kAssistedRunsDir) != SaveKind::Folder) return std::nullopt;
+    return SaveArea(area.path(kAssistedRunsDir), area.report());
+  }
+
   void begin(World& w) {
     active = true;
     rec = RunRecord{};
@@ -581,17 +593,20 @@ struct Recorder {
     rec.gui_height = w.gui_height;
     rec.state = game_state_numbers(G());
     rec.controls = controls_of(C());
-    counter = pauses = 0;
+    assisted = w.assists.any() || w.presentation.pace < 1;
+    practised = false;
+    counter = pauses = talks = 0;
     suspended = goal_seen = best_written = new_best = false;
     replayable = true;
     last_u = last_v = -1;
     held = Held{};
     trail.clear();
     ghost.reset();
-    auto t = load_best_times(save_dir);
+    const SaveArea area = w.save_area();
+    auto t = load_best_times(records_area(w).value_or(area));
     best_before = t.count(key()) ? t[key()] : BestTime{};
-    if (ghost_enabled(save_dir)) {
-      auto best = load_run_file(level_records_dir(save_dir, key()) + "/best.run");
+    if (ghost_enabled(area)) {
+      auto best = load_run_file(area, level_records(key()) + "/" + save_files::kBestRun);
       // A best run of a level that has changed since would run through walls.
       if (best && best->won() && best->hash == rec.hash) {
         ghost = std::make_unique<RunReplay>(*best);
@@ -602,19 +617,21 @@ struct Recorder {
 
   void keep_best(World& w, int deaths) {
     best_written = true;
+    if (practised) return;
     rec.deaths = deaths;
-    const int64_t frames = rec.goal;
+    const int64_t frames = rec.time_frames();
     bool faster = false;
-    update_best_time(save_dir, key(), frames, clock_rate, deaths, &faster);
+    const std::optional<SaveArea> kept = records_area(w);
+    if (!kept) return;
+    const SaveArea& area = *kept;
+    update_best_time(area, key(), frames, clock_rate, deaths, &faster);
     new_best = faster;
     if (!replayable) return;
-    const std::string dir = level_records_dir(save_dir, key());
-    const std::string best_path = dir + "/best.run";
-    auto old = file_exists(best_path) ? load_run_file(best_path) : std::nullopt;
-    const bool better = !old || !old->won() || old->hash != rec.hash || frames < old->goal ||
-                        (frames == old->goal && deaths < old->deaths);
-    if (better && ensure_dir(dir)) write_file_atomic(best_path, format_run(rec));
-    (void)w;
+    const std::string best_path = level_records(key()) + "/" + save_files::kBestRun;
+    auto old = area.exists(best_path) ? load_run_file(area, best_path) : std::nullopt;
+    const bool better = !old || !old->won() || old->hash != rec.hash || frames < old->time_frames() ||
+                        (frames == old->time_frames() && deaths < old->deaths);
+    if (better) area.write(best_path, format_run(rec));
   }
 
   void end(World& w) {
@@ -626,16 +643,17 @@ struct Recorder {
       rec.frames = counter;
       rec.deaths = static_cast<int>(G().deaths);
     }
-    if (rec.frames == 0) return;
-    const std::string dir = level_records_dir(save_dir, key());
-    if (!ensure_dir(dir)) return;
+    if (rec.frames == 0 || practised) return;
+    const std::optional<SaveArea> kept = records_area(w);
+    if (!kept) return;
+    const SaveArea& area = *kept;
+    const std::string dir = level_records(key());
+    if (!area.make_folder(dir)) return;
     // The latest attempt is last-1; older ones move down, the oldest goes.
-    std::error_code ec;
-    for (int n = kLastAttempts - 1; n >= 1; --n) {
-      const std::string from = dir + "/last-" + std::to_string(n) + ".run";
-      if (file_exists(from)) std::filesystem::rename(from, dir + "/last-" + std::to_string(n + 1) + ".run", ec);
-    }
-    write_file_atomic(dir + "/last-1.run", format_run(rec));
+    auto last = [&](int n) { return dir + "/" + save_files::kLastRunPrefix + std::to_string(n) + save_files::kRunSuffix; };
+    for (int n = kLastAttempts - 1; n >= 1; --n)
+      if (area.exists(last(n))) area.rename(last(n), last(n + 1));
+    area.write(last(1), format_run(rec));
   }
 
   void entering(World& w) {
@@ -655,22 +673,25 @@ struct Recorder {
       // The final goal leaves the level for the credits at once.
       goal_seen = true;
       rec.goal = counter - pauses;
+      rec.play = rec.goal - talks;
       rec.frames = counter;
       keep_best(w, static_cast<int>(G().deaths));
     }
     end(w);
-    if (name == "room_level_choose") times = load_best_times(save_dir);
+    if (name == "room_level_choose") times = load_best_times(w.save_area());
     if (is_level(w)) begin(w);
   }
 
   void input(World& w) {
     if (!active || w.scene_name() != rec.scene) return;
+    if (w.assists.practice) practised = true;
     if (suspended && goal_seen) suspended = false;
     if (suspended) resume(w);
     if (!goal_seen && w.exists("win_follow")) {
       // The goal was touched in the frame before: that is the run.
       goal_seen = true;
       rec.goal = counter - pauses;
+      rec.play = rec.goal - talks;
       rec.frames = counter;
     }
     if (goal_seen) {
@@ -687,6 +708,8 @@ struct Recorder {
       rec.events.push_back(std::move(e));
     }
     held = held_now(w.input);
+    // Reading a dialogue is not play: the byte stands frozen meanwhile.
+    if (fne(G().talking, 0)) ++talks;
     ++counter;
     step_ghost();
   }
@@ -788,7 +811,7 @@ struct Recorder {
     w.set_valign(VAlign::Middle);
     w.set_alpha(std::clamp(panel->alpha, 0.0, 1.0));
     const double cx = panel->x + 90, cy = panel->y + 84;
-    const std::string time = "Time " + seconds_text(rec.goal, clock_rate);
+    const std::string time = "Time " + seconds_text(rec.time_frames(), clock_rate);
     std::string best;
     if (new_best && best_before.frames >= 0) best = "New best time!";
     else if (best_before.frames >= 0)
@@ -855,7 +878,6 @@ std::shared_ptr<Recorder>& recorder_of(World& w) {
 
 void install_run_records(World& w) {
   auto r = std::make_shared<Recorder>();
-  r->save_dir = w.save_dir;
   recorder_of(w) = r;
   w.on_scene_entering.add([r](World& world) { r->entering(world); });
   w.on_scene_started.add([r](World& world) {
@@ -867,6 +889,19 @@ void install_run_records(World& w) {
 
 void finish_run_records(World& w) {
   if (auto& r = recorder_of(w)) r->end(w);
+}
+
+std::optional<LevelClock> level_clock(World& w) {
+  auto& r = recorder_of(w);
+  if (!r || !r->active) return std::nullopt;
+  LevelClock c;
+  c.level = r->rec.scene;
+  c.won = r->goal_seen;
+  c.frames = r->goal_seen ? r->rec.time_frames() : r->counter - r->pauses - r->talks;
+  c.frame_rate = r->clock_rate;
+  c.deaths = static_cast<int>(G().deaths);
+  c.assisted = r->assisted;
+  return c;
 }
 
 // ---- The replay viewer --------------------------------------------------------------
@@ -886,11 +921,16 @@ int64_t start_replay_view(World& w, const RunRecord& r) {
   script.events = r.events;
   for (ScriptEvent& e : script.events) e.frame += start;
   w.set_script(std::move(script));
-  // The timer over the play: frames of the level so far, the goal's when won.
-  w.on_extra_draw.add([r, start](World& world, int layer) {
+  // The timer over the play: frames of play of the level so far (a dialogue
+  // stops it, as it stops the run's time), the run's time when won.
+  auto played = std::make_shared<int64_t>(0);
+  w.on_input_applied.add([played, start, scene = r.scene](World& world) {
+    if (world.frame_count >= start && world.scene_name() == scene && !fne(G().talking, 0)) ++*played;
+  });
+  w.on_extra_draw.add([r, played](World& world, int layer) {
     if (layer != 1) return;
     KeepDrawState keep(world);
-    const int64_t f = std::min<int64_t>(world.frame_count - start, r.won() ? r.goal : r.frames);
+    const int64_t f = std::min<int64_t>(*played, r.won() ? r.time_frames() : r.frames);
     world.set_font("fnt_text");
     world.set_halign(HAlign::Left);
     world.set_valign(VAlign::Top);

@@ -7,6 +7,7 @@
 // world of its own (RunReplay), which is what the ghost of the best run, the
 // replay viewer and the proof of a shared level are made of.
 #pragma once
+#include "runtime/save_area.h"
 #include <array>
 #include <cstdint>
 #include <map>
@@ -19,6 +20,7 @@
 #include "runtime/input.h"
 #include "runtime/scene.h"
 #include "state/game_state.h"
+#include "state/save_files.h"
 
 namespace zt {
 
@@ -36,10 +38,15 @@ struct RunRecord {
   // action); empty: the defaults.
   std::vector<std::pair<int, int>> controls;
   int64_t frames = 0;        // frames the record covers (its script's frames are 0 .. frames-1)
-  int64_t goal = -1;         // frames of play to the goal (pauses left out), -1 when not won
+  int64_t goal = -1;         // record frames to the goal (pauses left out), -1 when not won
+  // The run's time: frames of play to the goal, leaving out the frames in
+  // which a dialogue ran as well as the pauses. -1 in records written before
+  // it was kept, whose time is their goal.
+  int64_t play = -1;
   int deaths = 0;
   std::vector<ScriptEvent> events;  // frames counted from the level's first frame
   bool won() const { return goal >= 0; }
+  int64_t time_frames() const { return play >= 0 ? play : goal; }
 };
 
 // The record as an input script whose leading comments carry the rest.
@@ -69,35 +76,44 @@ struct BestTime {
   int deaths = -1;      // fewest deaths in a won run
 };
 
+// Full paths, for tools and messages.
 std::string records_dir(const std::string& save_dir);
+// Runs made with an assist keep their records in a save area of their own
+// inside the save area: <save area>/assisted/records/...
+inline constexpr const char* kAssistedRunsDir = save_files::kAssistedRuns;
 std::string level_records_dir(const std::string& save_dir, const std::string& scene);
+// The folder of a level's records in the save area ("records/<level>").
+std::string level_records(const std::string& scene);
 // Best times of every level that has one. A file that cannot be read whole
-// is moved aside (records/times.ini.damaged) and counts as empty.
-std::map<std::string, BestTime> load_best_times(const std::string& save_dir);
+// is moved aside (records/times.ini.damaged, or the next free numbered copy)
+// and counts as empty.
+std::map<std::string, BestTime> load_best_times(const SaveArea& area);
 // Takes a won run into the best times; true when it improved one of them.
-bool update_best_time(const std::string& save_dir, const std::string& scene, int64_t frames,
-                      double frame_rate, int deaths, bool* faster = nullptr);
+bool update_best_time(const SaveArea& area, const std::string& scene, int64_t frames, double frame_rate, int deaths,
+                      bool* faster = nullptr);
 // A stored record, or nullopt. A file that does not read as a record is moved
-// aside (<file>.damaged) so that it is not taken for a run again.
+// aside (<file>.damaged, or the next free numbered copy) so that it is not
+// taken for a run again.
+std::optional<RunRecord> load_run_file(const SaveArea& area, const std::string& rel, std::string* error = nullptr);
 std::optional<RunRecord> load_run_file(const std::string& path, std::string* error = nullptr);
 // Racing the ghost of the best run (records/options.ini): off unless set.
-bool ghost_enabled(const std::string& save_dir);
-bool set_ghost_enabled(const std::string& save_dir, bool on);
+bool ghost_enabled(const SaveArea& area);
+bool set_ghost_enabled(const SaveArea& area, bool on);
 
 // Moves a damaged file aside so nothing reads or overwrites it again.
 void keep_aside(const std::string& path);
 
-// A save area of its own in the temporary folder, removed with this object.
+// A save area of its own in the scratch folder of the running game's save
+// area (the system's temporary folder when no game said where), removed with
+// this object, or at the next start when the run was killed.
 class ScratchSaveArea {
  public:
   ScratchSaveArea();
-  ~ScratchSaveArea();
-  ScratchSaveArea(const ScratchSaveArea&) = delete;
-  ScratchSaveArea& operator=(const ScratchSaveArea&) = delete;
-  const std::string& path() const { return path_; }
+  explicit ScratchSaveArea(const std::string& save_root);
+  const std::string& path() const { return folder_.path(); }
 
  private:
-  std::string path_;
+  ScratchFolder folder_;
 };
 
 // ---- Replaying a record --------------------------------------------------------------
@@ -148,6 +164,22 @@ bool run_goal_reached(const World& w);
 void install_run_records(World& w);
 // Ends the attempt in progress (the game is closing) so it is kept.
 void finish_run_records(World& w);
+
+// The attempt being recorded, as the records count it: its level, the frames
+// of play so far (pauses and dialogues left out; the time kept once the goal
+// is reached) at
+// the rate the level runs at, its deaths, and whether it was made with an
+// assist. nullopt outside a level, or without the records installed.
+struct LevelClock {
+  std::string level;
+  int64_t frames = 0;
+  double frame_rate = 50;
+  int deaths = 0;
+  bool won = false;
+  bool assisted = false;
+  double seconds() const { return frame_rate > 0 ? static_cast<double>(frames) / frame_rate : 0; }
+};
+std::optional<LevelClock> level_clock(World& w);
 
 // Turns `w` (set up and started at its start-up scene) into a viewer of the
 // record: live input off, the record's state and input, its level next, and

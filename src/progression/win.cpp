@@ -8,6 +8,7 @@
 #include "runtime/world.h"
 #include "state/game_state.h"
 #include "state/roles.h"
+#include "state/save_files.h"
 
 namespace zt {
 
@@ -67,6 +68,8 @@ void win_follow::on_end_frame() {
   x = world->view.x + 350;
   y = world->view.y + 224;
 }
+
+void win_follow::on_scene_end() { keep_won_level(*world); }
 
 // ---- the pieces of the win screen --------------------------------------------------
 
@@ -132,15 +135,34 @@ void deaths_count::on_draw() {
 
 // ---- the buttons --------------------------------------------------------------------
 
-bool unlock_next_level(World& w) {
+namespace {
+// The level whose marker winning the current scene writes, or 0 for none.
+int level_to_unlock() {
   const double which = G().Which;
   const long level = std::lround(which);
-  if (!feq(which, static_cast<double>(level)) || !has_unlock_marker(static_cast<int>(level))) return false;
-  IniHandle save(w, "Save.ini");
-  save.write_text(unlock_section, unlock_key_of(static_cast<int>(level)), marker_of(static_cast<int>(level)));
+  if (!feq(which, static_cast<double>(level)) || !has_unlock_marker(static_cast<int>(level))) return 0;
+  return static_cast<int>(level);
+}
+}  // namespace
+
+bool unlock_next_level(World& w) {
+  const int level = level_to_unlock();
+  if (level == 0) return false;
+  IniHandle save(w, save_files::kSave);
+  save.write_text(unlock_section, unlock_key_of(level), marker_of(level));
   save.close();
   w.goto_scene("room_level_choose");
   return true;
+}
+
+void keep_won_level(World& w) {
+  if (!w.exists("win_follow")) return;
+  const int level = level_to_unlock();
+  if (level == 0) return;
+  IniHandle save(w, save_files::kSave);
+  if (save.read_text(unlock_section, unlock_key_of(level), "") != marker_of(level))
+    save.write_text(unlock_section, unlock_key_of(level), marker_of(level));
+  save.close();
 }
 
 void next::on_input() {

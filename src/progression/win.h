@@ -23,12 +23,15 @@ class player_win : public Entity {
   }
 };
 
-// Pinned to the view; after 32 frames it brings up the win screen.
+// Pinned to the view; after 32 frames it brings up the win screen. It lives
+// from the goal touch to the end of the scene, so its scene end is where a
+// won level is kept won however the player leaves (see keep_won_level).
 class win_follow : public Entity {
  public:
   void on_create() override;
   void on_timer(int n) override;
   void on_end_frame() override;
+  void on_scene_end() override;
 };
 
 // What the win screen's caption, panel and two buttons share: pinned to the
@@ -99,5 +102,13 @@ class cursor : public Entity {
 // Save.ini and opens the level select. For a `Which` outside two to nine
 // nothing happens and false is returned.
 bool unlock_next_level(World& w);
+
+// A level is won from its goal touch on: leaving the win screen any other way
+// than NEXT (MENU, a restart, the pause scene and its quit, closing the game)
+// still unlocks the next level. The marker is written only when Save.ini does
+// not hold it already, by the same rule and marker as NEXT, so NEXT's own
+// write stays the only one a press of it makes. Does nothing unless the
+// current scene's goal was reached (a win_follow is there).
+void keep_won_level(World& w);
 
 }  // namespace zt

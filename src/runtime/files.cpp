@@ -28,24 +28,32 @@ std::string safe_file_stem(std::string_view text) {
 }
 
 bool is_reserved_device_name(std::string_view stem) {
-  // Device names some systems reserve, in any case, with or without an extension.
+  // Device names some systems reserve, in any case, with or without an
+  // extension, and with spaces before it, which those systems ignore.
   std::string upper;
   for (char c : stem.substr(0, stem.find('.')))
     upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  while (!upper.empty() && upper.back() == ' ') upper.pop_back();
   if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
   return upper.size() == 4 && (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
          upper[3] >= '0' && upper[3] <= '9';
 }
 
-std::string profile_file_stem(std::string_view name) {
-  // No profile name yet (a level started straight from the command line):
-  // the pause snapshot is just ".bin", the name followed by its extension.
-  // No other name gives an empty stem, since a safe stem is never empty.
-  if (name.empty()) return "";
-  const std::string stem = safe_file_stem(name);
-  if (stem == name) return stem;  // already safe: the name itself, as it always was
-  // Otherwise the safe form plus a hash of the exact name, after a '~' that
-  // no safe stem holds: two different names never share a file.
+bool is_safe_profile_name(std::string_view name) {
+  if (name.empty() || name.size() > 64 || name.front() == '.') return false;
+  for (unsigned char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
+                    c == '-' || c == '_' || c == '.';
+    if (!ok) return false;
+  }
+  return !is_reserved_device_name(name);
+}
+
+namespace {
+
+// The safe form plus a hash of the exact name, after a '~' that no safe name
+// holds: two different names never share a file.
+std::string hashed_stem(std::string_view name) {
   uint64_t h = 1469598103934665603ull;  // FNV-1a, 64 bits
   for (unsigned char c : name) {
     h ^= c;
@@ -53,7 +61,23 @@ std::string profile_file_stem(std::string_view name) {
   }
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
-  return stem + "~" + hex;
+  return safe_file_stem(name) + "~" + hex;
+}
+
+}  // namespace
+
+std::string profile_file_stem(std::string_view name) {
+  // No profile name yet (a level started straight from the command line):
+  // the pause snapshot is just ".bin", the name followed by its extension.
+  if (name.empty()) return "";
+  if (is_safe_profile_name(name)) return std::string(name);  // the name itself
+  return hashed_stem(name);
+}
+
+std::string earlier_profile_file_stem(std::string_view name) {
+  if (name.empty()) return "";
+  if (safe_file_stem(name) == name) return std::string(name);
+  return hashed_stem(name);
 }
 
 bool is_plain_file_name(std::string_view name) {
@@ -153,7 +177,7 @@ bool write_file_atomic(const std::string& path, std::string_view data) {
   std::string tmp;
   int fd = -1;
   for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-    tmp = path + kTempTag + std::to_string(::getpid()) + "-" + random_hex16();
+    tmp = temp_file_name(path);
     // Created here and now, never an existing file or a link planted under this name.
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return false;
@@ -221,30 +245,40 @@ bool ensure_dir(const std::string& path) {
   return std::filesystem::create_directories(path, ec);
 }
 
+std::string temp_file_name(std::string_view target) {
+  return std::string(target) + kTempTag + std::to_string(::getpid()) + "-" + random_hex16();
+}
+
+bool is_stale_temp_name(std::string_view name) {
+  const std::string_view tag = kTempTag;
+  size_t at = name.rfind(tag);
+  if (at == std::string_view::npos || at == 0) return false;
+  std::string_view rest = name.substr(at + tag.size());  // "<pid>-<16 hex>"
+  size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash > 10 || rest.size() - dash - 1 != 16) return false;
+  long long pid = 0;
+  for (char c : rest.substr(0, dash)) {
+    if (c < '0' || c > '9') return false;
+    pid = pid * 10 + (c - '0');
+  }
+  for (char c : rest.substr(dash + 1))
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  if (pid <= 0 || pid > 0x7fffffff) return false;
+  return is_gone(static_cast<long long>(pid));
+}
+
+bool is_gone(long long pid) {
+  // A writer that still runs may be about to rename its file: leave it.
+  return pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+}
+
 int remove_stale_temp_files(const std::string& dir) {
   DIR* d = ::opendir(dir.c_str());
   if (!d) return 0;
   int removed = 0;
-  const std::string tag = kTempTag;
   while (dirent* ent = ::readdir(d)) {
     std::string_view name = ent->d_name;
-    size_t at = name.rfind(tag);
-    if (at == std::string_view::npos || at == 0) continue;
-    std::string_view rest = name.substr(at + tag.size());  // "<pid>-<16 hex>"
-    size_t dash = rest.find('-');
-    if (dash == std::string_view::npos || dash == 0 || dash > 10 || rest.size() - dash - 1 != 16) continue;
-    long long pid = 0;
-    bool digits = true;
-    for (char c : rest.substr(0, dash)) {
-      if (c < '0' || c > '9') digits = false;
-      else pid = pid * 10 + (c - '0');
-    }
-    for (char c : rest.substr(dash + 1))
-      if (!std::isxdigit(static_cast<unsigned char>(c))) digits = false;
-    if (!digits || pid <= 0 || pid > 0x7fffffff) continue;
-    // A writer that still runs may be about to rename its file: leave it.
-    bool gone = pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
-    if (!gone) continue;
+    if (!is_stale_temp_name(name)) continue;
     // unlink never follows a link: a planted one goes, its target stays.
     if (::unlink((dir + "/" + std::string(name)).c_str()) == 0) ++removed;
   }

@@ -15,12 +15,20 @@ std::string safe_file_stem(std::string_view text);
 // CON, PRN, AUX, NUL, COM0..COM9, LPT0..LPT9 in any case, alone or before a '.'.
 bool is_reserved_device_name(std::string_view stem);
 
+// A profile name that is a safe file name on Linux and Windows as it is:
+// ASCII letters, digits, spaces, '-', '_' and '.' (not first), no reserved
+// device name, at most 64 bytes.
+bool is_safe_profile_name(std::string_view name);
+
 // The file-name stem of a profile's own files: the empty name gives the
-// empty stem; a name that is already a safe
-// stem stands as it is; any other name gets its safe stem, '~' and a 64-bit
-// hash of its exact text, so names that differ only in characters the safe
-// stem replaces (or beyond its 64 characters) keep files of their own.
+// empty stem; a safe name stands as it is; any other name gets its safe
+// stem, '~' and a 64-bit hash of its exact text, so names that differ only
+// in characters the safe stem replaces (or beyond its 64 characters) keep
+// files of their own.
 std::string profile_file_stem(std::string_view name);
+// The stem earlier versions gave: only letters, digits, '_' and '-' stood as
+// they are, so "Ann Lee" had the hashed stem. Files kept under it still load.
+std::string earlier_profile_file_stem(std::string_view name);
 
 // True when `name` is a plain file name (no separators, not "." or "..").
 bool is_plain_file_name(std::string_view name);
@@ -51,5 +59,12 @@ bool ensure_dir(const std::string& path);
 // Removes the temporary files that writes of runs killed mid-save left in
 // `dir` (those of runs still alive stay). Returns how many went.
 int remove_stale_temp_files(const std::string& dir);
+
+// Temporary files are "<target name>.zttmp-<pid>-<16 hex digits>": the pid
+// tells a stale one (its run is gone) from one being written right now.
+std::string temp_file_name(std::string_view target);
+bool is_stale_temp_name(std::string_view name);
+// True when no process `pid` runs (or it is this one, whose writes are done).
+bool is_gone(long long pid);
 
 }  // namespace zt

@@ -61,6 +61,7 @@ void InputState::begin_frame() {
   any_pressed = false;
   hidden = false;
   touch_pressed = false;
+  window_resized = false;
   typed.clear();
   for (int k = 0; k < K_COUNT; ++k)
     if (up_due[static_cast<size_t>(k)]) {

@@ -81,6 +81,9 @@ struct InputState {
   // overlay's logical size). Until the mouse moves or a touch lands it lies
   // off the screen, on no button.
   double ptr_u = -1, ptr_v = -1;
+  // The window changed size this frame (full screen toggled, dragged): a
+  // pointer that moves with it was not moved by the player.
+  bool window_resized = false;
   std::array<bool, MB_COUNT> mb_held{}, mb_pressed{}, mb_released{};
 
   // Pad buttons as the game sees them: held while any pad holds it, pressed

@@ -38,10 +38,15 @@ class Platform {
   virtual void sound_play_from(int sound, bool loop, double /*seconds*/) { sound_play(sound, loop); }
   virtual void sound_stop(int /*sound*/) {}
   virtual void sound_stop_all() {}
+  // Loudness of the music and of the effects, 0 to 1.
+  virtual void set_volume(double /*music*/, double /*effects*/) {}
   virtual void set_fullscreen(bool /*on*/) {}
   virtual bool fullscreen() const { return false; }
   virtual bool open_url(const std::string& /*url*/) { return false; }
   virtual bool screenshot(const std::string& /*png_path*/) { return false; }
+  // The last frame's pixels (0xAARRGGBB, w x h), for tools that measure the
+  // picture; false where the platform keeps none.
+  virtual bool frame_pixels(std::vector<uint32_t>& /*px*/, int& /*w*/, int& /*h*/) { return false; }
   virtual double text_width(const std::string& /*font*/, const std::string& text) {
     return 8.0 * static_cast<double>(text.size());
   }

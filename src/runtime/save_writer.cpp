@@ -2,10 +2,12 @@
 #include <iostream>
 #include <system_error>
 #include "runtime/files.h"
+#include "runtime/save_area.h"
 
 namespace zt {
 
-SaveWriter::SaveWriter(WriteFn write) : write_(write ? write : write_file_atomic) {}
+SaveWriter::SaveWriter(WriteFn write, SaveReport* report)
+    : write_(write ? write : write_file_atomic), report_(report) {}
 
 SaveWriter::~SaveWriter() {
   {
@@ -57,6 +59,10 @@ void SaveWriter::note_failure(const std::string& path, bool refused) {
   // A full disk or a folder gone: said once a run for each file, not at
   // every autosave. A refused target has been named by the check itself.
   if (!refused && told_.insert(path).second) std::cerr << "zantrel: could not save " << path << "\n";
+  if (report_) {
+    const size_t slash = path.rfind('/');
+    report_->show(path, "Could not save " + path.substr(slash == std::string::npos ? 0 : slash + 1));
+  }
 }
 
 std::vector<std::string> SaveWriter::flush() {

@@ -17,12 +17,15 @@
 
 namespace zt {
 
+class SaveReport;
+
 class SaveWriter {
  public:
   // How a file is written; write_file_atomic unless a test or a benchmark
   // stands in a slow disk.
   using WriteFn = bool (*)(const std::string& path, std::string_view bytes);
-  explicit SaveWriter(WriteFn write = nullptr);
+  // Failures go to `report` as well when one is given (the world's screen).
+  explicit SaveWriter(WriteFn write = nullptr, SaveReport* report = nullptr);
   SaveWriter(const SaveWriter&) = delete;
   SaveWriter& operator=(const SaveWriter&) = delete;
   ~SaveWriter();  // everything handed over is written first
@@ -38,6 +41,7 @@ class SaveWriter {
   void run();
   void note_failure(const std::string& path, bool refused);  // with m_ held
   const WriteFn write_;
+  SaveReport* const report_;
   std::mutex m_;
   std::condition_variable work_;  // something to write, or time to stop
   std::condition_variable idle_;  // nothing left to write

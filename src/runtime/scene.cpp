@@ -194,7 +194,13 @@ void read_objects(const json& layer, SceneDef& def, const std::map<int, TileInfo
     pl.y = oy;
     pl.object_id = clamp_to<int>(num_or(o, "id", 0));
     if (o.contains("gid") && o["gid"].is_number_unsigned()) place_tile_object(o, o["gid"].get<uint64_t>(), tiles, pl, def);
-    if (pl.kind.empty()) continue;
+    if (pl.kind.empty()) {
+      // Neither the object nor its tile names a kind: kept with an empty kind
+      // so that the game, its trace and the checker name it as they name an
+      // unknown kind, instead of dropping it in silence.
+      def.layout.push_back(std::move(pl));
+      continue;
+    }
     if (o.contains("properties") && o["properties"].is_array()) {
       for (const auto& p : o["properties"]) {
         if (!p.is_object() || !p.contains("name") || !p.contains("value")) continue;
@@ -213,9 +219,43 @@ void read_objects(const json& layer, SceneDef& def, const std::map<int, TileInfo
 
 void set_kind_picture_size(KindPictureSize fn) { picture_size_hook() = std::move(fn); }
 
+std::string unknown_kind_message(const Placed& p) {
+  const std::string id = "(object " + std::to_string(p.object_id) + ")";
+  if (p.kind.empty()) return "an object of no kind " + id + " places nothing: give it a type, or place it from the kinds tileset";
+  return "unknown kind '" + p.kind + "' " + id + " places nothing";
+}
+
 namespace {
 
-std::optional<SceneDef> parse_map(const std::string& text, const std::string& stem, std::string& error) {
+// An external tileset ("source": a .tsj beside the map, as Tiled writes when
+// a tileset is added from a file): its JSON, read with a size cap. Null with a
+// warning when it cannot be read; a map given as text alone has no folder to
+// look in.
+json external_tileset(const std::string& source, const std::string& base_dir, SceneDef& def) {
+  if (base_dir.empty()) {
+    def.warnings.push_back("tileset '" + source + "' is a separate file, which is not read here: its tiles give no kinds");
+    return nullptr;
+  }
+  const std::string ext = std::filesystem::path(source).extension().string();
+  if (ext != ".tsj" && ext != ".json") {
+    def.warnings.push_back("tileset '" + source +
+                           "' is not a JSON tileset (.tsj): its tiles give no kinds; export it from Tiled as JSON");
+    return nullptr;
+  }
+  const std::string path = (std::filesystem::path(base_dir) / source).lexically_normal().string();
+  std::string why;
+  auto text = read_file(path, 8u << 20, &why);
+  json t = text && json_depth_within(*text) ? json::parse(*text, nullptr, false) : json();
+  if (!text || t.is_discarded() || !t.is_object()) {
+    def.warnings.push_back("tileset '" + source + "' (" + path + ") cannot be read" + (text ? ": not a JSON tileset" : ": " + why) +
+                           "; its tiles give no kinds");
+    return nullptr;
+  }
+  return t;
+}
+
+std::optional<SceneDef> parse_map(const std::string& text, const std::string& stem, const std::string& base_dir,
+                                  std::string& error) {
   if (!json_depth_within(text)) {
     error = "scene '" + stem + "': nested more than " + std::to_string(kMaxJsonDepth) + " deep";
     return std::nullopt;
@@ -253,15 +293,31 @@ std::optional<SceneDef> parse_map(const std::string& text, const std::string& st
   }
   double bg = 0;
   if (prop_number(props, "background", bg)) def.background = clamp_to<Colour>(bg);
+  double start_value = 0;
+  if (prop_number(props, "which", start_value)) {
+    if (start_value >= 0 && start_value <= 9 && start_value == std::floor(start_value)) def.which = start_value;
+    else def.warnings.push_back("map property which is not a whole number from 0 to 9, and is ignored");
+  }
+  if (prop_number(props, "frame_rate", start_value)) {
+    if (start_value >= 1 && start_value <= 240) def.frame_rate = start_value;
+    else def.warnings.push_back("map property frame_rate is not from 1 to 240 frames a second, and is ignored");
+  }
 
   // Tiles with a kind (a type, or a "kind" property) place entities from
   // tile layers; tile objects take their kind, picture size and alignment
   // from their tile.
   std::map<int, TileInfo> tiles;
   if (j.contains("tilesets") && j["tilesets"].is_array()) {
-    for (const auto& ts : j["tilesets"]) {
-      if (!ts.is_object()) continue;
-      int firstgid = clamp_to<int>(num_or(ts, "firstgid", 1));
+    for (const auto& entry : j["tilesets"]) {
+      if (!entry.is_object()) continue;
+      int firstgid = clamp_to<int>(num_or(entry, "firstgid", 1));
+      json loaded;
+      const std::string source = text_or(entry, "source");
+      if (!source.empty()) {
+        loaded = external_tileset(source, base_dir, def);
+        if (loaded.is_null()) continue;
+      }
+      const json& ts = source.empty() ? entry : loaded;
       if (!ts.contains("tiles") || !ts["tiles"].is_array()) continue;
       const auto [ax, ay] = alignment(text_or(ts, "objectalignment"));
       // One picture cut into tiles gives every tile the tileset's tile size.
@@ -294,13 +350,15 @@ std::optional<SceneDef> parse_map(const std::string& text, const std::string& st
         walk(layer.value("layers", json::array()), depth + 1);
       } else if (type == "tilelayer" && layer.contains("data") && layer["data"].is_array()) {
         int lw = clamp_to<int>(num_or(layer, "width", 0));
-        int i = 0;
+        int i = 0, untyped = 0, first_untyped = -1, first_gid = 0;
         for (const auto& cell : layer["data"]) {
           if (cell.is_number_unsigned()) {
             // Strip Tiled's flip flags.
             int gid = static_cast<int>(cell.get<uint64_t>() & kGidMask);
             auto it = tiles.find(gid);
-            if (it != tiles.end() && !it->second.kind.empty() && lw > 0) {
+            if (gid != 0 && (it == tiles.end() || it->second.kind.empty())) {
+              if (untyped++ == 0) first_untyped = i, first_gid = gid;
+            } else if (it != tiles.end() && lw > 0) {
               if (def.layout.size() >= kMaxEntities) {
                 too_many = true;
                 return;
@@ -310,6 +368,12 @@ std::optional<SceneDef> parse_map(const std::string& text, const std::string& st
           }
           ++i;
         }
+        // A tile whose tileset gives it no kind shows in Tiled and places nothing in the game.
+        if (untyped > 0 && lw > 0)
+          def.warnings.push_back("tile layer '" + text_or(layer, "name") + "': " + std::to_string(untyped) +
+                                 (untyped == 1 ? " tile has" : " tiles have") + " no kind and place nothing (the first, tile " +
+                                 std::to_string(first_gid) + ", at column " + std::to_string(first_untyped % lw) +
+                                 ", row " + std::to_string(first_untyped / lw) + ")");
       }
     }
   };
@@ -325,9 +389,10 @@ std::optional<SceneDef> parse_map(const std::string& text, const std::string& st
 
 }  // namespace
 
-std::optional<SceneDef> parse_tiled_scene(const std::string& text, const std::string& stem, std::string& error) {
+std::optional<SceneDef> parse_tiled_scene(const std::string& text, const std::string& stem, std::string& error,
+                                          const std::string& base_dir) {
   try {
-    return parse_map(text, stem, error);
+    return parse_map(text, stem, base_dir, error);
   } catch (const std::exception& e) {
     // A field of an unexpected type somewhere deep: refuse the file.
     error = "scene '" + stem + "': " + e.what();
@@ -343,7 +408,9 @@ std::optional<SceneDef> load_tiled_scene(const std::string& path, std::string& e
     error = "cannot read scene file '" + path + "': " + why;
     return std::nullopt;
   }
-  auto def = parse_tiled_scene(*text, stem, error);
+  std::string dir = std::filesystem::path(path).parent_path().string();
+  if (dir.empty()) dir = ".";
+  auto def = parse_tiled_scene(*text, stem, error, dir);
   if (def) def->source = path;
   return def;
 }

@@ -38,6 +38,9 @@ struct SceneDef {
   double width = 640, height = 480;
   View view0;
   Colour background = 0;
+  // What the scene's start sets, from the map properties `which` and
+  // `frame_rate`; unset keeps what the scene before set.
+  std::optional<double> which, frame_rate;
   std::vector<Placed> layout;
   std::map<std::string, Path> paths;  // polylines of the layout, by name
   std::string source;  // file it came from
@@ -45,6 +48,10 @@ struct SceneDef {
   // meant, one line each (the game and level_check print them).
   std::vector<std::string> warnings;
 };
+
+// What the game says of a placed object no kind of the game takes: a kind it
+// does not know, or an object whose kind cannot be told at all.
+std::string unknown_kind_message(const Placed& p);
 
 using CreationCode = std::function<void(World&)>;
 
@@ -57,7 +64,9 @@ void set_kind_picture_size(KindPictureSize fn);
 // Loads a Tiled JSON map (.tmj). On failure returns nullopt with a one-line
 // error. The scene name is the map property "name", else the file's stem.
 std::optional<SceneDef> load_tiled_scene(const std::string& path, std::string& error);
+// `base_dir`: the map's folder, where external tilesets are looked for (none
+// are read when it is empty).
 std::optional<SceneDef> parse_tiled_scene(const std::string& json_text, const std::string& stem,
-                                          std::string& error);
+                                          std::string& error, const std::string& base_dir = "");
 
 }  // namespace zt

@@ -34,6 +34,11 @@ void World::add_creation_code(const std::string& scene, CreationCode fn) {
   creation_[scene].push_back(std::move(fn));
 }
 
+size_t World::creation_code_count(const std::string& scene) const {
+  auto it = creation_.find(scene);
+  return it == creation_.end() ? 0 : it->second.size();
+}
+
 const SceneDef* World::scene_def(std::string_view name) const {
   int i = scene_index(name);
   return i < 0 ? nullptr : &scenes_[static_cast<size_t>(i)];
@@ -497,7 +502,10 @@ void World::step() {
 
 void World::render_frame() {
   draw_frame();
-  platform->render(FrameInfo{background, view, gui_w(), gui_h(), &scene_list_, &overlay_list_, this});
+  // A calmer picture may show less of the view's turn; the world keeps its angle.
+  View shown = view;
+  shown.angle *= presentation.view_turn;
+  platform->render(FrameInfo{background, shown, gui_w(), gui_h(), &scene_list_, &overlay_list_, this});
 }
 
 // ---- Region sleep ----------------------------------------------------------------
@@ -543,8 +551,12 @@ std::string World::save_path(std::string_view file) const {
 }
 
 bool World::save_file_exists(std::string_view file) const {
-  std::string p = save_path(file);
-  return !p.empty() && file_exists(p);
+  return is_plain_file_name(file) && save_area().exists(file);
+}
+
+SaveArea World::save_area() const {
+  finish_background_saves();
+  return SaveArea(save_dir, &save_report_);
 }
 
 void World::set_fullscreen(bool on) {
@@ -561,48 +573,23 @@ bool World::open_url(const std::string& url) {
 
 // ---- INI files --------------------------------------------------------------------
 
-namespace {
-
-// Each distinct damaged content gets a copy of its own: "<file>.damaged",
-// then "<file>.damaged.2" up to ".5"; once all are taken the oldest goes.
-// A content already kept is not kept twice.
-void keep_damaged_copy(World& w, const std::string& file, const std::string& content) {
-  constexpr int kCopies = 5;
-  std::string free_slot, oldest;
-  std::filesystem::file_time_type oldest_time = std::filesystem::file_time_type::max();
-  for (int i = 1; i <= kCopies; ++i) {
-    const std::string path = w.save_path(file + ".damaged" + (i == 1 ? "" : "." + std::to_string(i)));
-    if (path.empty()) return;
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
-      if (free_slot.empty()) free_slot = path;
-      continue;
-    }
-    if (read_file(path, content.size()) == content) return;
-    auto t = std::filesystem::last_write_time(path, ec);
-    if (!ec && t < oldest_time) {
-      oldest_time = t;
-      oldest = path;
-    }
-  }
-  const std::string& target = free_slot.empty() ? oldest : free_slot;
-  if (!target.empty()) write_file_atomic(target, content);
-}
-
-}  // namespace
-
 IniHandle::IniHandle(World& w, std::string file) : w_(w), file_(std::move(file)) {
-  std::string path = w_.save_path(file_);
-  if (path.empty()) {
+  if (!is_plain_file_name(file_)) {
     readable_ = false;
     return;
   }
-  if (!file_exists(path)) return;
+  const SaveArea area = w_.save_area();
+  const SaveKind kind = area.kind(file_);
+  if (kind == SaveKind::None) return;
   // A file we cannot read whole is never written over: its contents may
   // still matter to the player.
-  auto text = read_file(path, 4u << 20);
+  std::string why = kind == SaveKind::Folder ? "it is a folder"
+                    : kind == SaveKind::Link   ? "it is a link to nothing"
+                                               : "it is not a regular file";
+  auto text = kind == SaveKind::File ? area.read(file_, 4u << 20, &why) : std::nullopt;
   if (!text) {
     readable_ = false;
+    unreadable_ = why + ", so it is not written over";
     return;
   }
   ini_ = IniFile::parse(*text);
@@ -628,12 +615,15 @@ bool IniHandle::close() {
   if (!open_) return true;
   open_ = false;
   if (!dirty_) return true;
-  if (!readable_) return false;
-  ensure_dir(w_.save_dir);
+  const SaveArea area = w_.save_area();
+  if (!readable_) {
+    if (!unreadable_.empty()) area.say_failure(file_, unreadable_);
+    return false;
+  }
   // Writing drops the lines we could not read: keep the file as it was
   // beside it first, so nothing the player had is lost.
-  if (!damaged_.empty()) keep_damaged_copy(w_, file_, damaged_);
-  return write_file_atomic(w_.save_path(file_), ini_.serialise());
+  if (!damaged_.empty()) area.keep_damaged_copy(file_, damaged_);
+  return area.write(file_, ini_.serialise()) == SaveStatus::Ok;
 }
 
 }  // namespace zt

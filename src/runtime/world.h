@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 #include "runtime/assets.h"
@@ -20,7 +21,9 @@
 #include "runtime/kinds.h"
 #include "runtime/particles.h"
 #include "runtime/platform.h"
+#include "runtime/presentation.h"
 #include "runtime/random.h"
+#include "runtime/save_area.h"
 #include "runtime/scene.h"
 #include "runtime/trace.h"
 
@@ -56,6 +59,7 @@ class IniHandle {
   IniFile ini_;
   bool dirty_ = false, open_ = true, readable_ = true;
   std::string damaged_;  // the file as read, when some lines could not be
+  std::string unreadable_;  // why the file could not be read, when it could not
 };
 
 // Sound numbers of the three music tracks.
@@ -91,10 +95,15 @@ class World {
   std::string save_dir = ".";
   Trace trace;
   Random rng{1};
+  // How the game is shown and heard (never read by the simulation), and the
+  // assists the player turned on (which are: a run with one is kept apart).
+  Presentation presentation;
+  Assists assists;
 
   void add_scene(SceneDef def);  // appended to the scene list
   // Appends creation code to a scene; several run in the order added.
   void add_creation_code(const std::string& scene, CreationCode fn);
+  size_t creation_code_count(const std::string& scene) const;
   int scene_count() const { return static_cast<int>(scenes_.size()); }
   const SceneDef* scene_def(std::string_view name) const;
   int scene_index(std::string_view name) const;
@@ -221,6 +230,9 @@ class World {
     std::vector<SnapshotEntity> entities;
   };
   std::optional<SnapshotContents> peek_snapshot(const std::string& file) const;
+  // The same load from bytes in memory (a practice flag): checked fully now,
+  // applied at the end of the phase (or as the next frame begins).
+  bool load_snapshot_bytes(std::string bytes);
   std::string snapshot_bytes();               // the whole game, serialised
   bool restore_snapshot_bytes(const std::string& bytes, std::string* error = nullptr);
 
@@ -327,6 +339,11 @@ class World {
   // ---- Files -------------------------------------------------------------
   std::string save_path(std::string_view file) const;  // refuses to leave the save area
   bool save_file_exists(std::string_view file) const;
+  // The save area, its failures said on this world's screen and on standard
+  // error; what is read or written there is whole (background saves first).
+  SaveArea save_area() const;
+  // The notices of failed saves not shown yet.
+  std::vector<std::string> take_save_notices() { return save_report_.take_notices(); }
 
   // ---- System ------------------------------------------------------------
   void set_fullscreen(bool on);
@@ -358,6 +375,18 @@ class World {
   Hooks<World&> on_input_ready;
   // Drawn over every entity and the extra drawing, in scene coordinates.
   Hooks<World&> on_top_draw;
+  // Drawn last of all, over the entities' overlay, in overlay coordinates.
+  Hooks<World&> on_overlay_draw;
+
+  // What a feature keeps that is no entity's and outlives scenes (what the
+  // dialogues of a level remember across its restarts): one object of each
+  // type, made on first use and owned by the world.
+  template <class T>
+  T& feature() {
+    std::shared_ptr<void>& p = features_[std::type_index(typeid(T))];
+    if (!p) p = std::make_shared<T>();
+    return *static_cast<T*>(p.get());
+  }
   // This frame's input as script events at `frame_count`, with the pointer
   // only when it moved from (last_u, last_v), which it updates.
   void input_events(std::vector<ScriptEvent>& out, double& last_u, double& last_v) const;
@@ -381,6 +410,7 @@ class World {
   void apply_script_events();
   void apply_virtual_keys();
 
+  std::unordered_map<std::type_index, std::shared_ptr<void>> features_;
   std::vector<SceneDef> scenes_;
   std::unordered_map<std::string, std::vector<CreationCode>> creation_;
   std::map<std::string, Path> paths_;
@@ -430,6 +460,7 @@ class World {
   // instead of looking at every entity.
   std::vector<Entity*> with_input_, with_frame_, with_end_frame_;
   std::vector<Entity*> touch_hits_;  // the touch test's storage, kept from call to call
+  mutable SaveReport save_report_;  // failed saves, said once a run
   mutable std::unique_ptr<SaveWriter> save_writer_;  // background saves; made on first use
   bool (*save_write_)(const std::string&, std::string_view) = nullptr;  // what save_writer_ writes with
   size_t dead_ = 0;                  // entities marked dead since the last compact()

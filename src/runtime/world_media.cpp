@@ -28,6 +28,9 @@ void World::push_draw(DrawCmd c) {
 void World::draw_sprite(int sprite, double frame, double x, double y, double sx, double sy, double angle,
                         Colour colour, double alpha) {
   if (!collecting_ || !sprite_def(sprite)) return;
+  const std::vector<int>& swap = presentation.sprite_swap;
+  if (sprite >= 0 && static_cast<size_t>(sprite) < swap.size() && swap[static_cast<size_t>(sprite)] >= 0)
+    sprite = swap[static_cast<size_t>(sprite)];
   DrawCmd c;
   c.type = DrawCmd::Sprite;
   c.sprite = sprite;
@@ -164,6 +167,7 @@ void World::draw_pass(bool lists) {
     const Item& it = items[i];
     if (it.e && it.e->alive && (lists || it.e->kind->own_overlay)) it.e->on_overlay();
   }
+  on_overlay_draw(*this);
   drawing_overlay_ = false;
   collecting_ = true;
 }

@@ -1089,9 +1089,8 @@ bool fits_in_snapshot(const World& w) {
 }  // namespace
 
 bool World::save_snapshot(const std::string& file) {
-  std::string path = save_path(file);
-  bool ok = !path.empty() && fits_in_snapshot(*this) && ensure_dir(save_dir) &&
-            write_file_atomic(path, snapshot_bytes());
+  bool ok = is_plain_file_name(file) && fits_in_snapshot(*this) &&
+            save_area().write(file, snapshot_bytes()) == SaveStatus::Ok;
   trace_event("snapshot", {{"action", std::string("save")}, {"file", file}, {"ok", ok}});
   return ok;
 }
@@ -1099,9 +1098,10 @@ bool World::save_snapshot(const std::string& file) {
 bool World::save_snapshot_in_background(const std::string& file) {
   // The path made here, not by save_path, which would wait for the last one.
   const std::string path = is_plain_file_name(file) ? save_dir + "/" + file : std::string();
-  bool ok = !path.empty() && fits_in_snapshot(*this) && ensure_dir(save_dir) && may_write_over(path);
+  bool ok = !path.empty() && fits_in_snapshot(*this) && SaveArea(save_dir, &save_report_).make_folder(".") &&
+            may_write_over(path);
   if (ok) {
-    if (!save_writer_) save_writer_ = std::make_unique<SaveWriter>(save_write_);
+    if (!save_writer_) save_writer_ = std::make_unique<SaveWriter>(save_write_, &save_report_);
     save_writer_->put(path, snapshot_bytes());
   }
   trace_event("snapshot", {{"action", std::string("save")}, {"file", file}, {"ok", ok}});
@@ -1109,9 +1109,8 @@ bool World::save_snapshot_in_background(const std::string& file) {
 }
 
 bool World::load_snapshot(const std::string& file) {
-  std::string path = save_path(file);
   std::optional<std::string> bytes;
-  if (!path.empty()) bytes = read_file(path, kMaxSnapshot);
+  if (is_plain_file_name(file)) bytes = save_area().read(file, kMaxSnapshot);
   Parsed p;
   std::string err;
   bool ok = bytes && parse(*this, *bytes, p, err);
@@ -1120,10 +1119,17 @@ bool World::load_snapshot(const std::string& file) {
   return ok;
 }
 
+bool World::load_snapshot_bytes(std::string bytes) {
+  Parsed p;
+  std::string err;
+  if (!parse(*this, bytes, p, err)) return false;
+  pending_ = {Pending::Load, -1, std::move(bytes)};
+  return true;
+}
+
 std::optional<World::SnapshotContents> World::peek_snapshot(const std::string& file) const {
-  const std::string path = save_path(file);
-  if (path.empty()) return std::nullopt;
-  std::optional<std::string> bytes = read_file(path, kMaxSnapshot);
+  if (!is_plain_file_name(file)) return std::nullopt;
+  std::optional<std::string> bytes = save_area().read(file, kMaxSnapshot);
   Parsed p;
   std::string err;
   if (!bytes || !parse(*this, *bytes, p, err)) return std::nullopt;

@@ -5,6 +5,7 @@
 #include "runtime/world.h"
 #include "services/declare.h"
 #include "state/game_state.h"
+#include "state/save_files.h"
 
 namespace zt {
 
@@ -59,7 +60,7 @@ void music_keeper_ensure(World& w) {
 }
 
 void music_step(World& w) {
-  IniHandle save(w, "Save.ini");
+  IniHandle save(w, save_files::kSave);
   if (auto next = music_next(G().Music)) {
     G().Music = *next;
     save.write_number("Music", "track", *next);

@@ -28,11 +28,12 @@ FileNotifications::FileNotifications(std::string file_name) : file_(std::move(fi
 //   {"format": "zantrel-notifications", "version": 1, "next_id": N,
 //    "pending": [{"id", "fire_time", "title", "message", "data"}, ...]}
 // A missing file is an empty list. A file that does not parse, or has another
-// format or version, also reads as empty; it is kept aside as "<name>.bad"
+// format or version, also reads as empty; it is kept aside as "<name>.damaged" (or a numbered copy)
 // before the next write replaces it, so nothing is silently destroyed.
 FileNotifications::Store FileNotifications::load(const World& w) const {
   Store s;
-  auto text = read_file(w.save_path(file_), 4u << 20);
+  const SaveArea area = w.save_area();
+  auto text = is_plain_file_name(file_) ? area.read(file_, 4u << 20) : std::nullopt;
   if (!text) return s;
   // Why the file, or one of its notifications, cannot be taken as it is.
   std::string fault;
@@ -77,8 +78,8 @@ FileNotifications::Store FileNotifications::load(const World& w) const {
     // Kept as it was beside the file before the next write replaces it.
     static std::set<std::string> told;  // once a run for each file and fault, not at every poll
     if (told.insert(file_ + "\n" + fault).second)
-      std::cerr << "zantrel: " << file_ << ": " << fault << "; a copy is kept as " << file_ << ".bad\n";
-    write_file_atomic(w.save_path(file_ + ".bad"), *text);
+      std::cerr << "zantrel: " << file_ << ": " << fault << "; a copy is kept beside it as " << file_ << ".damaged\n";
+    area.keep_damaged_copy(file_, *text);
   }
   std::sort(s.pending.begin(), s.pending.end(),
             [](const Record& a, const Record& b) { return a["id"].get<int>() < b["id"].get<int>(); });
@@ -92,7 +93,7 @@ bool FileNotifications::save(const World& w, const Store& s) const {
   j["next_id"] = s.next_id;
   j["pending"] = nlohmann::ordered_json::array();
   for (const auto& r : s.pending) j["pending"].push_back(r);
-  return write_file_atomic(w.save_path(file_), j.dump(1) + "\n");
+  return is_plain_file_name(file_) && w.save_area().write(file_, j.dump(1) + "\n") == SaveStatus::Ok;
 }
 
 int FileNotifications::schedule(World& w, double fire_time, const std::string& title,

@@ -7,6 +7,7 @@
 // whose fire time has passed is delivered (the event is raised and it leaves
 // the pending list) when the game polls for due notifications.
 #pragma once
+#include "state/save_files.h"
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,7 +49,7 @@ class NotificationService {
 // save area.
 class FileNotifications : public NotificationService {
  public:
-  explicit FileNotifications(std::string file_name = "notifications.json");
+  explicit FileNotifications(std::string file_name = save_files::kNotifications);
   int schedule(World& w, double fire_time, const std::string& title, const std::string& message,
                const std::string& data) override;
   int first_pending(World& w, Record& rec) override;

@@ -6,6 +6,7 @@
 #include "player/player.h"
 #include "services/system.h"
 #include "state/game_state.h"
+#include "state/save_files.h"
 
 namespace zt {
 
@@ -18,7 +19,7 @@ void rate_game(World& w) {
   w.sound_play("snd_title_selected");
   services::open_store_page(w);
   G().voto = 1;
-  IniHandle score(w, "score.ini");
+  IniHandle score(w, save_files::kScore);
   score.write_number("score", "highscore", 1);
   score.close();
 }

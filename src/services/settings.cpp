@@ -7,7 +7,7 @@ namespace zt::services {
 
 Settings settings(const World& w) {
   Settings s;
-  auto text = read_file(w.save_path(kSettingsFile), 1u << 16);
+  auto text = w.save_area().read(kSettingsFile, 1u << 16);
   if (!text) return s;
   IniFile ini = IniFile::parse(*text);
   // An empty value would leave a service without an id: keep the default then.

@@ -8,6 +8,7 @@
 //   [store]
 //   url=https://...
 #pragma once
+#include "state/save_files.h"
 #include <string>
 
 namespace zt {
@@ -16,7 +17,7 @@ class World;
 
 namespace zt::services {
 
-inline constexpr const char* kSettingsFile = "services.ini";
+inline constexpr const char* kSettingsFile = save_files::kServices;
 
 struct Settings {
   std::string ad_app_id = "zantrel-desktop-app";

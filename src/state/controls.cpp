@@ -1,4 +1,5 @@
 #include "state/controls.h"
+#include <cctype>
 #include "runtime/files.h"
 #include "runtime/ini.h"
 #include "runtime/world.h"
@@ -93,6 +94,19 @@ std::string pad_label(int b) {
   }
 }
 
+bool is_default_binding(Action a) {
+  const Binding& now = C()[a];
+  const Binding def = Controls::defaults()[static_cast<size_t>(a)];
+  return now.key == def.key && now.pad == def.pad;
+}
+
+std::string key_in_words(Key k) {
+  std::string label = key_label(k);
+  if (k != K_LEFT && k != K_RIGHT && k != K_UP && k != K_DOWN) return label;
+  label[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(label[0])));
+  return "the " + label;
+}
+
 std::string key_conflict(Action a, Key k) {
   if (k <= K_NONE || k >= K_COUNT || key_name(k) == "?") return "that key cannot be bound";
   if (const char* kept = kept_for(k)) return key_label(k) + " is kept for " + kept;
@@ -111,9 +125,9 @@ std::string pad_conflict(Action a, int b) {
 void load_controls(World& w) {
   Controls& c = C();
   c.bind = Controls::defaults();
-  const std::string path = w.save_path(kControlsFile);
-  if (path.empty() || !file_exists(path)) return;
-  auto text = read_file(path, 64u << 10);
+  const SaveArea area = w.save_area();
+  if (!area.exists(kControlsFile)) return;
+  auto text = area.read(kControlsFile, 64u << 10);
   if (!text) return;  // unreadable: defaults, and the file is left as it is
   IniFile ini = IniFile::parse(*text);
   bool damaged = ini.skipped_lines > 0;
@@ -139,9 +153,8 @@ void load_controls(World& w) {
     if (damaged) c = saved;
   }
   if (damaged) {
-    // Defaults, and the file as it was kept beside it, once.
-    const std::string keep = w.save_path(std::string(kControlsFile) + ".damaged");
-    if (!keep.empty() && !file_exists(keep)) write_file_atomic(keep, *text);
+    // Defaults, and the file as it was kept beside it (once for each content).
+    area.keep_damaged_copy(kControlsFile, *text);
   }
 }
 

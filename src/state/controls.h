@@ -4,6 +4,7 @@
 // rebinds something. The second keys of the game (D, A and W) and the left
 // stick always work as well, beside whatever is bound.
 #pragma once
+#include "state/save_files.h"
 #include <array>
 #include <string>
 #include "runtime/input.h"
@@ -30,7 +31,7 @@ struct Controls {
 // The game-wide bindings.
 Controls& C();
 
-inline constexpr const char* kControlsFile = "controls.ini";
+inline constexpr const char* kControlsFile = save_files::kControls;
 // "Run right" ... as the Controls screen shows it.
 const char* action_label(Action a);
 // "Right arrow", "Shift", "A button", "D-pad left" ... as shown to the player.
@@ -42,6 +43,12 @@ std::string pad_label(int pad_button);
 // its default) and writes it back.
 void load_controls(World& w);
 bool save_controls(World& w);
+
+// Whether an action still has its default key and pad button: the help
+// texts keep their own words for the defaults and name the bound ones else.
+bool is_default_binding(Action a);
+// A key as a sentence names it: "the up arrow", "K", "Shift".
+std::string key_in_words(Key k);
 
 // Why `k` cannot be bound to `a`: it is another action's key, or a key the
 // game keeps for itself; empty when it can.

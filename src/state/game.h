@@ -18,6 +18,8 @@ std::string asset_dir();
 // Whether `dir` holds the scene layouts and each one can be read; false with
 // a one-line error naming the folder.
 bool check_asset_dir(const std::string& dir, std::string& error);
+// Whether a scene of the list comes from a layout file (all but the start-up scene).
+bool scene_has_layout(const std::string& name);
 
 struct GameSetup {
   std::string save_dir = ".";
@@ -35,6 +37,14 @@ struct GameSetup {
 // layout of the data folder that cannot be read), not in the extra file.
 bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* extra_scene_name = nullptr,
                 bool* data_fault = nullptr);
+
+// Loads one more layout (--scene-file) into the scene list, in place of a
+// scene of the same name; false with a one-line error, the list unchanged.
+bool load_extra_scene(World& w, const std::string& file, std::string& error, std::string& scene_name);
+
+// Creation code that sets Which and the frame rate from the scene's layout
+// (its map properties which and frame_rate), read as the scene starts.
+void add_layout_creation_code(World& w, const std::string& scene);
 
 // Adds creation code to a scene, run after the scene table's own row (the
 // portal tables of level_four and level_six, for example). Call it from a

@@ -3,6 +3,7 @@
 #include "runtime/world.h"
 #include "state/controls.h"
 #include "state/game_state.h"
+#include "state/save_files.h"
 
 namespace zt {
 
@@ -24,7 +25,7 @@ void init::on_create() {
   // Takes effect once this handler has finished: the reads below come first.
   w.next_scene();
 
-  IniHandle save(w, "Save.ini");
+  IniHandle save(w, save_files::kSave);
   g.Music = 23;  // track_a; nothing reads a stored track back
 
   static const char* coins[] = {"Coins One", "Coins Two",  "Coins Three", "Coins Four",
@@ -65,8 +66,8 @@ void init::on_create() {
   g.LC3 = save.section_exists("LC3") ? save.read_text("LC3", "name", "") : "Empty";
   save.close();
 
-  if (w.save_file_exists("score.ini")) {
-    IniHandle score(w, "score.ini");
+  if (w.save_file_exists(save_files::kScore)) {
+    IniHandle score(w, save_files::kScore);
     g.voto = score.read_number("score", "highscore", 0);
     score.close();
   } else {

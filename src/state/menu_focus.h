@@ -2,10 +2,11 @@
 // them holds the focus. The first press of the arrows, the d-pad or the
 // stick on a screen shows it, drawn as a glowing frame; later ones move it
 // to the nearest button that way. Once it shows, Enter, Space or the pad's
-// south button press it and Escape or the east button press the screen's
-// way back, where it has one; before that those keys keep the meaning they
-// have without the focus (on most screens, none). In a level the arrows
-// run the byte, so the win screen's buttons take no focus. A press is a
+// south button press it; before that those keys keep the meaning they have
+// without the focus (on most screens, none). Escape or the east button press
+// the screen's way back, where it has one, shown or not. In a level the arrows
+// run the byte; only once it is won do they steer the win screen's buttons.
+// A press is a
 // click on the button's middle, so each button acts exactly as it does for
 // the pointer, which keeps working as before: moving it onto a button moves
 // the focus there (and hides the frame until the keys steer it again).

@@ -1,6 +1,11 @@
 // The scene list and the scene creation code.
 #include "state/controls.h"
 #include "state/menu_focus.h"
+#include "services/play_settings.h"
+#include "frontend/play_panel.h"
+#include "frontend/feel.h"
+#include "progression/practice.h"
+#include "state/save_notices.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +15,7 @@
 #include "state/game_state.h"
 #include "state/init.h"
 #include "state/subsystems.h"
+#include "story/dialogue.h"
 
 namespace zt {
 
@@ -76,6 +82,11 @@ std::string asset_dir() {
   return installed;
 }
 
+bool scene_has_layout(const std::string& name) {
+  // The start-up scene is made by code alone (it holds only init).
+  return name != "room_start";
+}
+
 bool check_asset_dir(const std::string& dir, std::string& error) {
   const std::filesystem::path scenes = std::filesystem::path(dir) / "scenes";
   const std::string hint = "; set ZANTREL_ASSETS to the folder that holds scenes/";
@@ -83,19 +94,29 @@ bool check_asset_dir(const std::string& dir, std::string& error) {
     error = "no game data: the scene layouts' folder " + scenes.string() + " is missing" + hint;
     return false;
   }
-  int found = 0;
+  // Every scene the list names has its layout: one missing would otherwise
+  // play as a black scene with nothing in it.
+  std::vector<std::string> missing;
   for (const std::string& name : scene_order()) {
+    if (!scene_has_layout(name)) continue;
     const std::filesystem::path f = scenes / (name + ".tmj");
     std::error_code ec;
-    if (!std::filesystem::exists(f, ec)) continue;
-    ++found;
+    if (!std::filesystem::exists(f, ec)) {
+      missing.push_back(f.string());
+      continue;
+    }
     if (!std::ifstream(f, std::ios::binary).is_open()) {
       error = "cannot read the scene layout " + f.string() + hint;
       return false;
     }
   }
-  if (found == 0) {
+  if (missing.size() + 1 == scene_order().size()) {
     error = "no game data: no scene layouts in " + scenes.string() + hint;
+    return false;
+  }
+  if (!missing.empty()) {
+    error = "missing game data: " + missing.front() +
+            (missing.size() > 1 ? " and " + std::to_string(missing.size() - 1) + " more scene layouts" : "") + hint;
     return false;
   }
   return true;
@@ -103,8 +124,23 @@ bool check_asset_dir(const std::string& dir, std::string& error) {
 
 namespace {
 
-// Creation code: Which and the game-wide frame rate per scene. Scenes without
-// a row keep both as they were.
+}  // namespace
+
+void add_layout_creation_code(World& w, const std::string& scene) {
+  // Read when the scene starts, so a layout loaded again brings its own.
+  w.add_creation_code(scene, [scene](World& world) {
+    const SceneDef* def = world.scene_def(scene);
+    if (!def) return;
+    if (def->which) G().Which = *def->which;
+    if (def->frame_rate) world.frame_rate = *def->frame_rate;
+  });
+}
+
+namespace {
+
+// Creation code: Which and the game-wide frame rate per scene. A level's
+// come from its layout (map properties which and frame_rate); the menus'
+// are here. Scenes without either keep both as they were.
 void register_creation_code(World& w) {
   auto set = [&](const char* scene, double which, double fps) {
     w.add_creation_code(scene, [which, fps](World& world) {
@@ -114,15 +150,8 @@ void register_creation_code(World& w) {
   };
   set("room_title_screen", 0, 50);
   set("room_namebox", 0, -1);
-  set("level_one", 2, 50);
-  set("level_two", 3, 60);
-  set("level_three", 4, 60);
-  set("level_five", 6, -1);
-  set("level_seven", 8, -1);
-  // level_four and level_six set their portal tables too; the elements
-  // subsystem adds those to the same creation code.
-  set("level_four", 5, 50);
-  set("level_six", 7, -1);
+  for (const SceneDef& def : w.scenes())
+    if ((def.which || def.frame_rate) && w.creation_code_count(def.name) == 0) add_layout_creation_code(w, def.name);
   // The logo scene creates its logo at the middle of the scene.
   w.add_creation_code("room_logo", [](World& world) {
     world.create("logo", world.scene_width() / 2, world.scene_height() / 2);
@@ -154,18 +183,38 @@ namespace {
 void warn_unknown_kinds(const SceneDef& def, const std::string& file) {
   for (const Placed& p : def.layout)
     if (!Kinds::get().find(p.kind))
-      std::cerr << "zantrel: " << file << ": unknown kind '" << p.kind << "' (object " << p.object_id
-                << ") places nothing\n";
+      std::cerr << "zantrel: " << file << ": " << unknown_kind_message(p) << "\n";
   for (const std::string& w : def.warnings) std::cerr << "zantrel: " << file << ": " << w << "\n";
 }
 }  // namespace
+
+bool load_extra_scene(World& w, const std::string& file, std::string& error, std::string& scene_name) {
+  auto def = load_tiled_scene(file, error);
+  if (!def) return false;
+  // The start-up scene holds init, which runs once a run: a layout in its
+  // place would leave the game on an empty screen.
+  if (!w.scenes().empty() && def->name == w.scenes().front().name) {
+    error = "scene file '" + file + "' holds the scene " + def->name +
+            ", the start-up scene, which a scene file cannot replace";
+    return false;
+  }
+  scene_name = def->name;
+  warn_unknown_kinds(*def, file);
+  // A scene the list does not hold yet (a copy of a level under a name of
+  // its own) still takes its start from its layout.
+  const bool known = w.scene_def(def->name) != nullptr;
+  w.add_scene(std::move(*def));
+  if (!known && w.creation_code_count(scene_name) == 0) add_layout_creation_code(w, scene_name);
+  return true;
+}
 
 bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* extra_scene_name, bool* data_fault) {
   if (data_fault) *data_fault = false;
   register_all_kinds();
   w.save_dir = s.save_dir;
-  // Half-written saves of runs killed mid-write would otherwise pile up.
-  remove_stale_temp_files(w.save_dir);
+  // Half-written saves of runs killed mid-write, and the scratch data of
+  // killed runs, would otherwise pile up in every folder of the save area.
+  SaveArea(w.save_dir).clean();
   w.game_state = &G();
   const std::string dir = s.asset_dir.empty() ? asset_dir() : s.asset_dir;
   for (const std::string& name : scene_order()) {
@@ -182,6 +231,10 @@ bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* e
       def->name = name;
       warn_unknown_kinds(*def, path);
       w.add_scene(std::move(*def));
+    } else if (scene_has_layout(name)) {
+      error = "missing game data: " + path + "; set ZANTREL_ASSETS to the folder that holds scenes/";
+      if (data_fault) *data_fault = true;
+      return false;
     } else {
       SceneDef def;
       def.name = name;
@@ -195,22 +248,9 @@ bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* e
     if (!has_init) first->layout.insert(first->layout.begin(), Placed{"init", 0, 0, {}});
   }
   if (!s.extra_scene_file.empty()) {
-    std::string err;
-    auto def = load_tiled_scene(s.extra_scene_file, err);
-    if (!def) {
-      error = err;
-      return false;
-    }
-    // The start-up scene holds init, which runs once a run: a layout in its
-    // place would leave the game on an empty screen.
-    if (!w.scenes().empty() && def->name == w.scenes().front().name) {
-      error = "scene file '" + s.extra_scene_file + "' holds the scene " + def->name +
-              ", the start-up scene, which a scene file cannot replace";
-      return false;
-    }
-    if (extra_scene_name) *extra_scene_name = def->name;
-    warn_unknown_kinds(*def, s.extra_scene_file);
-    w.add_scene(std::move(*def));
+    std::string name;
+    if (!load_extra_scene(w, s.extra_scene_file, error, name)) return false;
+    if (extra_scene_name) *extra_scene_name = name;
   }
   register_creation_code(w);
   // Additions registered by subsystems run after the table's row.
@@ -219,7 +259,14 @@ bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* e
     if (!def) continue;
     w.add_creation_code(scene, fn);
   }
+  install_play_settings(w);
+  // Before the menu focus: while it is open the screen takes the keys.
+  install_play_panel(w);
+  install_feel(w);
+  install_practice(w);
   install_menu_focus(w);
+  install_dialogue_memory(w);
+  install_save_notices(w);
   return true;
 }
 

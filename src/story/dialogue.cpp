@@ -1,8 +1,11 @@
 #include "story/dialogue.h"
 #include <cmath>
+#include <set>
+#include <string>
 #include "runtime/world.h"
 #include "state/game_state.h"
 #include "state/roles.h"
+#include "story/skip.h"
 
 namespace zt {
 
@@ -11,7 +14,31 @@ namespace {
 constexpr int kPanelFrame = 1;
 // Lines begin this far right of the controller.
 constexpr double kLineOffset = 32;
+
+// The dialogues finished in the visit of `level`, by kind.
+struct FinishedDialogues {
+  std::string level;
+  std::set<std::string> kinds;
+};
+
+FinishedDialogues& finished_in_visit(World& w) {
+  FinishedDialogues& f = w.feature<FinishedDialogues>();
+  if (f.level != w.scene_name()) {
+    f.level = w.scene_name();
+    f.kinds.clear();
+  }
+  return f;
+}
 }  // namespace
+
+void install_dialogue_memory(World& w) {
+  w.on_scene_entering.add([](World& world) {
+    const std::string& name = world.scene_name();
+    // The pause and rating scenes come back to the level by its snapshot.
+    if (name == "rm_paused" || name == "rate") return;
+    finished_in_visit(world);
+  });
+}
 
 // ---- The shared controller ---------------------------------------------------------
 
@@ -42,7 +69,27 @@ void dialogue_controller::on_create() {
   say(lines[0]);
 }
 
+bool dialogue_controller::skippable() const { return finished_in_visit(*world).kinds.count(kind_name()) > 0; }
+
+void dialogue_controller::finish() {
+  finished_in_visit(*world).kinds.insert(kind_name());
+  ending();
+}
+
+void dialogue_controller::on_overlay() {
+  if (skippable()) draw_skip_cue(*world, skip_held_, skip_hold_frames(*world));
+}
+
 void dialogue_controller::on_input() {
+  World& w = *world;
+  if (skippable()) {
+    if (!w.key_held(K_ENTER) && !w.pad_held(PB_SOUTH)) {
+      skip_held_ = 0;
+    } else if (++skip_held_ >= skip_hold_frames(w)) {
+      finish();
+      return;
+    }
+  }
   // Enter, the pad's south button, or a touch (a phone has no Enter).
   if (!world->key_pressed(K_ENTER) && !world->pad_pressed(PB_SOUTH) && !world->input.touch_pressed) return;
   if (can_next_text != 1) {
@@ -63,7 +110,7 @@ void dialogue_controller::on_input() {
     for (text_box* box : world->all<text_box>()) box->covered = 1;
     say(next);
   } else {
-    ending();
+    finish();
   }
 }
 

@@ -36,7 +36,11 @@ class dialogue_controller : public Entity {
   void on_draw() override;
   void on_destroy() override;
   void on_scene_end() override;
+  void on_overlay() override;
   void visit_fields(FieldVisitor& v) override;
+  // Finished before in this visit of the level: holding Enter or the pad's
+  // south button skips it, as a story scene seen before is skipped.
+  bool skippable() const;
 
  protected:
   // The whole script; built when needed, so a line may show live game state.
@@ -47,7 +51,18 @@ class dialogue_controller : public Entity {
   virtual bool follows_view() const { return true; }
   // Hands a line to a new text_box of this dialogue.
   void say(const DialogueLine& line);
+
+ private:
+  // The dialogue's end, by its last Enter or by the skip: remembered as finished.
+  void finish();
+  // Frames the skip input has been held. Not kept in snapshots: a pause
+  // lets go of the keys anyway.
+  int skip_held_ = 0;
 };
+
+// Keeps which dialogues were finished in the current visit of a level (a
+// restart or a pause is the same visit; any other scene ends it).
+void install_dialogue_memory(World& w);
 
 // The intro narration: no panel, no marker, stays put; ends on the first
 // Enter after its first draw and then moves on to the next scene.

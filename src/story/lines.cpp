@@ -2,6 +2,7 @@
 // to three rows of speech separated by '#'; the intro's narration has no
 // speaker row. Rows stay short enough to fit the panel at 640 pixels.
 #include "runtime/num.h"
+#include "state/controls.h"
 #include "state/game_state.h"
 #include "story/dialogue.h"
 
@@ -47,20 +48,44 @@ std::vector<DialogueLine> story_text_one::script() const {
   };
 }
 
+// The help names the controls as they are bound: each line that names one
+// keeps its own words while the controls it names have their defaults, and
+// names the bound key and pad button once one of them is rebound.
 std::vector<DialogueLine> story_text_two::script() const {
+  auto key = [](Action a) { return key_in_words(C()[a].key); };
+  auto pad = [](Action a) { return pad_label(C()[a].pad); };
+  auto as_bound = [](std::initializer_list<Action> named) {
+    for (Action a : named)
+      if (!is_default_binding(a)) return true;
+    return false;
+  };
+  using A = Action;
+  const std::string run =
+      !as_bound({A::RunRight, A::RunLeft, A::Jump})
+          ? "You run all by yourself. Hold the right arrow#"
+            "or D to run faster, the left arrow or A to wait,#"
+            "and jump with the up arrow or W..."
+          : "You run all by yourself. Hold " + key(A::RunRight) + " or D (" + pad(A::RunRight) + ")#"
+            "to run faster, " + key(A::RunLeft) + " or A (" + pad(A::RunLeft) + ") to wait,#"
+            "and jump with " + key(A::Jump) + " or W (" + pad(A::Jump) + ")...";
+  const std::string pad_pause = !as_bound({A::Pause}) ? "Playing with a joystick? Its first button#pauses the game."
+                                                      : "Playing with a joystick? Its " + pad(A::Pause) + "#pauses the game.";
+  const std::string rewind = !as_bound({A::Rewind}) ? "Hold SHIFT to travel back in time,#along the path you just ran."
+                                                    : "Hold " + key(A::Rewind) + " (" + pad(A::Rewind) +
+                                                          ") to travel back in time,#along the path you just ran.";
+  const std::string pause = !as_bound({A::Pause}) ? "Press ESC to pause. Good luck, little byte!"
+                                                  : "Press " + key(A::Pause) + " to pause. Good luck, little byte!";
   return {
       {c_white, said("Help", "Hello there! Press Enter to change texts.#Go on, try it."), kTalkSpeed},
-      {c_white, said("Help", "You run all by yourself. Hold the right arrow#"
-                             "or D to run faster, the left arrow or A to wait,#"
-                             "and jump with the up arrow or W..."), kTalkSpeed},
+      {c_white, said("Help", run), kTalkSpeed},
       {c_white, said("Help", "...or with a click, or a touch anywhere on#"
                              "the screen. Hold it to jump at every landing."), kTalkSpeed},
-      {c_white, said("Help", "Playing with a joystick? Its first button#pauses the game."), kTalkSpeed},
+      {c_white, said("Help", pad_pause), kTalkSpeed},
       {c_white, said("Help", "Keep away from spikes and other threats:#"
                              "one touch and you are sent back."), kTalkSpeed},
-      {c_white, said("Help", "Hold SHIFT to travel back in time,#along the path you just ran."), kTalkSpeed},
+      {c_white, said("Help", rewind), kTalkSpeed},
       {c_white, said("Help", "Stuck inside a wall? Travel back in time#and you are free again."), kTalkSpeed},
-      {c_white, said("Help", "Press ESC to pause. Good luck, little byte!"), kTalkSpeed},
+      {c_white, said("Help", pause), kTalkSpeed},
   };
 }
 

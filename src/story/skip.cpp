@@ -5,7 +5,9 @@
 
 namespace zt {
 
-int story_skip::hold_frames() const { return std::max(1, static_cast<int>(std::lround(world->frame_rate * 1.5))); }
+int skip_hold_frames(const World& w) { return std::max(1, static_cast<int>(std::lround(w.frame_rate * 1.5))); }
+
+int story_skip::hold_frames() const { return skip_hold_frames(*world); }
 
 void story_skip::on_frame() {
   World& w = *world;
@@ -16,8 +18,9 @@ void story_skip::on_frame() {
   }
 }
 
-void story_skip::on_overlay() {
-  World& w = *world;
+void story_skip::on_overlay() { draw_skip_cue(*world, held, hold_frames()); }
+
+void draw_skip_cue(World& w, int held, int hold) {
   const DrawState before = w.draw;
   const double gh = w.gui_h();
   // Lower left: the lower right holds the intro's continue cue.
@@ -30,7 +33,7 @@ void story_skip::on_overlay() {
   w.draw_text(x, y, "Hold Enter (pad: A) to skip");
   if (held > 0) {
     // The bar fills as the hold goes on.
-    const double full = 180, part = full * std::min(1.0, static_cast<double>(held) / hold_frames());
+    const double full = 180, part = full * std::min(1.0, static_cast<double>(held) / hold);
     w.set_colour(0xFFE040);
     w.draw_rect(x, y + 12, x + part, y + 16);
   }

@@ -3,11 +3,12 @@
 // still only advances the dialogue, so nobody skips by accident. Which
 // scenes were seen is kept in story.ini in the save area.
 #pragma once
+#include "state/save_files.h"
 #include "runtime/entity.h"
 
 namespace zt {
 
-inline constexpr const char* kStoryFile = "story.ini";
+inline constexpr const char* kStoryFile = save_files::kStory;
 
 class story_skip : public Entity {
  public:
@@ -18,6 +19,12 @@ class story_skip : public Entity {
   // Frames to hold at the scene's frame rate.
   int hold_frames() const;
 };
+
+// Frames the skip input is held for, at the world's frame rate (a second and a half).
+int skip_hold_frames(const World& w);
+// The lower-left cue "Hold Enter (pad: A) to skip", with a bar that fills
+// as the hold goes on.
+void draw_skip_cue(World& w, int held, int hold);
 
 // Scene code for a story scene: offers the skip when the scene was seen
 // before, and notes it as seen.

@@ -1,5 +1,8 @@
 #include "story/text.h"
+#include <algorithm>
 #include <cmath>
+#include "runtime/contrast.h"
+#include "runtime/sdl/sdl_platform.h"
 #include "runtime/world.h"
 
 namespace zt {
@@ -47,6 +50,9 @@ std::string utf8_prefix(const std::string& s, int n) {
 }
 
 namespace {
+// The larger text's plate starts this far left of a dialogue line's box.
+constexpr double kPlateLeft = 24;
+
 // The typing and fading steps of one draw. Returns the opacity this draw
 // uses: the one from before the fade step.
 double typewriter_step(Typewriter& t) {
@@ -77,6 +83,34 @@ void text_box::on_create() {
 }
 
 void text_box::on_draw() {
+  World& w = *world;
+  if (!covered && w.presentation.large_text) {
+    // Drawing only: the typewriter steps as it does in the normal size.
+    const double a = typewriter_step(tw);
+    // Within the view, whatever the box's place; the lines wrap at its right
+    // edge and the plate grows to hold them.
+    const double l = std::max(w.view.x + 8, x - kPlateLeft), r = w.view.x + w.view.width - 8;
+    const double left = x + tw.padding, top = y + tw.padding - 4;
+    const double wrap = std::max(120.0, r - 10 - left), sep = font_line_large.size * 1.3;
+    w.set_font(font_line_large.name);
+    const size_t lines =
+        break_lines(tw.print, wrap, [&](const std::string& s) { return w.text_width(s); }).size();
+    const double bottom = std::max(y + 122, top + static_cast<double>(lines) * sep + 8);
+    if (!tw.print.empty() && a > 0) {
+      w.set_alpha(1);
+      w.set_colour(kDarkPlate);
+      w.draw_rect(l, y + 6, r, bottom);
+      w.set_colour(kLargeLineColour);
+      w.draw_rect(l, y + 6, r, bottom, true);
+    }
+    w.set_alpha(a);
+    w.set_colour(kLargeLineColour);
+    w.set_halign(HAlign::Left);
+    w.set_valign(VAlign::Top);
+    w.draw_text_ext(left, top, tw.print, sep, wrap);
+    w.set_alpha(1);
+    return;
+  }
   if (!covered) {
     typewriter_draw(*world, tw, x, y, c_red);
     return;

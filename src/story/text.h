@@ -19,6 +19,10 @@ struct TypeFont {
 inline constexpr TypeFont font_panel{"fnt_panel", 12};        // text panels (title_text)
 inline constexpr TypeFont font_dialogue{"fnt_dialogue", 14};  // a controller's own typewriter
 inline constexpr TypeFont font_line{"fnt_line", 14};          // dialogue lines (text_box)
+// Dialogue lines with the larger text chosen: bold, larger, in a light red
+// on a dark plate, 7:1 or more (WCAG's enhanced contrast).
+inline constexpr TypeFont font_line_large{"fnt_line_large", 18};
+inline constexpr Colour kLargeLineColour = 0x8C8CFF;  // light red (blue high byte)
 
 // The fields of one typewriter text. An entity that shows one holds a
 // Typewriter and visits it from its own visit_fields.

@@ -37,6 +37,7 @@ Mixer::Mixer(bool open_device, std::string override_dir) : override_dir_(std::mo
   }
   open_ = true;
   Mix_AllocateChannels(32);
+  channel_sound_.assign(32, -1);
   slots_.resize(all_sounds().size());
   // Overrides load at once (they are files); our own sounds are synthesised
   // off the main thread, effects first since they are short.
@@ -140,7 +141,7 @@ void Mixer::start(Slot& s, Mix_Chunk* c, bool loop, double from) {
     offset = static_cast<Uint32>(std::min(frames, whole)) * frame_bytes;
   }
   if (offset == 0 || offset >= c->alen) {
-    Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    play_channel(static_cast<int>(&s - slots_.data()), c, loop);
     return;
   }
   auto p = std::make_unique<Partial>();
@@ -155,12 +156,35 @@ void Mixer::start(Slot& s, Mix_Chunk* c, bool loop, double from) {
     p->chunk = Mix_QuickLoad_RAW(c->abuf + offset, c->alen - offset);
   }
   if (!p->chunk) {
-    Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    play_channel(static_cast<int>(&s - slots_.data()), c, loop);
     return;
   }
   p->chunk->volume = c->volume;
-  Mix_PlayChannel(-1, p->chunk, loop ? -1 : 0);
+  play_channel(static_cast<int>(&s - slots_.data()), p->chunk, loop);
   s.partials.push_back(std::move(p));
+}
+
+int Mixer::volume_of(int sound) const {
+  const auto& defs = all_sounds();
+  const bool music = sound >= 0 && sound < static_cast<int>(defs.size()) && defs[static_cast<size_t>(sound)].music;
+  const double v = std::clamp(music ? music_volume_ : effects_volume_, 0.0, 1.0);
+  return static_cast<int>(std::lround(v * MIX_MAX_VOLUME));
+}
+
+void Mixer::play_channel(int sound, Mix_Chunk* c, bool loop) {
+  const int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+  if (ch < 0) return;
+  if (ch >= static_cast<int>(channel_sound_.size())) channel_sound_.resize(static_cast<size_t>(ch) + 1, -1);
+  channel_sound_[static_cast<size_t>(ch)] = sound;
+  Mix_Volume(ch, volume_of(sound));
+}
+
+void Mixer::set_volume(double music, double effects) {
+  music_volume_ = music;
+  effects_volume_ = effects;
+  if (!open_) return;
+  for (size_t ch = 0; ch < channel_sound_.size(); ++ch)
+    if (channel_sound_[ch] >= 0) Mix_Volume(static_cast<int>(ch), volume_of(channel_sound_[ch]));
 }
 
 void Mixer::play(int sound, bool loop, double from) {

@@ -29,6 +29,9 @@ class Mixer {
   // Starts sounds whose samples were not ready when asked for.
   void update();
   bool active() const { return open_; }
+  // Loudness of music and of effects, 0 to 1: heard at once, on what plays
+  // now as on what plays next.
+  void set_volume(double music, double effects);
 
  private:
   // A sound begun part-way: a chunk over the rest of the sound's samples
@@ -50,6 +53,9 @@ class Mixer {
   bool playing(const Mix_Chunk* c) const;
   void free_partials(Slot& s, bool all);
   void worker();
+  // Plays `c` on a free channel at the loudness of its sort of sound.
+  void play_channel(int sound, Mix_Chunk* c, bool loop);
+  int volume_of(int sound) const;
 
   bool open_ = false;
   std::string override_dir_;
@@ -57,6 +63,8 @@ class Mixer {
   std::mutex mu_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
+  double music_volume_ = 1, effects_volume_ = 1;
+  std::vector<int> channel_sound_;  // by channel: the sound it was last given
 };
 
 }  // namespace zt

@@ -41,6 +41,7 @@ const FontSpec kFonts[] = {
     {"fnt_panel", "DejaVuSans.ttf", 12, 1},
     {"fnt_dialogue", "DejaVuSans.ttf", 14, 2},
     {"fnt_line", "DejaVuSans.ttf", 14, 2},
+    {"fnt_line_large", "DejaVuSans-Bold.ttf", 18, 3},  // dialogue lines, larger text chosen
     {"0", "DejaVuSans.ttf", 12, 1},
     {"1", "DejaVuSans-Bold.ttf", 16, 2},
     {"2", "DejaVuSansMono-Bold.ttf", 18, 2},

@@ -1,0 +1,55 @@
+# Writes a man page from its template and the program's own --help, so the
+# options are written once (in the program) and the page never drifts from
+# them; then compresses it as Debian wants (gzip -9n: no name, no time).
+#   cmake -DPROGRAM=... -DTEMPLATE=....6.in -DOUTPUT=....6.gz -P man_page.cmake
+execute_process(COMMAND "${PROGRAM}" --help OUTPUT_VARIABLE help RESULT_VARIABLE rc
+                ENCODING UTF-8)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} --help failed (${rc})")
+endif()
+# roff: a leading dot or quote would be a request, a backslash an escape.
+string(REPLACE "\\" "\\e" help "${help}")
+string(REPLACE "-" "\\-" help "${help}")
+string(REGEX REPLACE "\n$" "" help "${help}")
+# A semicolon would split a CMake list: carry it as a stand-in until the end.
+string(REPLACE ";" "@SEMI@" help "${help}")
+string(REPLACE "\n" ";" lines "${help}")
+set(options "")
+set(usage "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^usage: (.*)$" OR line MATCHES "^       ([a-z_].*)$")
+    # A synopsis line of the usage text: the command, then what it does.
+    string(REGEX REPLACE "^(usage: |       )" "" cmd "${line}")
+    string(REGEX MATCH "^(.*[^ ])  +(.*)$" _ "${cmd}")
+    if(CMAKE_MATCH_2)
+      string(APPEND usage ".TP\n.B ${CMAKE_MATCH_1}\n${CMAKE_MATCH_2}\n")
+    else()
+      string(APPEND usage ".TP\n.B ${cmd}\n")
+    endif()
+  elseif(line MATCHES "^  (\\\\-[^ ].*)$")
+    # An option: its name and value, two or more spaces, what it does.
+    if(line MATCHES "^  ([^ ].*[^ ])  +([^ ].*)$")
+      string(APPEND options ".TP\n.B ${CMAKE_MATCH_1}\n${CMAKE_MATCH_2}\n")
+    else()
+      string(STRIP "${line}" l)
+      string(APPEND options ".TP\n.B ${l}\n")
+    endif()
+  elseif(line MATCHES "^      +([^ ].*)$")
+    # A continuation of the line above.
+    string(APPEND options "${CMAKE_MATCH_1}\n")
+    string(APPEND usage "${CMAKE_MATCH_1}\n")
+  elseif(line MATCHES "^  ([^ -].*)$")
+    string(APPEND options "${CMAKE_MATCH_1}\n")
+  endif()
+endforeach()
+string(REPLACE "@SEMI@" ";" options "${options}")
+string(REPLACE "@SEMI@" ";" usage "${usage}")
+file(READ "${TEMPLATE}" page)
+string(REPLACE "@OPTIONS@" "${options}" page "${page}")
+string(REPLACE "@USAGE@" "${usage}" page "${page}")
+string(REGEX REPLACE "\\.gz$" "" plain "${OUTPUT}")
+file(WRITE "${plain}" "${page}")
+execute_process(COMMAND gzip -9nf "${plain}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "gzip failed on ${plain}")
+endif()
