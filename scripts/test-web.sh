@@ -8,6 +8,7 @@
 #   (d) a save written, the page reloaded, the save read back
 #   (e) an offline start from the service worker
 #   (f) the figures (sizes, start-up, frame times, dropped frames)
+#   (g) a level pausing itself when the page is hidden, resumed by touch
 # Environment: ZANTREL_NATIVE=PATH uses that desktop build instead of building one.
 set -eu
 cd "$(dirname "$0")/.."

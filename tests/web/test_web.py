@@ -8,8 +8,9 @@
   (d) a save written, the page reloaded, the save read back;
   (e) the game starting offline from the service worker;
   (f) the figures: download size, time to the title's first frame, the
-      heaviest level's frame time and the frames dropped in it.
-Usage: test_web.py NATIVE_BINARY [--only abcdef] [--out DIR]"""
+      heaviest level's frame time and the frames dropped in it;
+  (g) a level pausing itself when the page is hidden, resumed by touch.
+Usage: test_web.py NATIVE_BINARY [--only abcdefg] [--out DIR]"""
 import functools
 import http.server
 import json
@@ -213,6 +214,33 @@ def touch_or_space(browser, phone):
     else:
         browser.key(" ", "Space", 32, " ")
         step(browser, 2)
+
+
+def part_g(browser, base, native, work):
+    """(g) a level pauses itself when the page is hidden; the pause scene's
+    on-screen key resumes it by touch."""
+    q = urllib.parse.urlencode({"args": json.dumps(["--scene", "level_one", "--seed", "7", "--save-dir", "/work/save"]),
+                                "files": "[]"})
+    browser.viewport(844, 390, scale=2, mobile=True, touch=True)
+    browser.goto(f"{base}/tests/web/run.html?{q}")
+    browser.wait_for("window.Module && Module.zantrelStarted && Module._zantrel_hold_clock", 60)
+    browser.eval("Module._zantrel_hold_clock(1)")
+    step_until(browser, lambda st: st.get("scene") == "level_one", 200, "level one")
+    step(browser, 200)
+    browser.eval("(() => { Object.defineProperty(document, 'hidden', {value: true, configurable: true});"
+                 " Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});"
+                 " document.dispatchEvent(new Event('visibilitychange')); })()")
+    step(browser, 3)
+    st = state(browser)
+    check("g", st.get("scene") == "rm_paused", f"the page hidden during a level: the game pauses itself ({st.get('scene')})")
+    browser.eval("(() => { Object.defineProperty(document, 'hidden', {value: false, configurable: true});"
+                 " Object.defineProperty(document, 'visibilityState', {value: 'visible', configurable: true});"
+                 " document.dispatchEvent(new Event('visibilitychange')); })()")
+    step(browser, 30)
+    # The pause scene's resume key (Z), where the scene puts it.
+    touch_at(browser, st["gui_w"] - 470 + 125, st["gui_h"] - 880 + 30)
+    st = step_until(browser, lambda st: st.get("scene") == "level_one", 60, "level one again")
+    check("g", True, "the pause scene's on-screen resume key, touched, goes back to the level")
 
 
 # ---- (f) figures -------------------------------------------------------------------
@@ -439,7 +467,7 @@ def main():
         print(__doc__)
         return 2
     native = os.path.abspath(args[0])
-    only = "abcdef"
+    only = "abcdefg"
     out = None
     if "--only" in args:
         only = args[args.index("--only") + 1]
