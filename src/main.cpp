@@ -11,6 +11,7 @@
 #include "art/icon.h"
 #include "runtime/dump.h"
 #include "runtime/files.h"
+#include "editor/drop_check.h"
 #include "runtime/save_area.h"
 #include "editor/share.h"
 #include "progression/runs.h"
@@ -50,6 +51,9 @@ const char* kUsage =
     "  --replay FILE       play a recorded run (records/ in the save area) or a shared level's\n"
     "                      proof; F: faster\n"
     "  --import FILE       take a shared level into a free editor slot once its proof holds\n"
+    "  --check-level FILE  check a shared level and replay its proof, keeping nothing: one line,\n"
+    "                      'ok: ...' with status 0 when it holds, 'refused: ...' with status 1\n"
+    "                      (status 3: the game's data is missing, nothing was checked)\n"
     "  --export FILE       write the level last won in the editor, with its proof, to FILE\n"
     "  --livesplit HOST:PORT  a LiveSplit Server to follow the game's own time (start, splits, game time)\n"
     "  --help, --version\n";
@@ -58,7 +62,7 @@ struct Options {
   bool headless = false, verbose = false;
   long long frames = -1;
   std::string scene, scene_file, save_dir, input, record, screenshot, dump, trace;
-  std::string replay, import, export_to;
+  std::string replay, import, export_to, check_level;
   std::string livesplit;  // HOST:PORT of a LiveSplit Server
   bool have_seed = false;
   uint64_t seed = 0;
@@ -152,6 +156,8 @@ int parse_args(int argc, char** argv, Options& o) {
         return usage_error("--livesplit needs HOST:PORT (LiveSplit Server's port is 16834 unless set)");
     } else if (a == "--export") {
       if (!value(o.export_to)) return usage_error("--export needs a file");
+    } else if (a == "--check-level") {
+      if (!value(o.check_level)) return usage_error("--check-level needs a file");
     } else if (a == "--import") {
       if (!value(o.import)) return usage_error("--import needs a file");
     } else if (a == "--replay") {
@@ -194,6 +200,7 @@ struct Run {
   long long n = 0;
   std::vector<zt::ScriptEvent> recorded;
   std::optional<zt::SceneFileWatch>* watch = nullptr;
+  zt::DroppedLevels* dropped = nullptr;
 
   bool due() const { return options->frames < 0 || n < options->frames; }
 
@@ -215,9 +222,11 @@ struct Run {
     drawn = w.last_frame_shown();
     ++n;
     if (w.quit_requested) return false;
-    // A shared level dropped on the window is checked and kept like --import.
+    // A shared level dropped on the window is checked on a thread of its own
+    // and kept like --import (not by the replay viewer, which keeps nothing).
     for (const std::string& file : platform->take_dropped_files())
-      zt::show_notice(w, zt::import_shared_level(w.save_area(), file).message);
+      if (!replaying) dropped->drop(file);
+    dropped->poll();
     if (watch && *watch)
       if (auto said = (*watch)->frame(w)) zt::show_notice(w, *said);
     // The game-speed assist slows the pacing only: every frame is the same frame.
@@ -233,6 +242,7 @@ struct Run {
     // (not for a replay watched: that win is not the player's).
     if (w.quit_requested && !replaying) zt::keep_won_level(w);
     zt::finish_run_records(w);
+    if (dropped->busy()) std::cerr << "zantrel: the check of a dropped level was cancelled as the game closed\n";
     int rc = 0;
     if (!o.screenshot.empty() && !drawn) w.render_frame();  // the run ended before its last frame
     if (!o.screenshot.empty() && !platform->screenshot(o.screenshot)) {
@@ -374,15 +384,25 @@ int main(int argc, char** argv) {
     script = std::move(*parsed);
   }
 
-  // Second worlds (the ghost, a proof being checked) keep their scratch data
-  // in the save area, where the next start cleans what a killed run left.
-  zt::use_scratch_of(o.save_dir.empty() ? default_save_dir() : o.save_dir);
 
   if (!o.export_to.empty()) {
     const zt::ImportResult r =
         zt::export_proven_level(zt::SaveArea(o.save_dir.empty() ? default_save_dir() : o.save_dir), 1, o.export_to);
     (r.ok ? std::cout : std::cerr) << "zantrel: " << r.message << "\n";
     return r.ok ? 0 : 1;
+  }
+  if (!o.check_level.empty()) {
+    // The one check of a shared level, as the import makes it, for tools and
+    // the level server: nothing is written anywhere. Without the game's data
+    // no proof can be replayed: that is no fault of the level (status 3).
+    std::string data_err;
+    if (!zt::check_asset_dir(zt::asset_dir(), data_err)) {
+      std::cerr << "zantrel: " << data_err << "\n";
+      return 3;
+    }
+    const zt::SharedCheck c = zt::check_shared_level_file(o.check_level);
+    std::cout << (c.ok ? "ok: " : "refused: ") << c.message << "\n";
+    return c.ok ? 0 : 1;
   }
   if (!o.import.empty()) {
     // Checked by replaying its proof headless, then kept; the game does not start.
@@ -398,8 +418,6 @@ int main(int argc, char** argv) {
   // A recorded run to play back; it plays in a save area of its own unless
   // one is given, so that nothing it does touches the player's saves.
   std::optional<zt::RunRecord> replay;
-  // Static: in the page a windowed run outlives main (see run_in_browser).
-  static std::optional<zt::ScratchSaveArea> replay_save;
   if (!o.replay.empty()) {
     auto text = zt::read_file(o.replay, 8u << 20);
     std::string rerr;
@@ -422,7 +440,6 @@ int main(int argc, char** argv) {
       std::cerr << "zantrel: " << o.replay << ": " << (text ? rerr : "cannot be read") << "\n";
       return 2;
     }
-    if (o.save_dir.empty()) o.save_dir = replay_save.emplace(default_save_dir()).path();
   }
 
   // Without its scene layouts the game would show a black window: refuse
@@ -441,13 +458,17 @@ int main(int argc, char** argv) {
   zt::GameSetup setup;
   setup.asset_dir = data_dir;
   setup.save_dir = o.save_dir.empty() ? default_save_dir() : o.save_dir;
+  // A recorded run plays in a save area of its own, in memory, unless one is
+  // given: nothing it does touches the player's saves.
+  setup.replay_world = replay && o.save_dir.empty();
+  if (setup.replay_world) setup.save_dir.clear();  // no folder: nothing outside the memory is reached
   setup.extra_scene_file = o.scene_file;
-  if (!zt::ensure_dir(setup.save_dir))
+  if (!setup.replay_world && !zt::ensure_dir(setup.save_dir))
     std::cerr << "zantrel: cannot create the save folder " << setup.save_dir << "; progress will not be kept\n";
   // One game a save area: two at once would each write over what the other
-  // kept. A replay in a scratch area of its own keeps nothing and needs none.
+  // kept. A replay keeping its saves in memory writes nothing and needs none.
   std::unique_ptr<zt::SaveAreaLock> save_lock;
-  if (!replay_save) {
+  if (!setup.replay_world) {
     std::string why;
     save_lock = zt::SaveAreaLock::take(setup.save_dir, why);
     if (!save_lock) {
@@ -471,7 +492,7 @@ int main(int argc, char** argv) {
   zt::SdlOptions popts;
   popts.headless = o.headless;
   popts.override_dir = data_dir + "/overrides";
-  popts.pad_mappings_file = zt::SaveArea(setup.save_dir).path(zt::save_files::kPadMappings);
+  if (!setup.replay_world) popts.pad_mappings_file = zt::SaveArea(setup.save_dir).path(zt::save_files::kPadMappings);
   popts.verbose = o.verbose;
   if (!o.headless) {
     zt::Canvas icon = zt::art::paint_icon(64);
@@ -504,6 +525,13 @@ int main(int argc, char** argv) {
   world.start(0);
   if (!target.empty()) world.goto_scene(target);
   if (replay) {
+    // A run plays only on the layout it was recorded on.
+    const zt::SceneDef* def = world.scene_def(replay->scene);
+    const std::string why = def ? zt::layout_mismatch(*replay, *def) : "no scene named " + replay->scene;
+    if (!why.empty()) {
+      std::cerr << "zantrel: " << o.replay << ": " << why << "\n";
+      return 2;
+    }
     const int64_t length = zt::start_replay_view(world, *replay);
     if (o.frames < 0) o.frames = length;
   } else {
@@ -517,6 +545,8 @@ int main(int argc, char** argv) {
     zt::install_editor_share(world);
   }
 
+  auto dropped_owner = std::make_unique<zt::DroppedLevels>(world);
+  run.dropped = dropped_owner.get();
   // A designer's loop: the layout saved again in Tiled is played at once.
   std::optional<zt::SceneFileWatch> watch;
   if (!o.headless && !replay && !o.scene_file.empty()) watch.emplace(o.scene_file, extra_scene);
@@ -535,11 +565,13 @@ int main(int argc, char** argv) {
     static auto kept_platform = std::move(platform);
     static auto kept_replay = std::move(replay);
     static auto kept_watch = std::move(watch);
+    static auto kept_dropped = std::move(dropped_owner);
     run.watch = &kept_watch;
     (void)kept_world;
     (void)kept_platform;
     (void)kept_replay;
     (void)kept_watch;
+    (void)kept_dropped;
     static Options kept_options;
     kept_options = o;
     run.options = &kept_options;

@@ -10,7 +10,10 @@
 #include <sys/wait.h>
 #include <set>
 #include <nlohmann/json.hpp>
+#include "editor/drop_check.h"
+#include "editor/level_kinds.h"
 #include "editor/share.h"
+#include "progression/runs.h"
 #include "runtime/files.h"
 #include "runtime/input.h"
 #include "runtime/sdl/sdl_platform.h"
@@ -89,7 +92,7 @@ TEST_F(SharedLevels, FilesWhoseProofDoesNotHoldAreRefusedAndNoSlotIsTouched) {
   };
   auto moved_block = [&] {
     nlohmann::json j = good;
-    j["layers"][0]["objects"][3]["x"] = j["layers"][0]["objects"][3]["x"].get<double>() + 32;
+    j["layers"][0]["objects"][3]["x"] = j["layers"][0]["objects"][3]["x"].get<double>() + 32 * 40;
     return j.dump();
   };
   auto foreign_kind = [&] {
@@ -107,6 +110,14 @@ TEST_F(SharedLevels, FilesWhoseProofDoesNotHoldAreRefusedAndNoSlotIsTouched) {
       // Checking replays the proof: one that claims hours of play is refused unplayed.
       {edit_proof("# frames 155\n# goal 155", "# frames 10000000\n# goal 10000000"), "a proof may"},
       {edit_proof("# frames 155", "# frames 45001"), "a proof may"},
+      // The state and frame rate a real run of a shared level begins with.
+      {edit_proof("# frames 155", "# frame_rate 1\n# frames 155"), "has the frame rate 1, not the shared level's 50"},
+      {edit_proof("# frames 155", "# state size 1e308\n# frames 155"), "sets size to 1e+308"},
+      {edit_proof("# frames 155", "# state verso 1\n# frames 155"), "sets verso to 1"},
+      {edit_proof("# frames 155", "# state LC 3\n# frames 155"), "sets LC to 3"},
+      {edit_proof("# frames 155", "# state deaths 1000000\n# frames 155"), "sets deaths to 1e+06"},
+      {edit_proof("# frames 155", "# state c1 12345\n# frames 155"), "sets c1 to 12345"},
+      {edit_proof("# frames 155", "# state lives 3\n# frames 155"), "names lives"},
       {R"({"type":"map","layers":[)", "not a readable level"},
   };
   test::TempDir save;
@@ -135,11 +146,39 @@ TEST_F(SharedLevels, TheReplayViewerRefusesLayoutsNoEditorMakes) {
   };
   const std::pair<std::string, std::string> bad[] = {
       {changed([](nlohmann::json& o) { o[1]["type"] = "lory"; }), "which the editor cannot place"},
-      {changed([](nlohmann::json& o) { o.push_back(o[0]); }), "2 player starts"},
+      {changed([](nlohmann::json& o) {
+         o.push_back(o[0]);
+         o.back()["x"] = o[0]["x"].get<double>() + 32;
+       }),
+       "2 player starts"},
+      // Laid out as the editor never lays a level: beyond its scene, two of a
+      // kind in one place, off its grid, on a scene larger than its own.
       {changed([](nlohmann::json& o) {
          for (int i = 0; i < 20001; ++i) o.push_back(nlohmann::json{{"type", "wall"}, {"x", 32 * i}, {"y", 0}});
        }),
-       "more objects than a shared level can"},
+       "outside its scene"},
+      {changed([](nlohmann::json& o) {
+         for (int i = 0; i < 20000; ++i) o.push_back(nlohmann::json{{"type", "wall"}, {"x", 320}, {"y", 640}});
+       }),
+       "which the editor never writes"},
+      {changed([](nlohmann::json& o) {
+         o.push_back(nlohmann::json{{"type", "wall"}, {"x", 320}, {"y", 640}});
+         o.push_back(nlohmann::json{{"type", "wall"}, {"x", 333}, {"y", 640}});
+       }),
+       "off the editor's grid"},
+      {[&] {
+         nlohmann::json j = nlohmann::json::parse(exported_);
+         for (auto& p : j["properties"])
+           if (p["name"] == "scene_width") p["value"] = 32000;
+         return j.dump();
+       }(),
+       "larger than the level creator's 2560 x 960"},
+      {[&] {
+         nlohmann::json j = nlohmann::json::parse(exported_);
+         j["properties"].push_back({{"name", "which"}, {"type", "int"}, {"value", 9}});
+         return j.dump();
+       }(),
+       "sets the level number its win unlocks"},
   };
   test::TempDir dir;
   for (const auto& [text, why] : bad) {
@@ -256,6 +295,132 @@ TEST_F(SharedLevels, PropertiesNamedByOtherThanTextAreNotTheProof) {
     EXPECT_TRUE(c.ok) << name << ": " << c.message;
   }
   EXPECT_FALSE(shared_level_proof(R"({"properties":[{"name":1},{"name":{"a":1},"value":"x"}]})"));
+}
+
+// The check as a program (the level server runs it in a child process):
+// one line on standard output and the status say how it went.
+TEST_F(SharedLevels, CheckLevelPrintsOneLineAndItsStatusSaysHowItWent) {
+  ASSERT_FALSE(exported_.empty());
+  test::TempDir dir;
+  dir.write("good.tmj", exported_);
+  std::string bad = exported_;
+  bad.replace(bad.find("# goal 155"), 10, "# goal 150");
+  dir.write("bad.tmj", bad);
+  const std::string bin = std::string(ZANTREL_BIN) + " --check-level ";
+  const test::CommandResult ok = test::run_command(bin + dir.file("good.tmj"));
+  EXPECT_EQ(ok.status, 0);
+  EXPECT_EQ(ok.out, "ok: proof holds: goal in 155 frames (3.10 s), 0 deaths\n");
+  const test::CommandResult refused = test::run_command(bin + dir.file("bad.tmj"));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out.rfind("refused: its proof fails: the run reaches the goal in 155 frames, not the 150", 0), 0u)
+      << refused.out;
+  const test::CommandResult missing = test::run_command(bin + dir.file("none.tmj"));
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "refused: no such file\n");
+  const test::CommandResult no_data = test::run_command("ZANTREL_ASSETS=" + dir.file("nowhere") + " " + bin + dir.file("good.tmj"));
+  EXPECT_EQ(no_data.status, 3) << no_data.out;
+  EXPECT_EQ(read_file(dir.file("good.tmj")).value_or(""), exported_);
+}
+
+// The fullest level the level creator can make (a wall and both spikes in
+// every cell), with a proof of `frames` that never reaches its goal and a
+// right hash: the costliest check a shared level can ask for.
+std::string fullest_level(int64_t frames) {
+  std::vector<Placed> layout{{"player_start", 64, 64, {}}, {"win", 2496, 896, {}}};
+  for (const char* kind : {"wall", "spike", "spike_down"})
+    for (double y = 0; y < 960; y += 32)
+      for (double x = 0; x < 2560; x += 32) layout.push_back(Placed{kind, x, y, {}});
+  layout.push_back(Placed{"go", 0, 0, {}});
+  View view;
+  view.width = 640;
+  view.height = 480;
+  std::string err;
+  auto def = parse_tiled_scene(shared_level_json(layout, 2560, 960, view, ""), kSharedLevelName, err);
+  RunRecord r;
+  r.scene = kSharedLevelName;
+  r.hash = level_hash(*def);
+  r.rng = {1, 2};
+  r.frames = r.goal = frames;
+  return shared_level_json(layout, 2560, 960, view, format_run(r));
+}
+
+// However large, a check is bounded before it replays a frame: the fullest
+// level the creator makes may carry a proof of so many frames and no more,
+// and the attack's 20,000 walls on a 32,000 x 32,000 scene are refused by
+// their layout.
+TEST(SharedLevelCheck, AProofLongerThanItsLevelAllowsIsRefusedUnplayed) {
+  const SharedCheck over = check_shared_level_text(fullest_level(4860));
+  EXPECT_FALSE(over.ok);
+  EXPECT_NE(over.message.find("4860 frames on a level of 7203 objects, more than a check replays"), std::string::npos)
+      << over.message;
+  std::vector<Placed> huge{{"player_start", 64, 64, {}}, {"win", 31000, 31000, {}}};
+  for (int i = 0; i < 19997; ++i) huge.push_back(Placed{"wall", 32.0 * (i % 1000), 32.0 * (i / 1000), {}});
+  View view;
+  view.width = 640;
+  view.height = 480;
+  const SharedCheck big = check_shared_level_text(shared_level_json(huge, 32000, 32000, view, ""));
+  EXPECT_NE(big.message.find("larger than the level creator's"), std::string::npos) << big.message;
+  // The bounds are the level creator's own scene.
+  std::string err;
+  auto editor_scene = load_tiled_scene(test::test_dir() + "/../assets/scenes/rm_level_creator_one.tmj", err);
+  ASSERT_TRUE(editor_scene) << err;
+  EXPECT_EQ(editor_scene->width, editor::kEditorSceneWidth);
+  EXPECT_EQ(editor_scene->height, editor::kEditorSceneHeight);
+}
+
+// A dropped level is checked on a thread of its own: the game goes on
+// stepping frames while the proof replays, then keeps the level; Escape
+// cancels a long check, and goes no further into the game.
+class EscapeAt : public NullPlatform {
+ public:
+  int frame = 0, at = -1;
+  bool poll(InputState& in, const View&, double, double) override {
+    if (frame == at) in.key_down(K_ESCAPE);
+    if (frame == at + 1) in.key_up(K_ESCAPE);
+    ++frame;
+    return true;
+  }
+};
+
+TEST_F(SharedLevels, ADroppedLevelIsCheckedBesideTheRunningGameAndEscapeCancelsIt) {
+  ASSERT_FALSE(exported_.empty());
+  test::TempDir files;
+  files.write("mine.tmj", exported_);
+  files.write("full.tmj", fullest_level(4859));
+  test::TestWorld t;
+  EscapeAt keys;
+  t.w.platform = &keys;
+  t.w.pump_platform_input = true;
+  t.start("level_one");
+  int frames_while_checking = 0;
+  {
+    DroppedLevels dropped(t.w);
+    dropped.drop(files.file("mine.tmj"));
+    for (int i = 0; i < 100000 && dropped.busy(); ++i) {
+      t.w.step();
+      dropped.poll();
+      frames_while_checking += dropped.busy();
+    }
+    EXPECT_FALSE(dropped.busy());
+  }
+  EXPECT_GT(frames_while_checking, 1) << "the game stepped on while the check ran";
+  EXPECT_EQ(read_file(shared_levels_dir(t.w.save_dir) + "/slot1.tmj").value_or(""), exported_);
+
+  // The fullest level's check takes seconds; Escape a few frames in ends it.
+  DroppedLevels dropped(t.w);
+  dropped.drop(files.file("full.tmj"));
+  keys.at = keys.frame + 3;
+  const double deaths_before = G().deaths;
+  for (int i = 0; i < 100000 && dropped.busy(); ++i) {
+    t.w.step();
+    EXPECT_FALSE(t.w.key_pressed(K_ESCAPE)) << "the level saw the Escape that cancelled";
+    dropped.poll();
+  }
+  EXPECT_FALSE(dropped.busy());
+  EXPECT_EQ(t.w.scene_name(), "level_one") << "Escape did not pause the level";
+  EXPECT_LT(dropped.progress(), 1.0);
+  EXPECT_FALSE(file_exists(shared_levels_dir(t.w.save_dir) + "/slot2.tmj"));
+  EXPECT_EQ(G().deaths, deaths_before) << "the check's game is a game of its own";
 }
 
 // A file dropped on the window reaches the game once, as its path.

@@ -5,6 +5,10 @@
 #include "../tools/level_check.h"
 #include "player_support.h"
 #include "state/controls.h"
+#include <chrono>
+#include <cstdio>
+#include "runtime/sdl/pad_mappings.h"
+#include "test_support.h"
 
 namespace zt {
 namespace {
@@ -153,6 +157,64 @@ TEST(PadScript, NamedButtonsSticksAndPadNumbersReadAndWriteBack) {
     EXPECT_FALSE(parse_input_script(bad, err)) << bad;
     EXPECT_NE(err.find("line 1"), std::string::npos) << bad;
   }
+}
+
+}  // namespace
+}  // namespace zt
+
+namespace zt {
+namespace {
+
+// The player's mapping file is read into a table, each line by its GUID,
+// and only a plugged-in controller's mapping goes to SDL: however many lines
+// it holds, the start does not wait on them.
+TEST(PadMappingsFile, ReadByGuidForThisPlatformOnly) {
+  PadMappings m;
+  m.parse("# a comment\n"
+          "03000000de280000ff11000001000000,Steam,a:b0,platform:Linux,\r\n"
+          "03000000de280000ff11000001000000,Steam again,a:b1,platform:Linux,\n"
+          "030000005e0400008e02000000000000,Box,a:b0,platform:Windows,\n"
+          "not-a-guid,Bad,a:b0,\n"
+          "03000000AABB0000CCDD000000000000,Upper,a:b0,\n",
+          "Linux");
+  EXPECT_EQ(m.size(), 2u);
+  ASSERT_TRUE(m.find("03000000de280000ff11000001000000"));
+  EXPECT_EQ(*m.find("03000000de280000ff11000001000000"), "03000000de280000ff11000001000000,Steam again,a:b1,platform:Linux,");
+  EXPECT_FALSE(m.find("030000005e0400008e02000000000000")) << "another platform's";
+  EXPECT_TRUE(m.find("03001234aabb0000ccdd000000000000")) << "a GUID with SDL's name checksum";
+}
+
+TEST(PadMappingsFile, ThousandsOfLinesStartAtOnceAndAnOversizedFileIsSaid) {
+  test::TempDir save;
+  std::string text;
+  char line[96];
+  for (int i = 0; i < 60944; ++i) {
+    std::snprintf(line, sizeof line, "0300%028x,P%d,a:b0,b:b1,platform:Linux,\n", i * 7919, i);
+    text += line;
+  }
+  ASSERT_LT(text.size(), PadMappings::kMaxBytes);
+  save.write("gamecontrollerdb.txt", text);
+  // A window on SDL's dummy driver: mappings are read only with a window.
+  const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + std::string(ZANTREL_BIN) +
+                          " --frames 2 --save-dir ";
+  auto timed = [&](const std::string& dir, test::CommandResult& r) {
+    const auto start = std::chrono::steady_clock::now();
+    r = test::run_command(cmd + dir);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  test::TempDir empty;
+  test::CommandResult r, bare;
+  const double without = timed(empty.str(), bare), with = timed(save.str(), r);
+  EXPECT_EQ(r.status, 0) << r.out;
+  // Measured against the same start without the file (the build may be a
+  // sanitizer's): before, the file alone added 11.4 s to a 0.3 s start.
+  EXPECT_LT(with, without + 2) << "with the file " << with << " s, without " << without << " s";
+  EXPECT_EQ(r.out.find("mappings"), std::string::npos) << r.out;
+
+  save.write("gamecontrollerdb.txt", std::string(PadMappings::kMaxBytes + 1, '#'));
+  const test::CommandResult big = test::run_command(cmd + save.str());
+  EXPECT_EQ(big.status, 0) << big.out;
+  EXPECT_NE(big.out.find("gamecontrollerdb.txt are not used: larger than 4194304 bytes"), std::string::npos) << big.out;
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include "progression/runs.h"
 #include "runtime/files.h"
 #include "runtime/ini.h"
+#include "runtime/random.h"
+#include "state/game.h"
 #include "state/controls.h"
 #include "test_support.h"
 #include "../tools/level_check.h"
@@ -65,6 +68,90 @@ TEST(RunRecords, ARunEnteredThroughTheStoryReplaysToItsGoalInAWorldOfItsOwn) {
   ASSERT_TRUE(times.count("level_one"));
   EXPECT_EQ(times.at("level_one").frames, best->time_frames());
   EXPECT_EQ(times.at("level_one").deaths, 0);
+}
+
+// A copy of a level under its listed name (played with --scene-file) keeps
+// records of its own, under its layout's hash: the real level's best time
+// and best run stay as they were, and the copy's run, recorded on another
+// layout, is refused when replayed on the real one.
+TEST(RunRecords, ACopiedLevelKeepsItsOwnRecordsAndItsRunsPlayOnlyOnIt) {
+  test::TempDir save;
+  // level_one, with one more wall far out of the way: another layout, the same play.
+  auto map = nlohmann::json::parse(read_file(test::test_dir() + "/../assets/scenes/level_one.tmj").value_or("{}"));
+  for (auto& layer : map["layers"])
+    if (layer["type"] == "objectgroup") {
+      layer["objects"].push_back(nlohmann::json{{"id", 99999}, {"type", "wall"}, {"x", -2000}, {"y", -2000},
+                                                {"width", 32}, {"height", 32}});
+      break;
+    }
+  save.write("copy.tmj", map.dump());
+  ASSERT_EQ(std::system(game(save, "--seed 7 --frames 1300 --scene-file " + save.file("copy.tmj") + " --input " +
+                                       level_one_replay()).c_str()), 0)
+      << save.read("out.txt");
+  EXPECT_FALSE(file_exists(level_records_dir(save.str(), "level_one") + "/best.run"));
+  EXPECT_FALSE(load_best_times(save.str()).count("level_one"));
+  std::string copy_key;
+  for (const auto& [key, t] : load_best_times(save.str()))
+    if (key.rfind("level_one-", 0) == 0) copy_key = key;
+  ASSERT_FALSE(copy_key.empty()) << "the copy's time is kept under its own key";
+  const std::string run = level_records_dir(save.str(), copy_key) + "/best.run";
+  ASSERT_TRUE(file_exists(run));
+
+  // On the real level: refused with the reason. On the copy: played.
+  EXPECT_EQ(WEXITSTATUS(std::system(game(save, "--replay " + run).c_str())), 2);
+  EXPECT_NE(save.read("out.txt").find("recorded on another layout of level_one"), std::string::npos)
+      << save.read("out.txt");
+  auto rec = load_run_file(run);
+  ASSERT_TRUE(rec);
+  RunReplay on_real(*rec);
+  EXPECT_FALSE(on_real.ok());
+  EXPECT_EQ(std::system(game(save, "--replay " + run + " --scene-file " + save.file("copy.tmj")).c_str()), 0)
+      << save.read("out.txt");
+}
+
+// A replay's world (a ghost, a proof, the viewer) is made from the scene
+// layouts the game already loaded and keeps its save area in memory: with
+// the data folder gone after the game's start, a run with a pause in it (a
+// snapshot saved and loaded) still replays to its goal, and no scratch folder
+// is left in the temporary folder.
+TEST(RunRecords, AReplaysWorldReusesTheLoadedLayoutsAndTouchesNoFile) {
+  namespace fs = std::filesystem;
+  auto scratch_folders = [] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+      n += e.path().filename().string().rfind("zantrel-replay-", 0) == 0;
+    return n;
+  };
+  const int scratch_before = scratch_folders();
+  test::TempDir data;
+  fs::copy(test::test_dir() + "/../assets/scenes", data.file("scenes"));
+  RunRecord r;
+  {
+    test::TestWorld t;  // the game as it starts: every layout read once
+    GameSetup s;
+    s.save_dir = t.save.str();
+    s.asset_dir = data.str();
+    std::string err;
+    World w;
+    ASSERT_TRUE(setup_game(w, s, err)) << err;
+    r.scene = "level_one";
+    r.hash = level_hash(*w.scene_def("level_one"));
+  }
+  fs::remove_all(data.file("scenes"));
+  const Random seeded(7);
+  r.rng = {seeded.state[0], seeded.state[1]};
+  GameState fresh;
+  r.state = game_state_numbers(fresh);
+  std::string err;
+  auto script = parse_input_script(paused_script(), err);
+  ASSERT_TRUE(script) << err;
+  r.events = script->events;
+  r.frames = 2000;
+  RunReplay replay(r);
+  ASSERT_TRUE(replay.ok()) << replay.error();
+  EXPECT_TRUE(replay.world().saves_in_memory());
+  ASSERT_TRUE(replay.run_to_goal());
+  EXPECT_EQ(scratch_folders(), scratch_before);
 }
 
 // A run with a pause in it is one record; --replay plays it to the very same

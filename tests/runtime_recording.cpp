@@ -2,8 +2,11 @@
 // positions from a live mouse (window pixels over the window's width, which
 // rarely divide back exactly from an overlay point) come back bit for bit.
 #include <gtest/gtest.h>
+#include <random>
 #include <sstream>
+#include "runtime/dump.h"
 #include "runtime/input.h"
+#include "state/game.h"
 #include "player_support.h"
 #include "test_support.h"
 
@@ -221,6 +224,180 @@ TEST(RuntimeRecording, AHeldBackspaceGoesOnDeletingAndReplays) {
   t.w.typed_text = name;
   t.run(10);
   EXPECT_EQ(t.w.typed_text, "Z") << script;
+}
+
+// ---- Exactness: a script, replayed and recorded, records to itself ----------------
+
+// Everything a frame's input holds, each frame, as the world saw it after its
+// scripted events: a replay that differs in any edge differs here.
+struct InputTape {
+  std::vector<std::string> frames;
+  void watch(World& w) {
+    w.on_input_applied.add([this](World& world) {
+      const InputState& in = world.input;
+      std::string f;
+      for (size_t k = 0; k < K_COUNT; ++k)
+        if (in.held[k] || in.pressed[k] || in.released[k])
+          f += std::to_string(k) + ":" + char('0' + in.held[k] + 2 * in.pressed[k] + 4 * in.released[k]) + " ";
+      for (size_t b = 0; b < MB_COUNT; ++b) f += char('0' + in.mb_held[b] + 2 * in.mb_pressed[b] + 4 * in.mb_released[b]);
+      for (size_t b = 0; b < kPadButtons; ++b)
+        f += char('0' + in.pad_held[b] + 2 * in.pad_pressed[b] + 4 * in.pad_released[b]);
+      const bool stick[] = {in.stick_left,      in.stick_right,      in.stick_up,      in.stick_down,
+                            in.stick_left_held, in.stick_right_held, in.stick_up_held, in.stick_down_held};
+      for (bool b : stick) f += char('0' + b);
+      for (bool b : in.stick_let_go) f += char('0' + b);
+      f += " " + format_number(in.ptr_u) + "," + format_number(in.ptr_v) + " [" + in.typed + "]";
+      frames.push_back(std::move(f));
+    });
+  }
+};
+
+struct Played {
+  std::string recorded;  // the run's input as the recorder wrote it
+  std::vector<std::string> tape;
+  std::string dump;
+};
+
+// Plays `script` on level_one from its first frame, recording it. The world
+// is made as a replay's is (the layouts already loaded, saves in memory), so
+// a few hundred runs stay quick.
+Played play_recorded(const std::string& script, int frames) {
+  Played out;
+  if (!loaded_game_layouts()) test::TestWorld loaded;  // the game's layouts, read once
+  reset_game_state();
+  World w;
+  GameSetup s;
+  s.replay_world = true;
+  std::string err;
+  EXPECT_TRUE(setup_game(w, s, err)) << err;
+  w.rng.reseed(1);
+  w.pump_platform_input = false;
+  InputTape tape;
+  tape.watch(w);
+  std::vector<ScriptEvent> recorded;
+  w.recording = &recorded;
+  auto parsed = parse_input_script(script, err);
+  EXPECT_TRUE(parsed) << err;
+  if (parsed) w.set_script(std::move(*parsed));
+  w.start(w.scene_index("level_one"));
+  for (int i = 0; i < frames; ++i) w.step();
+  for (const ScriptEvent& e : recorded) out.recorded += format_script_event(e) + "\n";
+  out.tape = std::move(tape.frames);
+  out.dump = dump_world(w).dump(1);
+  return out;
+}
+
+// A random script: keys tapped, pressed and released, text typed, the
+// pointer moved, buttons and pad buttons and the stick, often several on one
+// frame and on the frames next to each other.
+std::string random_script(std::mt19937& rng, int frames) {
+  const char* keys[] = {"up", "left", "right", "shift", "a", "d", "w", "space", "backspace", "enter"};
+  const char* pads[] = {"a", "b", "x", "start", "dpad_left", "dpad_right", "stick left", "stick right", "stick up"};
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  std::string s;
+  int frame = 0;
+  while (true) {
+    frame += pick(4) == 0 ? pick(30) : pick(3);  // mostly on the same or the next frames
+    if (frame >= frames) break;
+    const std::string f = std::to_string(frame) + " ";
+    switch (pick(9)) {
+      case 0: s += f + "tap " + keys[pick(10)] + "\n"; break;
+      case 1: case 2: s += f + "press " + keys[pick(10)] + "\n"; break;
+      case 3: case 4: s += f + "release " + keys[pick(10)] + "\n"; break;
+      case 5: {
+        // Text with what a script line cannot hold plainly: quotes, '#', a backspace.
+        const char* texts[] = {"Ab", "x\"y", "#1", "\xc3\xa9", "q\bz", "\\", "a b"};
+        ScriptEvent e;
+        e.frame = frame;
+        e.type = ScriptEvent::Type_;
+        e.text = texts[pick(7)];
+        s += format_script_event(e) + "\n";
+        break;
+      }
+      case 6:
+        s += f + (pick(2) ? "pointer " : "pointer-gui ") + std::to_string(pick(640)) + "." + std::to_string(pick(10)) +
+             " " + std::to_string(pick(480)) + "\n";
+        break;
+      case 7:
+        s += f + (pick(3) == 0 ? "click 100 200" : std::string("button ") + (pick(2) ? "left " : "right ") +
+                                                       (pick(2) ? "down" : "up")) + "\n";
+        break;
+      default: s += f + "pad " + pads[pick(9)] + (pick(2) ? " down" : " up") + "\n"; break;
+    }
+  }
+  return s;
+}
+
+TEST(RuntimeRecording, EveryScriptRecordsToAScriptThatRecordsToItself) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers look for faults of memory and threads, which a few runs
+  // show as well as many; a run costs them some fifty times as much.
+  constexpr int kRuns = 6;
+#else
+  constexpr int kRuns = 100;
+#endif
+  constexpr int kFrames = 240;
+  std::mt19937 rng(2027);
+  int exact = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    const std::string script = random_script(rng, kFrames);
+    const Played first = play_recorded(script, kFrames);
+    const Played again = play_recorded(first.recorded, kFrames);
+    const bool same = first.recorded == again.recorded && first.tape == again.tape && first.dump == again.dump;
+    exact += same;
+    if (!same && exact + 1 == run + 1) {
+      // The first failure, in full enough to see the frame.
+      size_t f = 0;
+      while (f < first.tape.size() && f < again.tape.size() && first.tape[f] == again.tape[f]) ++f;
+      ADD_FAILURE() << "run " << run << ": input differs first at frame " << f << "\nscript:\n" << script
+                    << "recorded:\n" << first.recorded;
+    }
+  }
+  std::printf("[ exactness ] %d random scripts, %d exact\n", kRuns, exact);
+  EXPECT_EQ(exact, kRuns);
+}
+
+// The attack's own script: a tap, a press on the next frame, a release long
+// after. Recorded as press, press, release on one frame, it replayed with the
+// key let go, and a long jump became a hop.
+TEST(RuntimeRecording, ATapThenAPressOnTheNextFrameStaysHeldInTheRecording) {
+  const std::string script = "30 tap up\n31 press up\n62 release up\n";
+  const Played first = play_recorded(script, 80);
+  const Played again = play_recorded(first.recorded, 80);
+  EXPECT_NE(first.recorded.find("31 release up\n31 press up\n"), std::string::npos) << first.recorded;
+  EXPECT_EQ(first.tape, again.tape);
+  EXPECT_EQ(first.dump, again.dump);
+}
+
+TEST(RuntimeRecording, TypedTextOfAnyBytesReadsBackTheSame) {
+  for (std::string text : {std::string("plain"), std::string("a\"b#c"), std::string("\b"), std::string("x\ny"),
+                           std::string("\r"), std::string("\xc3\xa9\x7f"), std::string(1, '\0')}) {
+    ScriptEvent e;
+    e.frame = 4;
+    e.type = ScriptEvent::Type_;
+    e.text = text;
+    std::string err;
+    auto back = parse_input_script(format_script_event(e), err);
+    ASSERT_TRUE(back) << err << ": " << format_script_event(e);
+    ASSERT_EQ(back->events.size(), 1u);
+    EXPECT_EQ(back->events[0].text, text) << format_script_event(e);
+  }
+}
+
+TEST(RuntimeRecording, EdgeSequencesGiveBackTheirFrame) {
+  // before, pressed, released, after -> the downs (1) and ups (0) in order
+  struct Case {
+    bool before, pressed, released, after;
+    std::vector<bool> seq;
+  } cases[] = {
+      {false, true, false, true, {true}},           {true, false, true, false, {false}},
+      {false, true, true, false, {true, false}},    {true, true, true, true, {false, true}},
+      {false, true, true, true, {true, false, true}}, {true, true, true, false, {false, true, false}},
+      {true, false, false, true, {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(edge_sequence(c.before, c.pressed, c.released, c.after), c.seq)
+        << c.before << c.pressed << c.released << c.after;
 }
 
 }  // namespace

@@ -22,6 +22,11 @@ inline constexpr int kAutosaveFrames = 9;
 // The editor's grid step in pixels.
 inline constexpr double kGrid = 32;
 
+// The editor's scene, rm_level_creator_one (80 by 30 cells): every level it
+// makes is of this size, and a shared level larger than it is none of its.
+inline constexpr double kEditorSceneWidth = 80 * kGrid;
+inline constexpr double kEditorSceneHeight = 30 * kGrid;
+
 // Background colours: maroon while editing, black while a level is played.
 inline constexpr int kEditBackground = 128;
 inline constexpr int kPlayBackground = 0;

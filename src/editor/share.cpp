@@ -4,14 +4,19 @@
 #include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <map>
 #include <set>
+#include <tuple>
 #include "editor/editor.h"
 #include "editor/level_kinds.h"
+#include "frontend/customise.h"
+#include "frontend/options.h"
 #include "runtime/files.h"
 #include "runtime/ini.h"
 #include "runtime/save_area.h"
 #include "runtime/world.h"
 #include "state/game_state.h"
+#include "state/controls.h"
 #include "state/notice_plate.h"
 #include "state/roles.h"
 #include "state/save_files.h"
@@ -24,14 +29,21 @@ constexpr const char* kEditorScene = "rm_level_creator_one";
 constexpr const char* kProofProperty = "zantrel_proof";
 // A shared level is a small file; anything much larger is not one.
 constexpr size_t kMaxSharedBytes = 4u << 20;
-constexpr size_t kMaxObjects = 20000;
-constexpr double kMaxSide = 32 * 1000;
 constexpr int kSlots = 3;
-// Checking a proof replays it, and a file dropped on the window is checked
-// within a frame: a proof claiming hours of play would hold the game that
-// long. Fifteen minutes of play at the game's 50 frames a second is far more
-// than any level of the editor takes, and checks in a few seconds.
+// A proof longer than fifteen minutes of play at the shared level's 50
+// frames a second is far more than any level of the editor takes.
 constexpr int64_t kMaxProofFrames = 15 * 60 * 50;
+// A check replays the proof, whose frames cost about in proportion to the
+// level's objects: frames times objects is held to what replays in a few
+// seconds of CPU, so no shared level holds a check, the game or a level
+// server long. The costliest frames measured (tools/hostile_level --fill:
+// the editor's scene full of walls and spikes, the runner dying over and
+// over) took about 140 ns an object. A level of up to 777 objects may take
+// the full fifteen minutes; the editor's fullest, some 4,800 frames.
+constexpr double kMaxReplayWork = 35e6;
+// Objects may lie a little beyond the editor's scene (a marker at its very
+// edge, its level kind's picture offset from the marker's), never further.
+constexpr double kEdge = 2 * editor::kGrid;
 constexpr int kNoticeFrames = 250;
 
 // The level kind each editor marker becomes in a shared level: the
@@ -82,15 +94,18 @@ std::string unreadable_reason(const std::string& path) {
 }
 
 // The markers of the editor as the level they make, in creation order, and
-// the controller last.
+// the controller last. Markers of one kind clicked onto one cell make one
+// object: a second changes nothing in play, and a shared level holds one of
+// a kind to a place.
 std::vector<Placed> level_of_markers(const World& w) {
   std::vector<Placed> out;
+  std::set<std::tuple<std::string, double, double>> seen;
   for (const Entity* e : w.entities()) {
     if (!e->alive || !e->active) continue;
     // Placed where the editor's own play-test puts it: its picture over the marker's.
     if (const char* k = level_kind_of(e->kind_name())) {
       const auto [x, y] = editor::level_position(*e, k);
-      out.push_back(Placed{k, x, y, {}});
+      if (seen.emplace(k, x, y).second) out.push_back(Placed{k, x, y, {}});
     }
   }
   out.push_back(Placed{kController, 0, 0, {}});
@@ -102,6 +117,48 @@ bool same_layout(const std::vector<Placed>& a, const std::vector<Placed>& b) {
   for (size_t i = 0; i < a.size(); ++i)
     if (a[i].kind != b[i].kind || a[i].x != b[i].x || a[i].y != b[i].y) return false;
   return true;
+}
+
+// Why a proof of `frames` on a level of `objects` is longer than a check
+// replays, if it is.
+std::optional<std::string> proof_length_refusal(int64_t frames, size_t objects) {
+  if (frames > kMaxProofFrames)
+    return "it lasts " + std::to_string(frames) + " frames, more than the " + std::to_string(kMaxProofFrames) +
+           " (15 minutes) a proof may";
+  const double work = static_cast<double>(frames) * static_cast<double>(objects);
+  if (work > kMaxReplayWork)
+    return "it lasts " + std::to_string(frames) + " frames on a level of " + std::to_string(objects) +
+           " objects, more than a check replays (" + std::to_string(static_cast<int64_t>(kMaxReplayWork / static_cast<double>(objects))) +
+           " frames at most for that many)";
+  return std::nullopt;
+}
+
+// Why a proof's game state is not one a real run of a shared level starts
+// with, if it is not. The editor's proofs carry none: they replay from the
+// game as it starts. Only the trail look and the background, the player's
+// own choices, may differ, each among what the customisation and the options
+// offer (the size anywhere from 0 to 5, as the random pick gives it).
+std::optional<std::string> proof_state_refusal(const RunRecord& r) {
+  GameState fresh;
+  const auto start = game_state_numbers(fresh);
+  for (const auto& [name, v] : r.state) {
+    // (A named copy: clang 14, the WebAssembly compiler, cannot capture a structured binding.)
+    const auto& key = name;
+    auto it = std::find_if(start.begin(), start.end(), [&key](const auto& p) { return p.first == key; });
+    if (it == start.end()) return "names " + name + ", which the game does not have";
+    bool ok;
+    if (name == "c1" || name == "c2" || name == "c3") ok = trail_colour_caption(v) != nullptr;
+    else if (name == "shape") ok = trail_shape_caption(v) != nullptr;
+    else if (name == "size") ok = v >= 0 && v <= 5;
+    else if (name == "BG") ok = background_caption(v) != nullptr;
+    else ok = v == it->second;
+    if (!ok) return "sets " + name + " to " + format_number(v) + ", which no run of a shared level begins with";
+  }
+  if (r.frame_rate != kSharedLevelFrameRate)
+    return "has the frame rate " + format_number(r.frame_rate) + ", not the shared level's " +
+           format_number(kSharedLevelFrameRate);
+  if (!r.controls.empty() && r.controls.size() != static_cast<size_t>(kActions)) return "binds the controls oddly";
+  return std::nullopt;
 }
 
 std::optional<std::string> proof_of(const std::string& text) {
@@ -155,7 +212,7 @@ void begin_test(World& w, EditorShare& s) {
   s.last_u = s.last_v = -1;
   // What is held now was held as the level began.
   for (size_t k = 1; k < K_COUNT; ++k)
-    if (w.input.held[k] && !w.input.pressed[k] && k != K_ENTER) {
+    if (w.input.held_before[k] && k != K_ENTER) {
       ScriptEvent e;
       e.frame = 1;
       e.type = ScriptEvent::Press;
@@ -198,9 +255,9 @@ void end_test(World& w, EditorShare& s) {
   r.goal = r.frames = replay.reached_at();
   r.deaths = std::max(0, static_cast<int>(replay.deaths()) - 1);  // the goal's own removal is no death
   std::erase_if(r.events, [&](const ScriptEvent& e) { return e.frame >= r.frames; });
-  if (r.frames > kMaxProofFrames) {
-    // No level could take it in: say so now rather than at the import.
-    show_notice(w, "This run took longer than the 15 minutes a proof may last: reach the goal sooner to prove it");
+  if (auto why = proof_length_refusal(r.frames, s.test_level.size())) {
+    // No check would take it in: say so now rather than at the import.
+    show_notice(w, "This run cannot prove the level: " + *why + ". Reach the goal sooner to prove it");
     return;
   }
   const std::string path = proof_file(slot_of(G()));
@@ -304,14 +361,39 @@ SharedCheck check_shared_level_layout(const std::string& text) {
   auto def = parse_tiled_scene(text, kSharedLevelName, err);
   if (!def) return refuse("not a readable level: " + err);
   if (def->name != kSharedLevelName) return refuse("names the scene " + def->name + ", not a shared level");
-  if (def->width > kMaxSide || def->height > kMaxSide) return refuse("larger than a shared level can be");
-  if (def->layout.size() > kMaxObjects) return refuse("holds more objects than a shared level can");
+  // As the editor lays a level out: its scene, its view, its grid.
+  if (!(def->width > 0 && def->width <= editor::kEditorSceneWidth && def->height > 0 &&
+        def->height <= editor::kEditorSceneHeight))
+    return refuse("is " + format_number(def->width) + " x " + format_number(def->height) +
+                  ", larger than the level creator's " + format_number(editor::kEditorSceneWidth) + " x " +
+                  format_number(editor::kEditorSceneHeight));
+  // The level number a win unlocks and the frame rate are the game's own
+  // levels' to set; the editor writes neither.
+  if (def->which) return refuse("sets the level number its win unlocks, which the editor never writes");
+  if (def->frame_rate) return refuse("sets its own frame rate, which the editor never writes");
+  const View& v = def->view0;
+  if (!(v.x >= 0 && v.y >= 0 && v.width > 0 && v.height > 0 && v.x + v.width <= def->width + kEdge &&
+        v.y + v.height <= def->height + kEdge))
+    return refuse("has its first view outside its scene");
   int starts = 0, goals = 0;
+  std::set<std::tuple<std::string, double, double>> places;
+  std::map<std::string, std::pair<double, double>> grid;  // each kind's offset from the grid
   for (const Placed& p : def->layout) {
     if (p.kind != kController && !marker_of(p.kind)) return refuse("holds a " + p.kind + ", which the editor cannot place");
     if (!p.props.empty()) return refuse("sets properties on its " + p.kind);
     starts += p.kind == "player_start";
     goals += p.kind == roles::goal;
+    if (p.kind == kController) continue;
+    if (!(p.x >= -kEdge && p.x <= def->width + kEdge && p.y >= -kEdge && p.y <= def->height + kEdge))
+      return refuse("has a " + p.kind + " at " + format_number(p.x) + ", " + format_number(p.y) +
+                    ", outside its scene");
+    const std::pair<double, double> off{p.x - std::floor(p.x / editor::kGrid) * editor::kGrid,
+                                        p.y - std::floor(p.y / editor::kGrid) * editor::kGrid};
+    if (const auto kept = grid.emplace(p.kind, off).first; kept->second != off)
+      return refuse("has its " + p.kind + "s off the editor's grid");
+    if (!places.emplace(p.kind, p.x, p.y).second)
+      return refuse("has two of its " + p.kind + "s at " + format_number(p.x) + ", " + format_number(p.y) +
+                    ", which the editor never writes");
   }
   if (starts != 1) return refuse("has " + std::to_string(starts) + " player starts, not one");
   if (goals < 1) return refuse("has no goal");
@@ -320,7 +402,7 @@ SharedCheck check_shared_level_layout(const std::string& text) {
   return c;
 }
 
-SharedCheck check_shared_level_text(const std::string& text) {
+SharedCheck check_shared_level_text(const std::string& text, CheckProgress* progress) {
   SharedCheck c = check_shared_level_layout(text);
   if (!c.ok) return c;
   auto refuse = [&](const std::string& why) {
@@ -338,15 +420,24 @@ SharedCheck check_shared_level_text(const std::string& text) {
   if (rec->scene != def.name) return refuse("its proof is a run of another scene (" + rec->scene + ")");
   if (rec->hash != level_hash(def)) return refuse("its hash does not match: the level is not the one its proof was won on");
   if (!rec->won()) return refuse("its proof is not a won run");
-  if (rec->frames > kMaxProofFrames)
-    return refuse("its proof lasts " + std::to_string(rec->frames) + " frames, more than the " +
-                  std::to_string(kMaxProofFrames) + " a proof may");
+  if (auto why = proof_length_refusal(rec->frames, def.layout.size())) return refuse("its proof fails: " + *why);
+  if (auto why = proof_state_refusal(*rec)) return refuse("its proof fails: it " + *why);
   RunReplay replay(*rec, &def);
   if (!replay.ok()) return refuse("its proof cannot be replayed: " + replay.error());
-  if (!replay.run_to_goal()) return refuse("its proof fails: the run, replayed, does not reach the goal");
+  bool cancelled = false;
+  const bool reached = replay.run_to_goal(0, [&](int64_t frame) {
+    if (progress) {
+      progress->done = std::min(1.0, static_cast<double>(frame) / static_cast<double>(std::max<int64_t>(1, rec->frames)));
+      cancelled = progress->cancel;
+    }
+    return !cancelled;
+  });
+  if (cancelled) return refuse("its check was cancelled");
+  if (!reached) return refuse("its proof fails: the run, replayed, does not reach the goal");
   if (replay.reached_at() != rec->goal)
     return refuse("its proof fails: the run reaches the goal in " + std::to_string(replay.reached_at()) +
                   " frames, not the " + std::to_string(rec->goal) + " it claims");
+  if (progress) progress->done = 1;
   c.frames = replay.reached_at();
   c.deaths = std::max(0, static_cast<int>(replay.deaths()) - 1);
   c.frame_rate = rec->frame_rate;
@@ -361,22 +452,28 @@ std::optional<RunRecord> shared_level_proof(const std::string& text) {
   return proof ? parse_run(*proof, err) : std::nullopt;
 }
 
-SharedCheck check_shared_level_file(const std::string& path) {
+std::optional<std::string> read_shared_level(const std::string& path, std::string& why) {
   auto text = read_file(path, kMaxSharedBytes);
-  if (!text) {
-    SharedCheck c;
-    c.message = unreadable_reason(path);
-    return c;
-  }
-  return check_shared_level_text(*text);
+  if (!text) why = unreadable_reason(path);
+  return text;
+}
+
+SharedCheck check_shared_level_file(const std::string& path, CheckProgress* progress) {
+  SharedCheck c;
+  auto text = read_shared_level(path, c.message);
+  return text ? check_shared_level_text(*text, progress) : c;
 }
 
 ImportResult import_shared_level(const SaveArea& area, const std::string& path) {
-  ImportResult r;
-  auto text = read_file(path, kMaxSharedBytes);
   SharedCheck c;
-  if (!text) c.message = unreadable_reason(path);
-  else c = check_shared_level_text(*text);
+  auto text = read_shared_level(path, c.message);
+  if (text) c = check_shared_level_text(*text);
+  return keep_shared_level(area, path, text.value_or(""), c);
+}
+
+ImportResult keep_shared_level(const SaveArea& area, const std::string& path, const std::string& text,
+                               const SharedCheck& c) {
+  ImportResult r;
   if (!c.ok) {
     r.message = "refused " + path + ": " + c.message;
     return r;
@@ -400,7 +497,7 @@ ImportResult import_shared_level(const SaveArea& area, const std::string& path) 
   // moment each get a slot of their own.
   SaveStatus st = SaveStatus::Exists;
   const int n = area.write_numbered(save_files::kSharedLevels, save_files::kSlotPrefix, save_files::kLevelSuffix, 1,
-                                    kSlots, *text, &st);
+                                    kSlots, text, &st);
   if (n == 0) {
     r.message = "refused " + path + (st == SaveStatus::Exists ? ": every slot holds a level already"
                                                               : ": the save folder cannot be written");

@@ -9,6 +9,7 @@
 // proof headless and takes it into a free slot (levels/slot<N>.tmj) only
 // when the hash matches and the run reaches the goal; nothing is overwritten.
 #pragma once
+#include <atomic>
 #include "state/notice_plate.h"
 #include "runtime/save_area.h"
 #include <optional>
@@ -33,14 +34,32 @@ struct SharedCheck {
   std::optional<SceneDef> def;
 };
 
+// A check on its way, watched from another thread: how far the proof's replay
+// has gone (0 to 1), and a request to stop it.
+struct CheckProgress {
+  std::atomic<double> done{0};
+  std::atomic<bool> cancel{false};
+};
+
+// The frame rate a shared level plays at: the editor's scene sets none, so
+// it runs at the rate the title set on the way there.
+inline constexpr double kSharedLevelFrameRate = 50;
+
 // Checks a shared level: readable, a Tiled map of only the editor's level
-// kinds, with a proof whose hash is the level's and whose run, replayed
-// headless, reaches the goal.
-SharedCheck check_shared_level_text(const std::string& text);
+// kinds laid out as the editor lays them (within its scene, on its grid, one
+// of a kind to a place), with a proof whose hash is the level's, whose state
+// and frame rate are a real run's, whose length times the level's objects
+// stays within what a check replays, and whose run, replayed headless,
+// reaches the goal. The one check of a shared level: the import, a dropped
+// file, `zantrel --check-level` and the level server all come here. It
+// touches no file; bounded, it ends within seconds whatever the text holds.
+SharedCheck check_shared_level_text(const std::string& text, CheckProgress* progress = nullptr);
 // The same checks of the level alone, its proof not looked at: what the
 // replay viewer asks of a shared level before it plays one.
 SharedCheck check_shared_level_layout(const std::string& text);
-SharedCheck check_shared_level_file(const std::string& path);
+SharedCheck check_shared_level_file(const std::string& path, CheckProgress* progress = nullptr);
+// A shared level's file read for checking: its text, or why it cannot be.
+std::optional<std::string> read_shared_level(const std::string& path, std::string& why);
 
 struct ImportResult {
   bool ok = false;
@@ -53,6 +72,10 @@ std::optional<RunRecord> shared_level_proof(const std::string& text);
 
 // Checks `path` and, when it holds, copies it into the first free slot.
 ImportResult import_shared_level(const SaveArea& area, const std::string& path);
+// The second half of an import: a level whose check `c` holds, kept in the
+// first free slot.
+ImportResult keep_shared_level(const SaveArea& area, const std::string& path, const std::string& text,
+                               const SharedCheck& c);
 
 // Writes the level proven in the editor's slot `slot` (its last won
 // play-test) to `path`, which must not exist yet.

@@ -387,15 +387,18 @@ bool set_ghost_enabled(const SaveArea& area, bool on) {
 
 // ---- Replaying a record ------------------------------------------------------------------
 
+std::string layout_mismatch(const RunRecord& r, const SceneDef& def) {
+  const std::string h = level_hash(def);
+  if (h == r.hash) return "";
+  return "the run was recorded on another layout of " + r.scene + " (hash " + r.hash + "), not this one (hash " + h +
+         ")";
+}
+
 bool run_goal_reached(const World& w) {
   return w.scene_name() == "rm_credits" || w.exists("win_follow");
 }
 
-ScratchSaveArea::ScratchSaveArea() : folder_(scratch_root()) {}
-ScratchSaveArea::ScratchSaveArea(const std::string& save_root) : folder_(save_root) {}
-
 struct RunReplay::Impl {
-  ScratchSaveArea save;
   GameState g;     // the replay's GameState while it is not swapped in
   Controls c;      // and its level controls
   std::unique_ptr<World> w;
@@ -431,7 +434,8 @@ RunReplay::RunReplay(const RunRecord& r, const SceneDef* extra) : impl_(std::mak
   i.w = std::make_unique<World>();
   World& w = *i.w;
   GameSetup s;
-  s.save_dir = i.save.path();
+  s.save_dir.clear();
+  s.replay_world = true;
   std::string err;
   const bool set_up = setup_game(w, s, err);
   if (set_up && extra) w.add_scene(*extra);
@@ -439,6 +443,8 @@ RunReplay::RunReplay(const RunRecord& r, const SceneDef* extra) : impl_(std::mak
     error_ = err;
   } else if (w.scene_index(r.scene) < 0) {
     error_ = "no scene named " + r.scene;
+  } else if (const std::string why = layout_mismatch(r, *w.scene_def(r.scene)); !why.empty()) {
+    error_ = why;
   } else {
     w.pump_platform_input = false;
     w.build_draw_lists = false;  // nobody looks at a replay's own picture
@@ -479,10 +485,10 @@ bool RunReplay::step() {
   return frame_ < end_;
 }
 
-bool RunReplay::run_to_goal(int64_t margin) {
+bool RunReplay::run_to_goal(int64_t margin, const std::function<bool(int64_t)>& keep_going) {
   end_ = impl_->rec.frames + std::max<int64_t>(kReplayTail, margin);
-  while (!reached() && step()) {
-  }
+  while (!reached() && step())
+    if (keep_going && frame_ % 64 == 0 && !keep_going(frame_)) break;
   return reached();
 }
 
@@ -519,11 +525,9 @@ struct Held {
 // Held state as it was before this frame's edges.
 Held held_before_frame(const InputState& in) {
   Held h;
-  for (size_t k = 0; k < K_COUNT; ++k) h.keys[k] = in.pressed[k] ? false : in.released[k] ? true : in.held[k];
-  for (size_t b = 0; b < MB_COUNT; ++b)
-    h.mouse[b] = in.mb_pressed[b] ? false : in.mb_released[b] ? true : in.mb_held[b];
-  for (size_t b = 0; b < kPadButtons; ++b)
-    h.pad[b] = in.pad_pressed[b] ? false : in.pad_released[b] ? true : in.pad_held[b];
+  h.keys = in.held_before;
+  h.mouse = in.mb_held_before;
+  h.pad = in.pad_held_before;
   return h;
 }
 
@@ -568,9 +572,12 @@ struct Recorder {
   std::deque<std::pair<double, double>> trail;
   std::map<std::string, BestTime> times;  // for the level select
 
-  // What the records of this level are kept under: its scene name, and for
-  // shared levels, which all carry one name, their hash as well.
-  std::string key() const { return rec.scene == kSharedLevelName ? rec.scene + "-" + rec.hash : rec.scene; }
+  // What the records of this level are kept under: the game's own levels
+  // by their scene name (where their records always were), any other layout
+  // (a copy played with --scene-file under a listed name, a shared level) by
+  // its name and its layout's hash, so it never touches another's records.
+  bool own_layout = true;
+  std::string key() const { return own_layout && rec.scene != kSharedLevelName ? rec.scene : rec.scene + "-" + rec.hash; }
 
   // Where this attempt's records go: the save area, or the assisted runs'
   // own; nullopt when that folder cannot be made (then nothing is kept).
@@ -585,7 +592,9 @@ struct Recorder {
     active = true;
     rec = RunRecord{};
     rec.scene = w.scene_name();
-    if (const SceneDef* def = w.scene_def(rec.scene)) rec.hash = level_hash(*def);
+    const SceneDef* def = w.scene_def(rec.scene);
+    if (def) rec.hash = level_hash(*def);
+    own_layout = def && def->game_data;
     rec.rng = {w.rng.state[0], w.rng.state[1]};
     rec.frame_rate = w.frame_rate;
     clock_rate = w.frame_rate;
@@ -609,7 +618,7 @@ struct Recorder {
       auto best = load_run_file(area, level_records(key()) + "/" + save_files::kBestRun);
       // A best run of a level that has changed since would run through walls.
       if (best && best->won() && best->hash == rec.hash) {
-        ghost = std::make_unique<RunReplay>(*best);
+        ghost = std::make_unique<RunReplay>(*best, def && !def->game_data ? def : nullptr);
         if (!ghost->ok()) ghost.reset();
       }
     }

@@ -10,6 +10,7 @@
 #include "runtime/save_area.h"
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -103,29 +104,18 @@ bool set_ghost_enabled(const SaveArea& area, bool on);
 // Moves a damaged file aside so nothing reads or overwrites it again.
 void keep_aside(const std::string& path);
 
-// A save area of its own in the scratch folder of the running game's save
-// area (the system's temporary folder when no game said where), removed with
-// this object, or at the next start when the run was killed.
-class ScratchSaveArea {
- public:
-  ScratchSaveArea();
-  explicit ScratchSaveArea(const std::string& save_root);
-  const std::string& path() const { return folder_.path(); }
-
- private:
-  ScratchFolder folder_;
-};
-
 // ---- Replaying a record --------------------------------------------------------------
 
-// A world of its own that plays a record headless: the game set up afresh in
-// a scratch save area, GameState, random generator and frame rate as the
-// record says, then the level from its first frame with the record's input.
-// The world and GameState of the caller are left as they were around every
-// call (GameState is game-wide, so it is swapped in and out).
+// A world of its own that plays a record headless: the game set up afresh
+// from the scene layouts already loaded, its save area in memory (it touches
+// no file), GameState, random generator and frame rate as the record says,
+// then the level from its first frame with the record's input. The world and
+// GameState of the caller are left as they were around every call (GameState
+// is game-wide on its thread, so it is swapped in and out).
 class RunReplay {
  public:
-  // `extra`: a layout to add beside the game's scenes (a shared level).
+  // `extra`: a layout to add beside the game's scenes, or in place of the one
+  // of its name (a shared level, a copy played with --scene-file).
   explicit RunReplay(const RunRecord& r, const SceneDef* extra = nullptr);
   ~RunReplay();
   RunReplay(const RunReplay&) = delete;
@@ -136,7 +126,9 @@ class RunReplay {
   // One frame. Returns false once the record is over (and a margin after it).
   bool step();
   // Steps until the goal or the end; true when the goal was reached.
-  bool run_to_goal(int64_t margin = 0);
+  // `keep_going` (if given) is asked every few frames, with the frames
+  // played, whether to go on; false stops the replay there.
+  bool run_to_goal(int64_t margin = 0, const std::function<bool(int64_t)>& keep_going = {});
   int64_t frame() const { return frame_; }   // record frames played
   bool reached() const { return reached_at_ >= 0; }
   int64_t reached_at() const { return reached_at_; }  // frames played when the goal was reached
@@ -151,6 +143,10 @@ class RunReplay {
   std::string error_;
   int64_t frame_ = 0, reached_at_ = -1, end_;
 };
+
+// Why the record cannot be replayed on the layout `def` (it was recorded on
+// another: its walls would stand elsewhere), or "" when it can.
+std::string layout_mismatch(const RunRecord& r, const SceneDef& def);
 
 // Whether the world has reached the goal of the level being played: the win
 // sequence has begun, or the final goal has opened the credits.

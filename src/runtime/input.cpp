@@ -50,6 +50,10 @@ std::string key_name(Key k) {
 }
 
 void InputState::begin_frame() {
+  held_before = held;
+  mb_held_before = mb_held;
+  pad_held_before = pad_held;
+  stick_held_before = {stick_left_held, stick_right_held, stick_up_held, stick_down_held};
   pressed.fill(false);
   released.fill(false);
   mb_pressed.fill(false);
@@ -272,6 +276,15 @@ std::optional<InputScript> parse_input_script(std::string_view text, std::string
       if (q1 == std::string::npos || q2 == q1) return fail("'type' takes a quoted text");
       e.type = ScriptEvent::Type_;
       e.text = line.substr(q1 + 1, q2 - q1 - 1);
+    } else if (act == "type-bytes") {
+      if (!need(3) || words[2].size() % 2 != 0) return fail("'type-bytes' takes the text's bytes in hex");
+      e.type = ScriptEvent::Type_;
+      for (size_t i = 0; i < words[2].size(); i += 2) {
+        unsigned v = 0;
+        auto h = std::from_chars(words[2].data() + i, words[2].data() + i + 2, v, 16);
+        if (h.ec != std::errc() || h.ptr != words[2].data() + i + 2) return fail("'type-bytes' takes the text's bytes in hex");
+        e.text.push_back(static_cast<char>(v));
+      }
     } else if (act == "pointer-screen") {
       if (!need(4) || !parse_double(words[2], e.x) || !parse_double(words[3], e.y))
         return fail("'" + act + "' takes two numbers");
@@ -335,6 +348,29 @@ std::optional<InputScript> parse_input_script(std::string_view text, std::string
   return script;
 }
 
+std::vector<bool> edge_sequence(bool before, bool pressed, bool released, bool after) {
+  // The shortest run of alternating downs and ups from `before` that gives
+  // the flags: a down sets pressed only from up, an up sets released only
+  // from down, exactly as key_down and key_up do.
+  for (size_t n = 0; n <= 3; ++n) {
+    std::vector<bool> seq;
+    bool held = before, p = false, r = false;
+    for (size_t i = 0; i < n; ++i) {
+      const bool down = !held;
+      seq.push_back(down);
+      if (down) p = true;
+      else r = true;
+      held = down;
+    }
+    if (p == pressed && r == released && held == after) return seq;
+  }
+  // Flags no run of events gives (released from up): the edges as flagged.
+  std::vector<bool> seq;
+  if (pressed) seq.push_back(true);
+  if (released) seq.push_back(false);
+  return seq;
+}
+
 std::string format_script_event(const ScriptEvent& e) {
   std::ostringstream o;
   o << e.frame << ' ';
@@ -342,7 +378,24 @@ std::string format_script_event(const ScriptEvent& e) {
     case ScriptEvent::Press: o << "press " << key_name(e.key); break;
     case ScriptEvent::Release: o << "release " << key_name(e.key); break;
     case ScriptEvent::Tap: o << "tap " << key_name(e.key); break;
-    case ScriptEvent::Type_: o << "type \"" << e.text << '"'; break;
+    case ScriptEvent::Type_: {
+      // Between quotes only what reads back the same: no quote, no control byte.
+      const bool plain = !e.text.empty() && std::none_of(e.text.begin(), e.text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return c == '"' || u < 0x20 || u == 0x7f;
+      });
+      if (plain) {
+        o << "type \"" << e.text << '"';
+      } else {
+        o << "type-bytes ";
+        for (unsigned char c : e.text) {
+          char b[3];
+          std::snprintf(b, sizeof b, "%02x", c);
+          o << b;
+        }
+      }
+      break;
+    }
     // Numbers in shortest round-trip form: they read back as the same doubles.
     case ScriptEvent::Pointer: o << "pointer " << format_number(e.x) << ' ' << format_number(e.y); break;
     case ScriptEvent::PointerGui: o << "pointer-gui " << format_number(e.x) << ' ' << format_number(e.y); break;

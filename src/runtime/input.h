@@ -109,6 +109,14 @@ struct InputState {
   // Only live touches set it: scripts and recordings have none.
   bool touch_pressed = false;
 
+  // What was held as this frame began (before any of its events): a
+  // recording needs it to write a frame's edges in the order that gives
+  // back both its edges and what is held after them.
+  std::array<bool, K_COUNT> held_before{};
+  std::array<bool, MB_COUNT> mb_held_before{};
+  std::array<bool, kPadButtons> pad_held_before{};
+  std::array<bool, STICK_DIRS> stick_held_before{};
+
   // Start a new frame: pressed/released flags and events clear.
   void begin_frame();
   void key_down(Key k);
@@ -136,6 +144,8 @@ struct InputState {
 struct ScriptEvent {
   // PointerScreen: the pointer as fractions of the screen (0 to 1 across and
   // down), the form the world keeps it in, so a recording replays exactly.
+  // Typed text is written `type "TEXT"` when it can stand between quotes on
+  // one line, else `type-bytes HEX` (a quote, a line break, a backspace).
   enum Type { Press, Release, Tap, Type_, Pointer, PointerGui, Button, Click, Pad, PointerScreen };
   int64_t frame = 0;
   Type type = Press;
@@ -155,5 +165,10 @@ struct InputScript {
 // message naming the line.
 std::optional<InputScript> parse_input_script(std::string_view text, std::string& error);
 std::string format_script_event(const ScriptEvent& e);
+
+// The downs (true) and ups (false) that bring a key or button held `before`
+// a frame to `after`, with its pressed and released flags as given: a
+// release then a press keeps it held, a press then a release lets it go.
+std::vector<bool> edge_sequence(bool before, bool pressed, bool released, bool after);
 
 }  // namespace zt

@@ -25,6 +25,7 @@ const KindInfo& Kinds::add_info(KindInfo info) {
   by_name_[info.name] = info.index;
   kinds_.push_back(std::move(info));
   matching_.clear();
+  late_matching_.clear();
   return kinds_.back();
 }
 
@@ -38,10 +39,7 @@ int Kinds::family_id(std::string_view name) const {
   return it == families_.end() ? -1 : static_cast<int>(it - families_.begin());
 }
 
-const std::vector<int>& Kinds::matching(std::string_view name) const {
-  std::string key(name);
-  auto it = matching_.find(key);
-  if (it != matching_.end()) return it->second;
+std::vector<int> Kinds::compute_matching(std::string_view name) const {
   std::vector<int> out;
   if (const KindInfo* k = find(name)) out.push_back(k->index);
   int fam = family_id(name);
@@ -50,11 +48,25 @@ const std::vector<int>& Kinds::matching(std::string_view name) const {
       if (std::find(k.family_ids.begin(), k.family_ids.end(), fam) != k.family_ids.end() &&
           std::find(out.begin(), out.end(), k.index) == out.end())
         out.push_back(k.index);
-  return matching_.emplace(key, std::move(out)).first->second;
+  return out;
+}
+
+const std::vector<int>& Kinds::matching(std::string_view name) const {
+  std::string key(name);
+  auto it = matching_.find(key);
+  if (it != matching_.end()) return it->second;
+  // The map's nodes stay where they are: a reference handed out stays good.
+  std::lock_guard<std::mutex> lock(late_mutex_);
+  auto late = late_matching_.find(key);
+  if (late != late_matching_.end()) return late->second;
+  return late_matching_.emplace(key, compute_matching(name)).first->second;
 }
 
 void Kinds::finalise() {
   matching_.clear();
+  late_matching_.clear();
+  for (const auto& k : kinds_) matching_.emplace(k.name, compute_matching(k.name));
+  for (const auto& f : families_) matching_.emplace(f, compute_matching(f));
   for (auto& k : kinds_) {
     k.touch_kinds.clear();
     for (const auto& t : k.touches)
@@ -71,6 +83,7 @@ void Kinds::clear() {
   by_type_.clear();
   families_.clear();
   matching_.clear();
+  late_matching_.clear();
 }
 
 }  // namespace zt

@@ -3,6 +3,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -77,7 +78,13 @@ class Kinds {
   std::unordered_map<std::string, int> by_name_;
   std::unordered_map<std::type_index, int> by_type_;
   std::vector<std::string> families_;
-  mutable std::unordered_map<std::string, std::vector<int>> matching_;
+  // Every kind and family name's matches, made by finalise() and then only
+  // read (worlds on other threads ask too); names asked later (a kind added
+  // after it, a name no kind has) are worked out under the lock.
+  std::unordered_map<std::string, std::vector<int>> matching_;
+  mutable std::unordered_map<std::string, std::vector<int>> late_matching_;
+  mutable std::mutex late_mutex_;
+  std::vector<int> compute_matching(std::string_view name) const;
 };
 
 }  // namespace zt

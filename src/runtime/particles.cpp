@@ -63,7 +63,7 @@ void Particles::collect(const std::vector<double>& referenced) {
 }
 
 ParticleType& Particles::type(int id) {
-  static ParticleType scratch;
+  thread_local ParticleType scratch;
   if (!type_exists(id)) return scratch = ParticleType{};
   return types_[static_cast<size_t>(id)];
 }

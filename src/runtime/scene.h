@@ -44,6 +44,7 @@ struct SceneDef {
   std::vector<Placed> layout;
   std::map<std::string, Path> paths;  // polylines of the layout, by name
   std::string source;  // file it came from
+  bool game_data = false;  // one of the game's own layouts, from its data folder
   // What the file says that the game may read otherwise than its designer
   // meant, one line each (the game and level_check print them).
   std::vector<std::string> warnings;

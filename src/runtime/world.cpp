@@ -377,6 +377,7 @@ void World::step() {
 
   input.begin_frame();
   if (pump_platform_input && !platform->poll(input, view, gui_w(), gui_h())) quit_requested = true;
+  if (pump_platform_input && live_input_filter) live_input_filter(input);
   apply_script_events();
   if (recording) record_input();
   on_input_applied(*this);
@@ -546,17 +547,42 @@ void World::set_background_save_write(bool (*write)(const std::string& path, std
 
 std::string World::save_path(std::string_view file) const {
   finish_background_saves();  // what is read or written there is whole
-  if (!is_plain_file_name(file)) return {};
+  if (!is_plain_file_name(file) || memory_saves_) return {};
   return save_dir + "/" + std::string(file);
 }
 
 bool World::save_file_exists(std::string_view file) const {
+  if (memory_saves_) return memory_saves_->find(file) != memory_saves_->end();
   return is_plain_file_name(file) && save_area().exists(file);
 }
 
 SaveArea World::save_area() const {
   finish_background_saves();
   return SaveArea(save_dir, &save_report_);
+}
+
+void World::keep_saves_in_memory() {
+  finish_background_saves();
+  if (!memory_saves_) memory_saves_ = std::make_unique<std::map<std::string, std::string, std::less<>>>();
+}
+
+std::optional<std::string> World::read_save_file(std::string_view file, size_t max_bytes) const {
+  if (!is_plain_file_name(file)) return std::nullopt;
+  if (memory_saves_) {
+    auto it = memory_saves_->find(file);
+    if (it == memory_saves_->end() || it->second.size() > max_bytes) return std::nullopt;
+    return it->second;
+  }
+  return save_area().read(file, max_bytes);
+}
+
+bool World::write_save_file(std::string_view file, std::string_view bytes) {
+  if (!is_plain_file_name(file)) return false;
+  if (memory_saves_) {
+    (*memory_saves_)[std::string(file)] = std::string(bytes);
+    return true;
+  }
+  return save_area().write(file, bytes) == SaveStatus::Ok;
 }
 
 void World::set_fullscreen(bool on) {
@@ -576,6 +602,16 @@ bool World::open_url(const std::string& url) {
 IniHandle::IniHandle(World& w, std::string file) : w_(w), file_(std::move(file)) {
   if (!is_plain_file_name(file_)) {
     readable_ = false;
+    return;
+  }
+  if (w_.saves_in_memory()) {
+    // A replay's world: its save area is a map in memory.
+    if (!w_.save_file_exists(file_)) return;
+    auto text = w_.read_save_file(file_, 4u << 20);
+    if (text) {
+      ini_ = IniFile::parse(*text);
+      if (ini_.skipped_lines > 0) damaged_ = std::move(*text);
+    }
     return;
   }
   const SaveArea area = w_.save_area();
@@ -615,6 +651,7 @@ bool IniHandle::close() {
   if (!open_) return true;
   open_ = false;
   if (!dirty_) return true;
+  if (w_.saves_in_memory()) return w_.write_save_file(file_, ini_.serialise());
   const SaveArea area = w_.save_area();
   if (!readable_) {
     if (!unreadable_.empty()) area.say_failure(file_, unreadable_);

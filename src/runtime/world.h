@@ -335,10 +335,25 @@ class World {
   std::vector<ScriptEvent>* recording = nullptr;
   // Live input from the platform is pumped here once per frame.
   bool pump_platform_input = true;
+  // Live input as polled, before scripts, recordings and the game see it:
+  // what the program around the game takes for itself (Escape cancelling a
+  // check of a dropped level) it takes here.
+  std::function<void(InputState&)> live_input_filter;
 
   // ---- Files -------------------------------------------------------------
-  std::string save_path(std::string_view file) const;  // refuses to leave the save area
+  // The path of a save file ("" when it would leave the save area, or when
+  // the save area is kept in memory).
+  std::string save_path(std::string_view file) const;
   bool save_file_exists(std::string_view file) const;
+  // Keeps this world's save area in memory from now on: its INI files and
+  // snapshots are read and written there, nothing on the disk (a replay's
+  // world: a ghost, a proof being checked, the replay viewer's).
+  void keep_saves_in_memory();
+  bool saves_in_memory() const { return memory_saves_ != nullptr; }
+  // A save file's bytes (within `max_bytes`), from the disk or the memory.
+  std::optional<std::string> read_save_file(std::string_view file, size_t max_bytes) const;
+  // Writes a save file (atomically on the disk); false when it cannot be.
+  bool write_save_file(std::string_view file, std::string_view bytes);
   // The save area, its failures said on this world's screen and on standard
   // error; what is read or written there is whole (background saves first).
   SaveArea save_area() const;
@@ -462,6 +477,7 @@ class World {
   std::vector<Entity*> touch_hits_;  // the touch test's storage, kept from call to call
   mutable SaveReport save_report_;  // failed saves, said once a run
   mutable std::unique_ptr<SaveWriter> save_writer_;  // background saves; made on first use
+  std::unique_ptr<std::map<std::string, std::string, std::less<>>> memory_saves_;  // keep_saves_in_memory
   bool (*save_write_)(const std::string&, std::string_view) = nullptr;  // what save_writer_ writes with
   size_t dead_ = 0;                  // entities marked dead since the last compact()
   bool quiet_create_ = false;  // restoring a snapshot: no create events

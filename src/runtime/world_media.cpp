@@ -343,42 +343,41 @@ void World::input_events(std::vector<ScriptEvent>& out, double& last_u, double& 
     last_u = input.ptr_u;
     last_v = input.ptr_v;
   }
+  // Each key and button's edges in the order that gives back what this frame
+  // held after them (a release then a press in one frame stays held).
   for (int k = 1; k < K_COUNT; ++k) {
-    if (input.pressed[static_cast<size_t>(k)]) {
+    const auto i = static_cast<size_t>(k);
+    for (bool down : edge_sequence(input.held_before[i], input.pressed[i], input.released[i], input.held[i])) {
       ScriptEvent e;
-      e.type = ScriptEvent::Press;
-      e.key = static_cast<Key>(k);
-      add(e);
-    }
-    if (input.released[static_cast<size_t>(k)]) {
-      ScriptEvent e;
-      e.type = ScriptEvent::Release;
+      e.type = down ? ScriptEvent::Press : ScriptEvent::Release;
       e.key = static_cast<Key>(k);
       add(e);
     }
   }
-  auto edges = [&](ScriptEvent::Type t, int b, bool pressed, bool released) {
-    ScriptEvent e;
-    e.type = t;
-    e.button = b;
-    if (pressed) {
-      e.down = true;
-      add(e);
-    }
-    if (released) {
-      e.down = false;
+  auto edges = [&](ScriptEvent::Type t, int b, bool before, bool pressed, bool released, bool after) {
+    for (bool down : edge_sequence(before, pressed, released, after)) {
+      ScriptEvent e;
+      e.type = t;
+      e.button = b;
+      e.down = down;
       add(e);
     }
   };
   for (size_t b = 0; b < MB_COUNT; ++b)
-    edges(ScriptEvent::Button, static_cast<int>(b), input.mb_pressed[b], input.mb_released[b]);
+    edges(ScriptEvent::Button, static_cast<int>(b), input.mb_held_before[b], input.mb_pressed[b], input.mb_released[b],
+          input.mb_held[b]);
   for (size_t b = 0; b < kPadButtons; ++b)
-    edges(ScriptEvent::Pad, static_cast<int>(b), input.pad_pressed[b], input.pad_released[b]);
+    edges(ScriptEvent::Pad, static_cast<int>(b), input.pad_held_before[b], input.pad_pressed[b], input.pad_released[b],
+          input.pad_held[b]);
   // The stick is recorded as its directions are pushed and let go, so a
   // recording keeps a stick held for as long as it was.
   const bool pushed[STICK_DIRS] = {input.stick_left, input.stick_right, input.stick_up, input.stick_down};
-  for (int d = 0; d < STICK_DIRS; ++d)
-    edges(ScriptEvent::Pad, -1 - d, pushed[d], input.stick_let_go[static_cast<size_t>(d)]);
+  const bool held[STICK_DIRS] = {input.stick_left_held, input.stick_right_held, input.stick_up_held,
+                                 input.stick_down_held};
+  for (int d = 0; d < STICK_DIRS; ++d) {
+    const auto i = static_cast<size_t>(d);
+    edges(ScriptEvent::Pad, -1 - d, input.stick_held_before[i], pushed[d], input.stick_let_go[i], held[d]);
+  }
   if (!input.typed.empty()) {
     ScriptEvent e;
     e.type = ScriptEvent::Type_;

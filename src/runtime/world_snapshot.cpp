@@ -1089,13 +1089,13 @@ bool fits_in_snapshot(const World& w) {
 }  // namespace
 
 bool World::save_snapshot(const std::string& file) {
-  bool ok = is_plain_file_name(file) && fits_in_snapshot(*this) &&
-            save_area().write(file, snapshot_bytes()) == SaveStatus::Ok;
+  bool ok = is_plain_file_name(file) && fits_in_snapshot(*this) && write_save_file(file, snapshot_bytes());
   trace_event("snapshot", {{"action", std::string("save")}, {"file", file}, {"ok", ok}});
   return ok;
 }
 
 bool World::save_snapshot_in_background(const std::string& file) {
+  if (memory_saves_) return save_snapshot(file);  // no disk to wait for
   // The path made here, not by save_path, which would wait for the last one.
   const std::string path = is_plain_file_name(file) ? save_dir + "/" + file : std::string();
   bool ok = !path.empty() && fits_in_snapshot(*this) && SaveArea(save_dir, &save_report_).make_folder(".") &&
@@ -1109,8 +1109,7 @@ bool World::save_snapshot_in_background(const std::string& file) {
 }
 
 bool World::load_snapshot(const std::string& file) {
-  std::optional<std::string> bytes;
-  if (is_plain_file_name(file)) bytes = save_area().read(file, kMaxSnapshot);
+  std::optional<std::string> bytes = read_save_file(file, kMaxSnapshot);
   Parsed p;
   std::string err;
   bool ok = bytes && parse(*this, *bytes, p, err);
@@ -1128,8 +1127,7 @@ bool World::load_snapshot_bytes(std::string bytes) {
 }
 
 std::optional<World::SnapshotContents> World::peek_snapshot(const std::string& file) const {
-  if (!is_plain_file_name(file)) return std::nullopt;
-  std::optional<std::string> bytes = save_area().read(file, kMaxSnapshot);
+  std::optional<std::string> bytes = read_save_file(file, kMaxSnapshot);
   Parsed p;
   std::string err;
   if (!bytes || !parse(*this, *bytes, p, err)) return std::nullopt;

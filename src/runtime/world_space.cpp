@@ -312,8 +312,9 @@ void candidates(const World& w, const Entity::Box& b, const std::vector<int>& ki
 }
 
 const std::vector<int>& solid_kinds() {
-  static std::vector<int> list;
-  static size_t known = 0;
+  // One a thread: worlds on other threads (a proof being checked) ask too.
+  thread_local std::vector<int> list;
+  thread_local size_t known = 0;
   if (known != Kinds::get().size()) {
     list.clear();
     for (size_t i = 0; i < Kinds::get().size(); ++i)

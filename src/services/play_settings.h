@@ -17,7 +17,7 @@ struct PlaySettings {
   bool reduce_flashing = false;
   bool safe_hazards = false;
   bool large_text = false;
-  bool extra_effects = true;
+  bool extra_effects = false;  // off by default: the game as it always was until the player turns them on
   int speed = 100;  // percent of the frame rate, 50 to 100 in steps of 10 (an assist below 100)
   bool invincible = false;
   bool timer = false;  // the speedrun timer over the level

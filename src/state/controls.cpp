@@ -45,8 +45,9 @@ std::array<Binding, kActions> Controls::defaults() {
            {K_R, PB_BACK}}};
 }
 
+// One a thread, as GameState.
 Controls& C() {
-  static Controls c;
+  thread_local Controls c;
   return c;
 }
 

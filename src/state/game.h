@@ -1,7 +1,9 @@
 // Setting up a world as the game: kinds, sprites, sounds, the scene list with
 // its layouts and creation code, and GameState.
 #pragma once
+#include <memory>
 #include <string>
+#include <vector>
 #include "runtime/world.h"
 
 namespace zt {
@@ -25,7 +27,16 @@ struct GameSetup {
   std::string save_dir = ".";
   std::string asset_dir;  // empty: the built-in default
   std::string extra_scene_file;  // --scene-file
+  // A replay's world (a ghost, a proof being checked, the replay viewer's):
+  // the scene layouts the game last loaded are reused, none is read again,
+  // and the save area is kept in memory, so it touches no file.
+  bool replay_world = false;
 };
+
+// The game's scene layouts as the last setup_game read them from the data
+// folder (shared, never changed: worlds on any thread may read them), or
+// null before any.
+std::shared_ptr<const std::vector<SceneDef>> loaded_game_layouts();
 
 // Makes `w` the game: registers every kind, loads the scene list, attaches
 // creation code and GameState. Returns false with a one-line error (for

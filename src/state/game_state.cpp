@@ -2,13 +2,15 @@
 
 namespace zt {
 
+// One a thread: a shared level's proof checked on a thread of its own plays
+// a game of its own beside the one on the screen.
 GameState& G() {
-  static GameState g;
+  thread_local GameState g;
   return g;
 }
 
 std::string& GameState::L(int level) {
-  static std::string none;
+  thread_local std::string none;
   switch (level) {
     case 2: return L2;
     case 3: return L3;

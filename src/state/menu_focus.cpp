@@ -328,7 +328,8 @@ struct FocusState {
 };
 
 std::map<const World*, std::shared_ptr<FocusState>>& states() {
-  static std::map<const World*, std::shared_ptr<FocusState>> m;
+  // One a thread: each world lives on the thread that made it.
+  thread_local std::map<const World*, std::shared_ptr<FocusState>> m;
   return m;
 }
 

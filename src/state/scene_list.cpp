@@ -1,4 +1,5 @@
 // The scene list and the scene creation code.
+#include <mutex>
 #include "state/controls.h"
 #include "state/menu_focus.h"
 #include "services/play_settings.h"
@@ -208,44 +209,34 @@ bool load_extra_scene(World& w, const std::string& file, std::string& error, std
   return true;
 }
 
+namespace {
+bool load_game_layouts(World& w, const GameSetup& s, std::string& error, bool* data_fault);
+std::mutex g_layouts_mutex;
+std::shared_ptr<const std::vector<SceneDef>> g_layouts;
+}  // namespace
+
+std::shared_ptr<const std::vector<SceneDef>> loaded_game_layouts() {
+  std::lock_guard<std::mutex> lock(g_layouts_mutex);
+  return g_layouts;
+}
+
 bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* extra_scene_name, bool* data_fault) {
   if (data_fault) *data_fault = false;
   register_all_kinds();
   w.save_dir = s.save_dir;
-  // Half-written saves of runs killed mid-write, and the scratch data of
-  // killed runs, would otherwise pile up in every folder of the save area.
-  SaveArea(w.save_dir).clean();
   w.game_state = &G();
-  const std::string dir = s.asset_dir.empty() ? asset_dir() : s.asset_dir;
-  for (const std::string& name : scene_order()) {
-    const std::string path = dir + "/scenes/" + name + ".tmj";
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-      std::string err;
-      auto def = load_tiled_scene(path, err);
-      if (!def) {
-        error = "damaged game data: " + path + ": " + err + "; set ZANTREL_ASSETS to the folder that holds scenes/";
-        if (data_fault) *data_fault = true;
-        return false;
-      }
-      def->name = name;
-      warn_unknown_kinds(*def, path);
-      w.add_scene(std::move(*def));
-    } else if (scene_has_layout(name)) {
-      error = "missing game data: " + path + "; set ZANTREL_ASSETS to the folder that holds scenes/";
-      if (data_fault) *data_fault = true;
-      return false;
-    } else {
-      SceneDef def;
-      def.name = name;
-      w.add_scene(std::move(def));
-    }
+  std::shared_ptr<const std::vector<SceneDef>> reuse = s.replay_world ? loaded_game_layouts() : nullptr;
+  if (s.replay_world) {
+    w.keep_saves_in_memory();
+  } else {
+    // Half-written saves of runs killed mid-write, and the scratch data of
+    // killed runs, would otherwise pile up in every folder of the save area.
+    SaveArea(w.save_dir).clean();
   }
-  // The start-up scene always holds init.
-  if (auto* first = const_cast<SceneDef*>(w.scene_def("room_start"))) {
-    bool has_init = false;
-    for (auto& p : first->layout) has_init |= p.kind == "init";
-    if (!has_init) first->layout.insert(first->layout.begin(), Placed{"init", 0, 0, {}});
+  if (reuse) {
+    for (const SceneDef& def : *reuse) w.add_scene(def);
+  } else if (!load_game_layouts(w, s, error, data_fault)) {
+    return false;
   }
   if (!s.extra_scene_file.empty()) {
     std::string name;
@@ -269,5 +260,50 @@ bool setup_game(World& w, const GameSetup& s, std::string& error, std::string* e
   install_save_notices(w);
   return true;
 }
+
+namespace {
+
+// Every layout the scene list names, read from the data folder into `w`,
+// and kept as the game's loaded layouts for the replays' worlds.
+bool load_game_layouts(World& w, const GameSetup& s, std::string& error, bool* data_fault) {
+  const std::string dir = s.asset_dir.empty() ? asset_dir() : s.asset_dir;
+  for (const std::string& name : scene_order()) {
+    const std::string path = dir + "/scenes/" + name + ".tmj";
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+      std::string err;
+      auto def = load_tiled_scene(path, err);
+      if (!def) {
+        error = "damaged game data: " + path + ": " + err + "; set ZANTREL_ASSETS to the folder that holds scenes/";
+        if (data_fault) *data_fault = true;
+        return false;
+      }
+      def->name = name;
+      def->game_data = true;
+      warn_unknown_kinds(*def, path);
+      w.add_scene(std::move(*def));
+    } else if (scene_has_layout(name)) {
+      error = "missing game data: " + path + "; set ZANTREL_ASSETS to the folder that holds scenes/";
+      if (data_fault) *data_fault = true;
+      return false;
+    } else {
+      SceneDef def;
+      def.name = name;
+      w.add_scene(std::move(def));
+    }
+  }
+  // The start-up scene always holds init.
+  if (auto* first = const_cast<SceneDef*>(w.scene_def("room_start"))) {
+    bool has_init = false;
+    for (auto& p : first->layout) has_init |= p.kind == "init";
+    if (!has_init) first->layout.insert(first->layout.begin(), Placed{"init", 0, 0, {}});
+  }
+  auto layouts = std::make_shared<const std::vector<SceneDef>>(w.scenes());
+  std::lock_guard<std::mutex> lock(g_layouts_mutex);
+  g_layouts = std::move(layouts);
+  return true;
+}
+
+}  // namespace
 
 }  // namespace zt

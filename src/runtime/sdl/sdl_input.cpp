@@ -107,6 +107,8 @@ bool SdlPlatform::poll(InputState& in, const View& view, double, double) {
         break;
       }
       case SDL_CONTROLLERDEVICEADDED: open_pad(e.cdevice.which, &in); break;
+      // A joystick SDL knows no mapping of may have one in the player's file.
+      case SDL_JOYDEVICEADDED: open_pad(e.jdevice.which, &in); break;
       case SDL_CONTROLLERDEVICEREMOVED: close_pad(e.cdevice.which, in); break;
       case SDL_CONTROLLERBUTTONDOWN:
       case SDL_CONTROLLERBUTTONUP: {
@@ -137,6 +139,14 @@ bool SdlPlatform::poll(InputState& in, const View& view, double, double) {
 }
 
 void SdlPlatform::open_pad(int device_index, InputState* in) {
+  // The player's own mapping of this controller, if the file has one: it
+  // may make a joystick SDL does not know a game controller.
+  char guid[33] = {};
+  SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(device_index), guid, sizeof guid);
+  if (const std::string* m = pad_mappings_.find(guid))
+    if (SDL_GameControllerAddMapping(m->c_str()) < 0)
+      std::fprintf(stderr, "zantrel: the controller mapping for %s in %s is not used: %s\n", guid,
+                   opt_.pad_mappings_file.c_str(), SDL_GetError());
   if (!SDL_IsGameController(device_index)) return;
   SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
   for (const Pad& p : pads_)

@@ -172,14 +172,10 @@ bool SdlPlatform::init(std::string& error) {
   mixer_ = std::make_unique<Mixer>(!opt_.headless, opt_.override_dir);
   if (!opt_.headless) {
     // SDL's own mapping database is built in; a user's file adds to it.
-    // Read as every outside file is: a regular file, within a size cap.
-    std::optional<std::string> mappings;
-    if (!opt_.pad_mappings_file.empty() && file_exists(opt_.pad_mappings_file))
-      mappings = read_file(opt_.pad_mappings_file, 4u << 20);
-    if (mappings && SDL_GameControllerAddMappingsFromRW(
-                        SDL_RWFromConstMem(mappings->data(), static_cast<int>(mappings->size())), 1) < 0)
-      std::fprintf(stderr, "zantrel: cannot read the controller mappings %s: %s\n", opt_.pad_mappings_file.c_str(),
-                   SDL_GetError());
+    // Read as every outside file is: a regular file, within a size cap. SDL
+    // is given only the mappings of the controllers plugged in.
+    const std::string why = pad_mappings_.load(opt_.pad_mappings_file, SDL_GetPlatform());
+    if (!why.empty()) std::fprintf(stderr, "zantrel: %s\n", why.c_str());
     for (int i = 0; i < SDL_NumJoysticks(); ++i) open_pad(i, nullptr);
     if (pads_.empty())
       std::fprintf(stderr, "zantrel: no game controller connected; keyboard, mouse and touch work (controllers may be plugged in later)\n");

@@ -4,6 +4,7 @@
 // and the draw commands (sdl_draw.cpp), the software path (sdl_draw_soft.cpp)
 // and particles (sdl_particles.cpp). Nothing outside these files includes it.
 #pragma once
+#include "runtime/sdl/pad_mappings.h"
 #include "runtime/sdl/sdl_platform.h"
 #include <SDL.h>
 #include <SDL_image.h>
@@ -185,6 +186,7 @@ class SdlPlatform final : public Platform {
     bool trigger[2] = {};
   };
   std::vector<Pad> pads_;
+  PadMappings pad_mappings_;
   void open_pad(int device_index, InputState* in);
   void close_pad(SDL_JoystickID id, InputState& in);
   void pad_axis(Pad& p, int axis, double v, InputState& in);
