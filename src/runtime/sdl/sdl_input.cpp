@@ -1,6 +1,9 @@
 // Keyboard, mouse, touch, dropped files and game controllers, as the game's
 // InputState.
 #include "runtime/sdl/sdl_platform_internal.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace zt::sdl_impl {
 
@@ -75,8 +78,10 @@ bool SdlPlatform::poll(InputState& in, const View& view, double, double) {
           vp = window_viewport(last_view_w_, last_view_h_);  // later motion maps into the new size
         }
 #ifdef __EMSCRIPTEN__
-        // The page's tab or app went out of sight.
-        if (e.window.event == SDL_WINDOWEVENT_HIDDEN) in.hidden = true;
+        // The page's tab or app went out of sight (SDL also says "hidden" as
+        // it makes the window, while the page is in view: asked again).
+        if (e.window.event == SDL_WINDOWEVENT_HIDDEN && EM_ASM_INT({ return document.hidden ? 1 : 0; }))
+          in.hidden = true;
 #endif
         break;
       case SDL_MOUSEMOTION:
