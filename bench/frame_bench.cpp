@@ -2,8 +2,11 @@
 // snapshot's time and size. The cost per entity per frame should stay flat
 // as the count grows: the collision index keeps touches local.
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <memory>
+#include "runtime/random.h"
 #include "runtime/world.h"
 
 namespace zt {
@@ -78,6 +81,60 @@ void BM_Frame(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(n) * kFrames * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+// The memory layout's own limit, without the game: entity-sized records
+// (one per 48 x 48 pixels, as above) visited in creation order, each
+// reading its position and those of the records in the 3 x 3 grid cells
+// around it, as the touch phase reads its partners. In random order every
+// visit is a cache miss away from the last; what this costs per record at
+// 100,000 against 1,000 is the most the frame walk can be expected to keep.
+void BM_FrameReadPattern(benchmark::State& state) {
+  constexpr int kFrames = 20;
+  const int n = static_cast<int>(state.range(0));
+  const bool rows = state.range(1) != 0;
+  struct Record {
+    double x, y, vx, vy;
+    char rest[sizeof(b_mover) > 32 ? sizeof(b_mover) - 32 : 8];
+  };
+  const int per_row = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+  const double side = per_row * 48.0;
+  Random rng;
+  rng.reseed(7);
+  std::vector<Record> rec(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    Record& r = rec[static_cast<size_t>(i)];
+    r.x = rows ? (i % per_row) * 48 + rng.real(32) : rng.real(side);
+    r.y = rows ? (i / per_row) * 48 + rng.real(32) : rng.real(side);
+    r.vx = r.vy = 0;
+  }
+  std::vector<std::vector<int>> cells(static_cast<size_t>(per_row) * per_row);
+  auto cell = [&](double v) { return std::clamp(static_cast<int>(v / 48), 0, per_row - 1); };
+  for (int i = 0; i < n; ++i)
+    cells[static_cast<size_t>(cell(rec[static_cast<size_t>(i)].y)) * per_row + cell(rec[static_cast<size_t>(i)].x)].push_back(i);
+  double sum = 0;
+  for (auto _ : state) {
+    for (int f = 0; f < kFrames; ++f)
+      for (int i = 0; i < n; ++i) {
+        Record& r = rec[static_cast<size_t>(i)];
+        const int cx = cell(r.x), cy = cell(r.y);
+        for (int yy = std::max(0, cy - 1); yy <= std::min(per_row - 1, cy + 1); ++yy)
+          for (int xx = std::max(0, cx - 1); xx <= std::min(per_row - 1, cx + 1); ++xx)
+            for (int j : cells[static_cast<size_t>(yy) * per_row + xx]) {
+              const Record& o = rec[static_cast<size_t>(j)];
+              sum += (o.x - r.x) * (o.y - r.y) > 0 ? 1 : 0;
+            }
+        r.vx += 1e-9;
+      }
+  }
+  benchmark::DoNotOptimize(sum);
+  state.counters["per_entity"] =
+      benchmark::Counter(static_cast<double>(n) * kFrames * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrameReadPattern)
+    ->ArgsProduct({{1000, 10000, 100000}, {1, 0}})
+    ->ArgNames({"records", "layout"})
+    ->Unit(benchmark::kMillisecond);
+
 // Second argument: 1 placement order in rows, 0 random order.
 BENCHMARK(BM_Frame)
     ->ArgsProduct({{1000, 10000, 100000}, {1, 0}})

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -176,6 +177,51 @@ void BM_HeaviestLevelDrawnFrames(benchmark::State& state) {
   state.counters["worst_first_frame_ms"] = first_worst;
 }
 BENCHMARK(BM_HeaviestLevelDrawnFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same replay in a real window (960 x 720 under X: our rasteriser,
+// the view scaled onto the window's own surface and shown) against the
+// headless drawn frame at 640 x 480, one after the other in the same run:
+// what the window adds to the rasteriser's own work. Frames after the
+// scene's first, wall time from the step to the picture shown, unpaced.
+// Argument 1 (the window) is skipped without a display.
+void BM_HeaviestLevelWindowedFrames(benchmark::State& state) {
+  const bool window = state.range(0) != 0;
+  std::vector<double> times;
+  for (auto _ : state) {
+    SdlOptions o;
+    o.headless = !window;
+    o.headless_draws_every_frame = true;
+    o.window_width = window ? 960 : 640;
+    o.window_height = window ? 720 : 480;
+    o.vsync = false;
+    std::string err;
+    if (window && !std::getenv("DISPLAY")) return state.SkipWithError("no display (run under xvfb-run)");
+    auto p = make_sdl_platform(o, err);
+    if (!p) return state.SkipWithError(err.c_str());
+    auto run = std::make_unique<LevelRun>();
+    if (!run->ok) return state.SkipWithError("level_eight or its replay did not load");
+    run->w.platform = p.get();
+    run->w.build_draw_lists = true;
+    // Everything painted first: this measures the frames, not the painting.
+    run->w.step();
+    std::string scene = run->w.scene_name();
+    while (run->w.scene_name() != "rm_credits" && run->w.frame_count < 4000) {
+      const auto t0 = std::chrono::steady_clock::now();
+      run->w.step();
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      const bool first = run->w.scene_frame <= 1 || run->w.scene_name() != scene;
+      scene = run->w.scene_name();
+      if (!first) times.push_back(ms);
+    }
+  }
+  std::sort(times.begin(), times.end());
+  auto pct = [&](double q) { return times.empty() ? 0 : times[std::min(times.size() - 1, static_cast<size_t>(q * times.size()))]; };
+  state.SetLabel(window ? "window 960x720" : "headless 640x480");
+  state.counters["median_ms"] = pct(0.5);
+  state.counters["p99_ms"] = pct(0.99);
+  state.counters["worst_ms"] = times.empty() ? 0 : times.back();
+}
+BENCHMARK(BM_HeaviestLevelWindowedFrames)->ArgName("window")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A disk that takes 30 ms for every save, as a busy one did for the flush
 // alone.

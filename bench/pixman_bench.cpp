@@ -7,6 +7,9 @@
 //   kind 3  an 8 x 8 particle shape, tinted, added to the frame (trails)
 //   kind 4  a blended 100 x 40 rectangle (plates, overlays)
 //   kind 5  the whole 640 x 480 view scaled onto a 960 x 720 window, bilinear
+//           (ours: across, then down)
+//   kind 7  the same by our turned path, each pixel from its four texels at
+//           once (how the view was scaled before); ours only
 //   kind 6  a frame made of these as the busy frame is: 500 turned 32 x 32
 //           images, 5,600 particle shapes, 20 lines of 240 x 24, 10 rectangles
 #include <benchmark/benchmark.h>
@@ -153,6 +156,10 @@ void BM_RasterVsPixman(benchmark::State& state) {
         else pixman_image_composite32(PIXMAN_OP_SRC, pview.img, nullptr, dwin.img, 0, 0, 0, 0, 0, 0, 960, 720);
         pixels += 960 * 720;
         break;
+      case 7:  // the same scaling by the turned path, which mixes each pixel from its four texels at once
+        soft::copy_smooth_mapped(tw, sview, soft::Affine{0, 0, 1.5, 0, 0, 1.5});
+        pixels += 960 * 720;
+        break;
       case 6:
         for (int k = 0; k < 500; ++k)
           image(ssmall, psmall.img, 32, 32, 20 + (k * 37) % 600, 20 + (k * 53) % 440, (k * 7 + i) % 360, soft::Tint{},
@@ -170,7 +177,8 @@ void BM_RasterVsPixman(benchmark::State& state) {
 }
 BENCHMARK(BM_RasterVsPixman)
     ->ArgNames({"kind", "pixman"})
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1}});
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1}})
+    ->Args({7, 0});
 
 }  // namespace
 }  // namespace zt

@@ -10,7 +10,9 @@ old=$1 new=$2 frames=${3:-4200}
 work=$(mktemp -d /tmp/zt-compare.XXXXXX)
 fail=0
 unclock() {
+  # The C library's "%x %X", or Windows' own short date and long time (en-US).
   sed -e 's#[0-9][0-9]/[0-9][0-9]/[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]#<clock>#g' \
+      -e 's#[0-9][0-9]*/[0-9][0-9]*/[0-9][0-9][0-9][0-9] [0-9][0-9]*:[0-9][0-9]:[0-9][0-9] [AP]M#<clock>#g' \
       -e 's#"fire_time": *[0-9.e+]*#"fire_time":<clock>#g'
 }
 for replay in tests/replays/*.txt; do

@@ -6,12 +6,14 @@
 #   sh scripts/deps.sh web    what the web build needs (scripts/web.sh)
 #   sh scripts/deps.sh web-test  that, and the browser its tests run in
 #   sh scripts/deps.sh package  what building and checking the Debian package needs
+#   sh scripts/deps.sh windows | windows-test   the Windows build, and its tests
 set -eu
 PLAY="build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
 libsdl2-image-dev nlohmann-json3-dev fonts-dejavu-core fonts-dejavu-extra"
 # ccache only speeds up rebuilds (CMake uses it when present): not for playing.
-# Tiled runs the test of the project's Tiled extension.
-TEST="googletest libgtest-dev libbenchmark-dev libpixman-1-dev ccache tiled"
+# Tiled runs the test of the project's Tiled extension; Xvfb and Python
+# give the benchmarks' window rows and scripts/present-timing.py a display.
+TEST="googletest libgtest-dev libbenchmark-dev libpixman-1-dev ccache tiled xvfb xauth python3"
 # The Debian package: cpack's strip step needs file, its library
 # dependencies dpkg-shlibdeps; lintian, appstreamcli and desktop-file-validate check it.
 PACKAGE="file dpkg-dev lintian appstream desktop-file-utils"
@@ -21,13 +23,20 @@ WEB="emscripten binaryen clang lld nodejs cmake make dpkg-dev xz-utils python3 n
 fonts-dejavu-core fonts-dejavu-extra"
 # Its tests, in Debian's Chromium.
 WEB_TEST="chromium"
+# The Windows build (scripts/windows.sh): the cross compiler, apt-get
+# source's unpacker, zip; the game's own build for the painter of its icon.
+WINDOWS="g++-mingw-w64-x86-64-posix mingw-w64 dpkg-dev zip"
+# Its tests (scripts/test-windows.sh): Wine, and a virtual display for the window.
+WINDOWS_TEST="wine wine64 xvfb xdotool x11-apps"
 case "${1:-test}" in
   play) PKGS="$PLAY" ;;
   test) PKGS="$PLAY $TEST" ;;
   package) PKGS="$PLAY $PACKAGE" ;;
   web) PKGS="$WEB" ;;
   web-test) PKGS="$WEB $WEB_TEST" ;;
-  *) echo "usage: sh scripts/deps.sh play|test|package|web|web-test" >&2; exit 2 ;;
+  windows) PKGS="$PLAY $WINDOWS" ;;
+  windows-test) PKGS="$PLAY $WINDOWS $WINDOWS_TEST" ;;
+  *) echo "usage: sh scripts/deps.sh play|test|package|web|web-test|windows|windows-test" >&2; exit 2 ;;
 esac
 missing=""
 for p in $PKGS; do

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the test suite with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs it, then again with ThreadSanitizer (saves are written on a thread
-# of their own); any report fails the run. Expects scripts/deps.sh to have run.
+# and runs it, then with ThreadSanitizer the tests labelled "threads" (the
+# ones that run code on threads of their own: background saves, sound
+# synthesis, sprites painted ahead); any report fails the run. Expects scripts/deps.sh to have run.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/deps.sh test
@@ -13,4 +14,4 @@ cmake --build build-sanitize -j"$(nproc)"
   ctest --output-on-failure -j"$(nproc)")
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DZANTREL_SANITIZE_THREAD=ON -DZANTREL_BENCH=OFF
 cmake --build build-tsan -j"$(nproc)"
-(cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -j"$(nproc)")
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions="$PWD/../tests/tsan.supp" ctest --output-on-failure -j"$(nproc)" -L threads)

@@ -18,6 +18,7 @@
 #include "progression/speedrun.h"
 #include "services/play_settings.h"
 #include "progression/win.h"
+#include "runtime/sdl/console.h"
 #include "runtime/sdl/sdl_platform.h"
 #include "runtime/sdl/sdl_text.h"
 #include "state/game.h"
@@ -178,12 +179,12 @@ std::string default_save_dir() {
   char* p = SDL_GetPrefPath("Zantrel", "zantrel");
   std::string dir = p ? p : ".";
   SDL_free(p);
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
   return dir;
 }
 
 bool write_text_file(const std::string& path, const std::string& text) {
-  std::ofstream f(path, std::ios::binary);
+  std::ofstream f(zt::fs_path(path), std::ios::binary);
   f << text;
   return static_cast<bool>(f);
 }
@@ -229,8 +230,12 @@ struct Run {
     dropped->poll();
     if (watch && *watch)
       if (auto said = (*watch)->frame(w)) zt::show_notice(w, *said);
-    // The game-speed assist slows the pacing only: every frame is the same frame.
-    if (shown && paced) platform->pace(w.frame_rate * w.presentation.pace);
+    // The last frame of a --frames run waits for nothing: the game ends. A
+    // frame cut short by a scene change showed nothing: the new scene's
+    // first picture follows it at once, not a whole frame later. The
+    // game-speed assist slows the pacing only: every frame is the same frame.
+    if (shown && drawn && paced && !(o.frames >= 0 && n >= o.frames))
+      platform->pace(w.frame_rate * w.presentation.pace);
     return due();
   }
 
@@ -362,6 +367,14 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
+  {
+    // Before anything is said: a window program on Windows has no console
+    // of its own unless one of these asks for it.
+    bool wants_console = false;
+    for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i)
+      wants_console = wants_console || std::string(argv[i]) == "--verbose" || std::string(argv[i]) == "--headless";
+    zt::attach_console(wants_console);
+  }
   Options o;
   if (int rc = parse_args(argc, argv, o); rc >= 0) return rc;
 #ifdef __EMSCRIPTEN__

@@ -1,6 +1,7 @@
 // Paints the files that ship beside the game from its own art code, at build
 // time:
 //   zantrel_paint icons DIR        DIR/hicolor/NxN/apps/zantrel.png, the desktop icons
+//   zantrel_paint ico FILE         FILE, the Windows icon: every size Explorer and the taskbar ask for
 //   zantrel_paint tiled TSJ DIR    what Tiled shows of the game, from the kinds tileset TSJ:
 //                                  DIR/kinds.tsj (TSJ with every kind added), DIR/images/*.png
 //                                  (a picture of every kind, the wall tiles of every level's
@@ -11,6 +12,7 @@
 #include <SDL_image.h>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -48,6 +50,47 @@ int paint_icons(const std::filesystem::path& dir) {
     if (!write_png(zt::art::paint_icon(size), dir / "hicolor" / px / "apps" / "zantrel.png")) return 1;
   }
   return 0;
+}
+
+// A Windows .ico of the icon at the sizes Explorer, the taskbar and the
+// title bar use. Each image is a 32-bit DIB (rows bottom-up, BGRA, then the
+// all-clear AND mask the format wants; the alpha channel does the masking),
+// which every Windows version reads at every size.
+int paint_ico(const std::filesystem::path& file) {
+  const int sizes[] = {16, 20, 24, 32, 40, 48, 64, 256};
+  const int count = static_cast<int>(std::size(sizes));
+  std::string dir, images;
+  auto put16 = [](std::string& o, unsigned v) { o.push_back(char(v & 0xff)), o.push_back(char(v >> 8 & 0xff)); };
+  auto put32 = [&](std::string& o, uint32_t v) { put16(o, v & 0xffff), put16(o, v >> 16); };
+  std::string head;
+  put16(head, 0), put16(head, 1), put16(head, static_cast<unsigned>(count));  // reserved, type icon, count
+  uint32_t offset = 6 + 16 * count;
+  for (int size : sizes) {
+    const zt::Canvas cv = zt::art::paint_icon(size);
+    const uint32_t mask_row = static_cast<uint32_t>((size + 31) / 32 * 4);
+    std::string img;
+    put32(img, 40), put32(img, size), put32(img, 2u * size);  // BITMAPINFOHEADER: height counts the mask
+    put16(img, 1), put16(img, 32), put32(img, 0);             // one plane, 32 bits, BI_RGB
+    put32(img, static_cast<uint32_t>(size * size * 4) + mask_row * size);
+    put32(img, 0), put32(img, 0), put32(img, 0), put32(img, 0);
+    for (int y = size - 1; y >= 0; --y)
+      for (int x = 0; x < size; ++x) {
+        const uint32_t c = cv.px[static_cast<size_t>(y) * size + x];  // 0xAABBGGRR
+        img.push_back(char(c >> 16 & 0xff)), img.push_back(char(c >> 8 & 0xff));
+        img.push_back(char(c & 0xff)), img.push_back(char(c >> 24));
+      }
+    img.append(static_cast<size_t>(mask_row) * size, '\0');
+    dir.push_back(char(size >= 256 ? 0 : size)), dir.push_back(char(size >= 256 ? 0 : size));  // 0 means 256
+    dir.push_back(0), dir.push_back(0);  // no palette, reserved
+    put16(dir, 1), put16(dir, 32), put32(dir, static_cast<uint32_t>(img.size())), put32(dir, offset);
+    offset += static_cast<uint32_t>(img.size());
+    images += img;
+  }
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  if (zt::write_file_atomic(file.string(), head + dir + images)) return 0;
+  std::fprintf(stderr, "zantrel_paint: cannot write %s\n", file.string().c_str());
+  return 1;
 }
 
 bool write_text(const std::filesystem::path& path, const std::string& text) {
@@ -104,10 +147,11 @@ int add_tile_ids(const std::filesystem::path& tsj) {
 int main(int argc, char** argv) {
   const std::string what = argc >= 2 ? argv[1] : "";
   if (what == "icons" && argc == 3) return paint_icons(argv[2]);
+  if (what == "ico" && argc == 3) return paint_ico(argv[2]);
   if ((what == "tiled" && argc == 4) || (what == "tiled-ids" && argc == 3)) {
     zt::register_all_kinds();
     return what == "tiled" ? paint_tiled(argv[2], argv[3]) : add_tile_ids(argv[2]);
   }
-  std::fprintf(stderr, "usage: zantrel_paint icons DIR | tiled KINDS.tsj DIR | tiled-ids KINDS.tsj\n");
+  std::fprintf(stderr, "usage: zantrel_paint icons DIR | ico FILE | tiled KINDS.tsj DIR | tiled-ids KINDS.tsj\n");
   return 2;
 }

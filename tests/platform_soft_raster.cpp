@@ -219,6 +219,50 @@ TEST(SoftRaster, SmoothCopyMixesBetweenTexels) {
   EXPECT_LT(ch(cv.at(15, 1), 8), 195);
 }
 
+// The upright view scaled onto a window takes a quicker road (across, then
+// down) than the turned one: on a noisy picture, at scales up and down, off
+// the edges and clipped, it covers exactly the same pixels and no channel
+// differs by more than 2 of 255.
+TEST(SoftRaster, UprightScaledCopyMatchesTheMappedOneWithinTwoLevels) {
+  std::vector<uint32_t> noise(64 * 48);
+  uint32_t seed = 12345;
+  for (uint32_t& p : noise) {
+    seed = seed * 1664525u + 1013904223u;
+    p = 0xFF000000u | (seed >> 8);
+  }
+  const Image img = from_argb(noise.data(), 64, 48, 64);
+  struct Case {
+    const char* what;
+    Affine m;
+    int clip[4];  // x, y, w, h; w 0: no clip
+  } cases[] = {
+      {"the window's 1.5", Affine{0, 0, 1.5, 0, 0, 1.5}, {0, 0, 0, 0}},
+      {"letterboxed 1.25 by 1.3", Affine{7.5, 3.25, 1.25, 0, 0, 1.3}, {0, 0, 0, 0}},
+      {"shrunk 0.6", Affine{2, 2, 0.6, 0, 0, 0.6}, {0, 0, 0, 0}},
+      {"past every edge", Affine{-20.3, -11.7, 2.1, 0, 0, 1.9}, {0, 0, 0, 0}},
+      {"clipped to the letterbox", Affine{0, 0, 1.5, 0, 0, 1.5}, {11, 9, 57, 41}},
+  };
+  for (const Case& c : cases) {
+    Canvas quick(100, 80, 0xFF102030u), mapped(100, 80, 0xFF102030u);
+    if (c.clip[2] > 0) {
+      quick.t.clip(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+      mapped.t.clip(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+    }
+    copy_smooth(quick.t, img, c.m);
+    copy_smooth_mapped(mapped.t, img, c.m);
+    int worst = 0, covered = 0;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 100; ++x) {
+        const uint32_t a = quick.at(x, y), b = mapped.at(x, y);
+        ASSERT_EQ(a == 0xFF102030u, b == 0xFF102030u) << c.what << ": coverage differs at " << x << "," << y;
+        covered += a != 0xFF102030u;
+        for (int k = 0; k < 24; k += 8) worst = std::max(worst, std::abs(ch(a, k) - ch(b, k)));
+      }
+    EXPECT_LE(worst, 2) << c.what;
+    EXPECT_GT(covered, 0) << c.what;
+  }
+}
+
 TEST(SoftRaster, RectsCoverPixelCentresAndTurnedMasksKeepTheirCentre) {
   Canvas cv(32, 32);
   fill_rect(cv.t, 10, 10.4, 20, 20.6, Tint{255, 255, 255, 255});

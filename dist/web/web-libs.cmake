@@ -8,7 +8,7 @@ target_include_directories(zt_web_sdl INTERFACE "${_p}/include/SDL2" "${_p}/incl
 target_link_libraries(zt_web_sdl INTERFACE
   "${_p}/lib/libSDL2_ttf.a" "${_p}/lib/libSDL2_mixer.a" "${_p}/lib/libSDL2_image.a"
   "${_p}/lib/libharfbuzz.a" "${_p}/lib/libfreetype.a" "${_p}/lib/libSDL2.a")
-add_library(PkgConfig::SDL2 ALIAS zt_web_sdl)
+add_library(zt_sdl_deps ALIAS zt_web_sdl)
 # nlohmann-json is header-only: Debian's header, seen through a folder that
 # holds nothing else, so no other host header enters the WebAssembly build.
 add_library(nlohmann_json_web INTERFACE)

@@ -1,4 +1,5 @@
 #include "art/music.h"
+#include "runtime/assets.h"
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -81,6 +82,7 @@ class Renderer {
       }
       bar += 8;
     }
+    if (asset_work_abandoned()) return {};  // nobody will play it: skip the passes over the whole track
     fold();
     smooth();
     meet_at_silence();

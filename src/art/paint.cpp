@@ -1,4 +1,5 @@
 #include "art/paint.h"
+#include "runtime/assets.h"
 #include <algorithm>
 #include <cmath>
 #include "runtime/sdl/canvas_text.h"
@@ -37,8 +38,10 @@ template <class F>
 void each(Canvas& cv, double x0, double y0, double x1, double y1, F f) {
   int a = std::max(0, static_cast<int>(std::floor(x0))), b = std::min(cv.w - 1, static_cast<int>(std::ceil(x1)));
   int c = std::max(0, static_cast<int>(std::floor(y0))), d = std::min(cv.h - 1, static_cast<int>(std::ceil(y1)));
-  for (int y = c; y <= d; ++y)
+  for (int y = c; y <= d; ++y) {
+    if (asset_work_abandoned()) return;  // the picture will not be used: stop at once
     for (int x = a; x <= b; ++x) f(x, y);
+  }
 }
 
 // Light from a distance: a bright core up to `half`, then a halo.
@@ -167,6 +170,7 @@ void fill_polygon(Canvas& cv, const std::vector<std::pair<double, double>>& pts,
 
 void gradient(Canvas& cv, int x0, int y0, int x1, int y1, Rgb top, Rgb bottom, double a_top, double a_bottom) {
   for (int y = std::max(0, y0); y <= std::min(cv.h - 1, y1); ++y) {
+    if (asset_work_abandoned()) return;
     double t = y1 > y0 ? static_cast<double>(y - y0) / (y1 - y0) : 0;
     Rgb c = mix(top, bottom, t);
     double a = a_top + (a_bottom - a_top) * t;
@@ -201,6 +205,7 @@ void glow_text(Canvas& cv, double x, double y, const std::string& text, const st
     auto ch = [](double t) { return static_cast<uint32_t>(std::lround(std::clamp(t, 0.0, 1.0) * 255)); };
     return ch(v.r) | (ch(v.g) << 8) | (ch(v.b) << 16);
   };
+  if (asset_work_abandoned()) return;
   // A blurred copy under a crisp, lighter one.
   for (int dy = -2; dy <= 2; dy += 2)
     for (int dx = -2; dx <= 2; dx += 2)

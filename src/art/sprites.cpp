@@ -2,6 +2,7 @@
 // painter chosen from its name (what the thing is), so every kind a level or
 // menu declares is drawn, and hazards read as dangerous at a glance.
 #include "art/sprites.h"
+#include "runtime/assets.h"
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -578,6 +579,7 @@ void step_button(Canvas& cv, int frame, bool plus) {
 void comet(Canvas& cv) {
   double w = cv.w, h = cv.h, cy = h / 2, head = h * 0.5;
   for (int x = 0; x < cv.w; ++x) {
+    if (asset_work_abandoned()) return;
     double t = std::clamp((x - head) / (w - head), 0.0, 1.0);
     double half = (h * 0.28) * (1 - t) + 0.6;
     double k = std::pow(1 - t, 1.6);

@@ -1,6 +1,7 @@
 #include "art/synth.h"
 #include <algorithm>
 #include <cmath>
+#include "runtime/assets.h"
 
 namespace zt::art {
 
@@ -26,6 +27,7 @@ double rms_db(const std::vector<float>& buf) {
 }
 
 void level_to(std::vector<float>& buf, double target_db, double ceiling_db) {
+  if (asset_work_abandoned()) return;
   const double now = rms_db(buf);
   if (now < -150) return;
   const double gain = std::pow(10.0, (target_db - now) / 20);
@@ -38,6 +40,7 @@ void level_to(std::vector<float>& buf, double target_db, double ceiling_db) {
 }
 
 void add_note(std::vector<float>& buf, const Note& n, uint32_t seed) {
+  if (asset_work_abandoned()) return;  // the sound will not be played: stop at once
   int s0 = samples_for(n.start);
   int len = samples_for(n.length);
   if (len <= 0 || s0 >= static_cast<int>(buf.size())) return;

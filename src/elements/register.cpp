@@ -1,6 +1,6 @@
 // The level elements: their kinds and the sprites they collide with.
-#include "runtime/exact_math.h"
 #include <cmath>
+#include "runtime/det_math.h"
 #include "elements/hazards.h"
 #include "elements/shooters.h"
 #include "elements/switches.h"
@@ -55,7 +55,7 @@ void round_shot(const char* name, int size) {
   MaskPiece oct;
   for (int i = 0; i < 8; ++i) {
     const double a = (i + 0.5) * 3.14159265358979323846 / 4;
-    oct.push_back({r + r * sim_cos(a), r + r * sim_sin(a)});
+    oct.push_back({r + r * det::cos(a), r + r * det::sin(a)});
   }
   add_sprite({.name = name, .width = size, .height = size, .origin_x = r, .origin_y = r, .frames = 1,
               .bbox_left = 0, .bbox_top = 0, .bbox_right = double(size), .bbox_bottom = double(size),

@@ -1,10 +1,12 @@
 #include "progression/speedrun.h"
+#ifndef _WIN32
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -20,6 +22,12 @@
 #include "runtime/world.h"
 #include "state/game_state.h"
 #include "state/roles.h"
+#ifdef _WIN32
+// After the game's headers: Windows' macros (MB_RIGHT, …) would rename their names.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#undef DrawState  // a user32 function's macro; the game's type of that name is meant below
+#endif
 
 namespace zt {
 
@@ -274,10 +282,64 @@ std::string livesplit_time(double seconds) {
   return buf;
 }
 
+namespace {
+// The few socket calls the LiveSplit client makes, on Winsock or POSIX. A
+// socket is kept in an int on both: Windows keeps its handles within 32 bits.
+#ifdef _WIN32
+bool sockets_ready() {
+  static const bool ready = [] {
+    WSADATA d;
+    return WSAStartup(MAKEWORD(2, 2), &d) == 0;
+  }();
+  return ready;
+}
+int open_socket(const addrinfo* a) {
+  if (!sockets_ready()) return -1;
+  const SOCKET s = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+  return s == INVALID_SOCKET ? -1 : static_cast<int>(s);
+}
+void close_socket(int fd) { ::closesocket(static_cast<SOCKET>(fd)); }
+void set_nonblocking(int fd) {
+  u_long on = 1;
+  ::ioctlsocket(static_cast<SOCKET>(fd), FIONBIO, &on);
+}
+bool still_connecting() { return WSAGetLastError() == WSAEWOULDBLOCK; }
+bool would_block() { return WSAGetLastError() == WSAEWOULDBLOCK; }
+bool writable_within(int fd, int ms) {
+  WSAPOLLFD p{static_cast<SOCKET>(fd), POLLOUT, 0};
+  return WSAPoll(&p, 1, ms) == 1 && !(p.revents & (POLLERR | POLLHUP));
+}
+bool connected_ok(int fd) {
+  int err = 0, len = sizeof err;
+  return ::getsockopt(static_cast<SOCKET>(fd), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len) == 0 &&
+         err == 0;
+}
+long send_some(int fd, const char* p, size_t n) {
+  return ::send(static_cast<SOCKET>(fd), p, static_cast<int>(n), 0);
+}
+#else
+int open_socket(const addrinfo* a) { return ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol); }
+void close_socket(int fd) { ::close(fd); }
+void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+bool still_connecting() { return errno == EINPROGRESS; }
+bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
+bool writable_within(int fd, int ms) {
+  pollfd p{fd, POLLOUT, 0};
+  return ::poll(&p, 1, ms) == 1;
+}
+bool connected_ok(int fd) {
+  int err = 0;
+  socklen_t len = sizeof err;
+  return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+}
+long send_some(int fd, const char* p, size_t n) { return ::send(fd, p, n, MSG_NOSIGNAL); }
+#endif
+}  // namespace
+
 LiveSplitClient::LiveSplitClient(HostPort where) : where_(std::move(where)) { connect_now(); }
 
 LiveSplitClient::~LiveSplitClient() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) close_socket(fd_);
 }
 
 bool LiveSplitClient::connect_now() {
@@ -292,19 +354,14 @@ bool LiveSplitClient::connect_now() {
     return false;
   }
   for (addrinfo* a = found; a && fd_ < 0; a = a->ai_next) {
-    const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+    const int fd = open_socket(a);
     if (fd < 0) continue;
     // At most half a second to connect: a game that waits on a timer is no game.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    int rc = ::connect(fd, a->ai_addr, a->ai_addrlen);
-    if (rc != 0 && errno == EINPROGRESS) {
-      pollfd p{fd, POLLOUT, 0};
-      int err = 0;
-      socklen_t len = sizeof err;
-      rc = ::poll(&p, 1, 500) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0 ? 0 : -1;
-    }
+    set_nonblocking(fd);
+    int rc = ::connect(fd, a->ai_addr, static_cast<int>(a->ai_addrlen));
+    if (rc != 0 && still_connecting()) rc = writable_within(fd, 500) && connected_ok(fd) ? 0 : -1;
     if (rc == 0) fd_ = fd;
-    else ::close(fd);
+    else close_socket(fd);
   }
   freeaddrinfo(found);
   if (fd_ < 0 && !said_) {
@@ -321,15 +378,14 @@ void LiveSplitClient::send(const std::string& command) {
   size_t off = 0;
   // Short lines on a local connection: wait a little rather than lose one.
   while (off < line.size()) {
-    const ssize_t n = ::send(fd_, line.data() + off, line.size() - off, MSG_NOSIGNAL);
+    const long n = send_some(fd_, line.data() + off, line.size() - off);
     if (n > 0) {
       off += static_cast<size_t>(n);
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd_, POLLOUT, 0};
-      if (::poll(&p, 1, 50) != 1) return;
+    } else if (n < 0 && would_block()) {
+      if (!writable_within(fd_, 50)) return;
     } else {
       std::fprintf(stderr, "zantrel: LiveSplit: the connection to %s:%d closed\n", where_.host.c_str(), where_.port);
-      ::close(fd_);
+      close_socket(fd_);
       fd_ = -1;
       return;
     }

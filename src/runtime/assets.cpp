@@ -116,4 +116,11 @@ const SoundDef* sound_by_number(int number) {
 
 const std::vector<SoundDef>& all_sounds() { return sounds().defs; }
 
+namespace {
+thread_local const std::atomic<bool>* abandon_flag = nullptr;
+}  // namespace
+
+void set_abandon_flag(const std::atomic<bool>* flag) { abandon_flag = flag; }
+bool asset_work_abandoned() { return abandon_flag && abandon_flag->load(std::memory_order_relaxed); }
+
 }  // namespace zt

@@ -3,6 +3,7 @@
 // painter or synthesiser that the platform uses to make them.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -53,12 +54,22 @@ int declare_sprite(std::string_view name, int w, int h, double ox, double oy, in
 int sprite_index(std::string_view name);
 const SpriteDef* sprite_def(int index);
 const std::vector<SpriteDef>& all_sprites();
+
+// A thread that paints sprites or synthesises sounds it may no longer need
+// (a worker, when the game quits) names a flag here; painters and
+// synthesisers poll asset_work_abandoned() between strokes and notes and
+// return early once it is set, and what they made then is thrown away.
+// Per thread: others are unaffected.
+void set_abandon_flag(const std::atomic<bool>* flag);
+bool asset_work_abandoned();
 // Sets the painter of an already registered sprite (the art catalogue paints
 // sprites that game code declared); returns false if the name is unknown.
 bool set_sprite_painter(std::string_view name, SpritePainter p);
 
 // Mono float samples at 44100 Hz.
 using SoundSynth = std::function<std::vector<float>()>;
+
+
 
 struct SoundDef {
   std::string name;

@@ -1,7 +1,7 @@
-#include "runtime/exact_math.h"
 #include "runtime/entity.h"
 #include <algorithm>
 #include <cmath>
+#include "runtime/det_math.h"
 #include "runtime/assets.h"
 #include "runtime/entity_box.h"
 #include "runtime/kinds.h"
@@ -9,7 +9,7 @@
 
 namespace zt {
 
-double Entity::speed() const { return sim_hypot(vel_x, vel_y); }
+double Entity::speed() const { return det::hypot(vel_x, vel_y); }
 
 double Entity::direction() const {
   if (vel_x == dir_vx_ && vel_y == dir_vy_) return dir_;

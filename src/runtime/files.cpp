@@ -1,9 +1,11 @@
 #include "runtime/files.h"
+#ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,8 +24,8 @@ std::string safe_file_stem(std::string_view text) {
     bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
     out.push_back(ok ? static_cast<char>(c) : '_');
   }
-  if (out.empty()) out = "_";
-  if (is_reserved_device_name(out)) return "_" + out;
+  if (out.empty()) out.push_back('_');
+  if (is_reserved_device_name(out)) out.insert(out.begin(), '_');
   return out;
 }
 
@@ -87,11 +89,16 @@ bool is_plain_file_name(std::string_view name) {
   return true;
 }
 
+// Windows writes, reads and tidies the save area through its own file API
+// (files_windows.cpp); these are the POSIX forms.
 namespace {
-
 // Temporary files are "<target name>.zttmp-<pid>-<16 hex digits>": the pid
 // tells a stale one (its run is gone) from one being written right now.
 constexpr const char* kTempTag = ".zttmp-";
+}  // namespace
+
+#ifndef _WIN32
+namespace {
 
 std::string folder_of(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -234,20 +241,35 @@ std::optional<std::string> read_file(const std::string& path, size_t max_bytes, 
   return data;
 }
 
+#endif  // !_WIN32
+
+std::filesystem::path fs_path(const std::string& utf8) {
+  // Read as UTF-8 everywhere; on Windows the narrow form would be the code page's.
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string utf8_path(const std::filesystem::path& path) {
+  const std::u8string u = path.u8string();
+  return std::string(u.begin(), u.end());
+}
+
 bool file_exists(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
+  return std::filesystem::is_regular_file(fs_path(path), ec);
 }
 
 bool ensure_dir(const std::string& path) {
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return true;
-  return std::filesystem::create_directories(path, ec);
+  if (std::filesystem::is_directory(fs_path(path), ec)) return true;
+  return std::filesystem::create_directories(fs_path(path), ec);
 }
 
+#ifndef _WIN32
 std::string temp_file_name(std::string_view target) {
   return std::string(target) + kTempTag + std::to_string(::getpid()) + "-" + random_hex16();
 }
+
+#endif  // !_WIN32
 
 bool is_stale_temp_name(std::string_view name) {
   const std::string_view tag = kTempTag;
@@ -267,6 +289,7 @@ bool is_stale_temp_name(std::string_view name) {
   return is_gone(static_cast<long long>(pid));
 }
 
+#ifndef _WIN32
 bool is_gone(long long pid) {
   // A writer that still runs may be about to rename its file: leave it.
   return pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
@@ -285,5 +308,6 @@ int remove_stale_temp_files(const std::string& dir) {
   ::closedir(d);
   return removed;
 }
+#endif  // !_WIN32
 
 }  // namespace zt

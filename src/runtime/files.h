@@ -1,5 +1,6 @@
 // The save area: every file the game keeps lies in one folder.
 #pragma once
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,10 @@ bool may_write_over(const std::string& path);
 std::optional<std::string> read_file(const std::string& path, size_t max_bytes = 64u << 20,
                                      std::string* why = nullptr);
 bool file_exists(const std::string& path);
+// A path of the game's (UTF-8 text) as the file system's own kind of name.
+std::filesystem::path fs_path(const std::string& utf8);
+// The other way: a file system path as the game's UTF-8 text.
+std::string utf8_path(const std::filesystem::path& path);
 bool ensure_dir(const std::string& path);
 
 // Removes the temporary files that writes of runs killed mid-save left in

@@ -1,8 +1,8 @@
 // Numeric helpers shared by every kind: tolerant comparisons, angles, colours.
 #pragma once
-#include "runtime/exact_math.h"
 #include <cmath>
 #include <cstdint>
+#include "runtime/det_math.h"
 
 namespace zt {
 
@@ -29,7 +29,7 @@ inline double dcos(double deg) {
   if (m == 90 || m == 270) return 0;
   if (m == 0) return 1;
   if (m == 180) return -1;
-  return sim_cos(deg2rad(deg));
+  return det::cos(deg2rad(deg));
 }
 inline double dsin(double deg) {
   double m = std::fmod(deg, 360.0);
@@ -37,16 +37,16 @@ inline double dsin(double deg) {
   if (m == 0 || m == 180) return 0;
   if (m == 90) return 1;
   if (m == 270) return -1;
-  return sim_sin(deg2rad(deg));
+  return det::sin(deg2rad(deg));
 }
 inline double lengthdir_x(double len, double dir) { return len * dcos(dir); }
 inline double lengthdir_y(double len, double dir) { return -len * dsin(dir); }
 inline double point_direction(double x1, double y1, double x2, double y2) {
-  double d = rad2deg(sim_atan2(-(y2 - y1), x2 - x1));
+  double d = rad2deg(det::atan2(-(y2 - y1), x2 - x1));
   return d < 0 ? d + 360.0 : d;
 }
 inline double point_distance(double x1, double y1, double x2, double y2) {
-  return sim_hypot(x2 - x1, y2 - y1);
+  return det::hypot(x2 - x1, y2 - y1);
 }
 
 // Colour: 24-bit integer, blue in the high byte, green in the middle, red low.

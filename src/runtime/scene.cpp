@@ -1,7 +1,7 @@
-#include "runtime/exact_math.h"
 #include "runtime/scene.h"
 #include <algorithm>
 #include <cmath>
+#include "runtime/det_math.h"
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include "runtime/fields.h"
@@ -145,7 +145,7 @@ void place_tile_object(const json& o, uint64_t gid, const std::map<int, TileInfo
   const double rot = num_or(o, "rotation", 0);
   if (std::isfinite(rot) && std::fmod(rot, 360.0) != 0) {
     const double r = rot * kPi / 180, dx = (0.5 - ax) * w, dy = (0.5 - ay) * h;
-    double c = sim_cos(r), sn = sim_sin(r);
+    double c = det::cos(r), sn = det::sin(r);
     if (std::fmod(rot, 90.0) == 0) c = std::round(c), sn = std::round(sn);  // quarter turns land exactly
     pl.x = kAnyNumber.clamp(pl.x - dx + dx * c - dy * sn);
     pl.y = kAnyNumber.clamp(pl.y - dy + dx * sn + dy * c);

@@ -1,11 +1,13 @@
 #include "runtime/trace.h"
 #include <nlohmann/json.hpp>
 #include "runtime/dump.h"
+#include "runtime/files.h"
 
 namespace zt {
 
 bool Trace::open(const std::string& path) {
-  auto f = std::make_unique<std::ofstream>(path, std::ios::trunc);
+  // Binary: the same bytes, one '\n' a line, on every system.
+  auto f = std::make_unique<std::ofstream>(fs_path(path), std::ios::binary | std::ios::trunc);
   if (!*f) return false;
   out_ = std::move(f);
   return true;

@@ -1,8 +1,8 @@
 // Collision tests, touches, paths and the motion helpers.
-#include "runtime/exact_math.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include "runtime/det_math.h"
 #include "runtime/entity_box.h"
 #include "runtime/world_internal.h"
 
@@ -257,7 +257,7 @@ bool pieces_meet(const Piece& a, const Piece& b) {
       const auto& p0 = s->p[i];
       const auto& p1 = s->p[(i + 1) % s->n];
       double nx = p1[1] - p0[1], ny = p0[0] - p1[0];
-      const double len = sim_hypot(nx, ny);
+      const double len = det::hypot(nx, ny);
       if (!(len > 1e-12)) continue;
       nx /= len;
       ny /= len;
@@ -393,7 +393,7 @@ double World::distance_to(const Entity& e, std::string_view kind) const {
       Entity::Box b = o->box();
       double dx = std::max({0.0, b.l - a.r, a.l - b.r});
       double dy = std::max({0.0, b.t - a.b, a.t - b.b});
-      best = std::min(best, sim_hypot(dx, dy));
+      best = std::min(best, det::hypot(dx, dy));
     }
   }
   return best;

@@ -2,6 +2,7 @@
 // a pattern for its wall tiles, and the shapes of its backdrop. One table,
 // read by the kinds that draw in the theme's colours and by the painters.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,10 +43,14 @@ inline const LevelLook& level_look(std::string_view scene) {
 inline const LevelLook* all_level_looks(int& count) {
   static const char* const kScenes[] = {"level_one",  "level_two", "level_three", "level_four",
                                         "level_five", "level_six", "level_seven", "level_eight"};
-  static LevelLook looks[8];
-  for (int i = 0; i < 8; ++i) looks[i] = level_look(kScenes[i]);
+  // Made once (painters on several threads read it at the same time).
+  static const std::array<LevelLook, 8> looks = [] {
+    std::array<LevelLook, 8> a{};
+    for (int i = 0; i < 8; ++i) a[static_cast<size_t>(i)] = level_look(kScenes[i]);
+    return a;
+  }();
   count = 8;
-  return looks;
+  return looks.data();
 }
 
 }  // namespace zt

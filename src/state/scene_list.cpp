@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include "state/game.h"
 #include "runtime/files.h"
 #include "state/game_state.h"
@@ -71,12 +74,20 @@ std::string asset_dir() {
   // Installed: the data folder beside the program's folder (bin/../share/zantrel),
   // wherever the whole tree was put.
   std::error_code ec;
+#ifdef _WIN32
+  // Windows: the unpacked zip's data folder beside zantrel.exe.
+  std::wstring exe_name(32768, L'\0');
+  DWORD n = GetModuleFileNameW(nullptr, exe_name.data(), static_cast<DWORD>(exe_name.size()));
+  exe_name.resize(n > 0 && n < exe_name.size() ? n : 0);
+  std::filesystem::path exe = exe_name;
+#else
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+#endif
   std::string installed;
   if (!ec && !exe.empty()) {
     std::filesystem::path d = (exe.parent_path() / ZANTREL_DATA_FROM_BIN).lexically_normal();
-    if (has_scenes(d)) return d.string();
-    installed = d.string();
+    if (has_scenes(d)) return utf8_path(d);
+    installed = utf8_path(d);
   }
   // A program still in its build folder reads the source tree's assets.
   if (has_scenes(ZANTREL_ASSET_DIR) || installed.empty()) return ZANTREL_ASSET_DIR;
@@ -89,7 +100,7 @@ bool scene_has_layout(const std::string& name) {
 }
 
 bool check_asset_dir(const std::string& dir, std::string& error) {
-  const std::filesystem::path scenes = std::filesystem::path(dir) / "scenes";
+  const std::filesystem::path scenes = fs_path(dir) / "scenes";
   const std::string hint = "; set ZANTREL_ASSETS to the folder that holds scenes/";
   if (!has_scenes(dir)) {
     error = "no game data: the scene layouts' folder " + scenes.string() + " is missing" + hint;

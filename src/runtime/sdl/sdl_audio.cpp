@@ -31,7 +31,10 @@ void silence_alsa_reports() {
 Mixer::Mixer(bool open_device, std::string override_dir) : override_dir_(std::move(override_dir)) {
   if (!open_device) return;
   silence_alsa_reports();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  // Buffers of 512 frames (11.6 ms): an effect sounds sooner after its
+  // cause, and closing the device at quit waits on SDL's audio thread for
+  // half as long (it sleeps a buffer at a time).
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 512) != 0) {
     std::fprintf(stderr, "zantrel: no sound device (%s); playing silent\n", SDL_GetError());
     return;
   }
@@ -46,7 +49,7 @@ Mixer::Mixer(bool open_device, std::string override_dir) : override_dir_(std::mo
     std::string path = override_dir_ + "/" + all_sounds()[i].name + ".wav";
     if (!file_exists(path)) continue;
     slots_[i].chunk = Mix_LoadWAV(path.c_str());
-    if (slots_[i].chunk) slots_[i].ready = true;
+    if (slots_[i].chunk) slots_[i].ready = slots_[i].overridden = true;
   }
 #ifndef __EMSCRIPTEN__
   thread_ = std::thread([this] { worker(); });
@@ -54,7 +57,11 @@ Mixer::Mixer(bool open_device, std::string override_dir) : override_dir_(std::mo
 }
 
 Mixer::~Mixer() {
-  stop_ = true;
+  {
+    std::lock_guard<std::mutex> lk(mu_);
+    stop_ = true;
+  }
+  wake_.notify_all();
   if (thread_.joinable()) thread_.join();
   if (!open_) return;
   Mix_HaltChannel(-1);
@@ -66,50 +73,101 @@ Mixer::~Mixer() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+Mix_Chunk* Mixer::make_chunk(const std::vector<float>& samples) const {
+  std::vector<uint8_t> wav = wav_bytes(samples.empty() ? std::vector<float>(64, 0.0f) : samples);
+  return Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+}
+
+// Effects first, all of them (they are short); then each track the game
+// asks for, as it asks. Chunks are made here too: turning a whole track
+// into the device's form is itself a stall the frame should not take.
 void Mixer::worker() {
+  // Quitting sets stop_: the sound being made then ends at its next note
+  // instead of holding the game's exit up for a whole track.
+  set_abandon_flag(&stop_);
   const auto& defs = all_sounds();
-  for (int pass = 0; pass < 2 && !stop_; ++pass) {
-    for (size_t i = 0; i < defs.size() && !stop_; ++i) {
-      if (defs[i].music != (pass == 1)) continue;
-      {
-        std::lock_guard<std::mutex> lk(mu_);
-        if (slots_[i].ready) continue;
-      }
-      std::vector<float> smp = defs[i].synth ? defs[i].synth() : std::vector<float>{};
+  for (size_t i = 0; i < defs.size() && !stop_; ++i) {
+    if (defs[i].music) continue;
+    {
       std::lock_guard<std::mutex> lk(mu_);
       if (slots_[i].ready) continue;
-      slots_[i].samples = std::move(smp);
-      slots_[i].ready = true;
     }
+    Mix_Chunk* c = make_chunk(defs[i].synth ? defs[i].synth() : std::vector<float>{});
+    std::lock_guard<std::mutex> lk(mu_);
+    if (slots_[i].ready) {  // the main thread made it first
+      Mix_FreeChunk(c);
+      continue;
+    }
+    slots_[i].chunk = c;
+    slots_[i].ready = true;
+  }
+  for (;;) {
+    size_t want = defs.size();
+    {
+      std::unique_lock<std::mutex> lk(mu_);
+      wake_.wait(lk, [&] {
+        if (stop_) return true;
+        for (size_t i = 0; i < slots_.size(); ++i)
+          if (slots_[i].wanted && !slots_[i].ready) return want = i, true;
+        return false;
+      });
+      if (stop_) return;
+    }
+    std::vector<float> smp = defs[want].synth ? defs[want].synth() : std::vector<float>{};
+    if (stop_) return;  // cut short: not the track
+    Mix_Chunk* c = make_chunk(smp);
+    std::lock_guard<std::mutex> lk(mu_);
+    slots_[want].chunk = c;
+    slots_[want].ready = true;
   }
 }
 
 Mix_Chunk* Mixer::chunk_of(int sound) {
   if (sound < 0 || sound >= static_cast<int>(slots_.size())) return nullptr;
   Slot& s = slots_[static_cast<size_t>(sound)];
-  if (s.chunk) return s.chunk;
-  std::vector<float> smp;
-  {
-    std::lock_guard<std::mutex> lk(mu_);
-    if (!s.ready) {
-      // A short effect is quicker to make here than to wait for.
-      const SoundDef& d = all_sounds()[static_cast<size_t>(sound)];
+  std::lock_guard<std::mutex> lk(mu_);
+  if (s.ready) return s.chunk;
+  const SoundDef& d = all_sounds()[static_cast<size_t>(sound)];
 #ifdef __EMSCRIPTEN__
-      // The page has no thread to make music on: a track is made when first played.
-      if (!d.synth) return nullptr;
+  constexpr bool kWorker = false;  // the page has no thread: a track is made when first played
 #else
-      if (d.music || !d.synth) return nullptr;
+  constexpr bool kWorker = true;
 #endif
-      s.samples = d.synth();
-      s.ready = true;
+  if (d.music && kWorker) {
+    if (!s.wanted) {
+      s.wanted = true;
+      wake_.notify_all();
     }
-    smp = std::move(s.samples);
-    s.samples.clear();
+    return nullptr;
   }
-  if (smp.empty()) smp.assign(64, 0.0f);
-  std::vector<uint8_t> wav = wav_bytes(smp);
-  s.chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+  // A short effect is quicker to make here than to wait for.
+  s.chunk = make_chunk(d.synth ? d.synth() : std::vector<float>{});
+  s.ready = true;
   return s.chunk;
+}
+
+// Tracks are the memory: all of them made would hold over 100 MB. The
+// `keep` most recently started stay, and any still sounding; the others go
+// and are made again if asked for.
+void Mixer::release_old_music(size_t keep) {
+  const auto& defs = all_sounds();
+  std::vector<size_t> tracks;
+  {
+    std::lock_guard<std::mutex> lk(mu_);  // the worker may be filling a slot
+    for (size_t i = 0; i < slots_.size(); ++i)
+      if (defs[i].music && slots_[i].ready && slots_[i].chunk && !slots_[i].overridden) tracks.push_back(i);
+  }
+  if (tracks.size() <= keep) return;
+  std::sort(tracks.begin(), tracks.end(), [&](size_t a, size_t b) { return slots_[a].last_used > slots_[b].last_used; });
+  for (size_t k = keep; k < tracks.size(); ++k) {
+    Slot& s = slots_[tracks[k]];
+    if (playing(s.chunk) || s.pending) continue;
+    free_partials(s, true);
+    std::lock_guard<std::mutex> lk(mu_);
+    Mix_FreeChunk(s.chunk);
+    s.chunk = nullptr;
+    s.ready = s.wanted = false;
+  }
 }
 
 bool Mixer::playing(const Mix_Chunk* c) const {
@@ -191,6 +249,7 @@ void Mixer::play(int sound, bool loop, double from) {
   if (!open_ || sound < 0 || sound >= static_cast<int>(slots_.size())) return;
   Slot& s = slots_[static_cast<size_t>(sound)];
   Mix_Chunk* c = chunk_of(sound);
+  s.last_used = ++plays_;
   if (!c) {
     s.pending = true;
     s.pending_loop = loop;
@@ -204,12 +263,17 @@ void Mixer::stop(int sound) {
   if (!open_ || sound < 0 || sound >= static_cast<int>(slots_.size())) return;
   Slot& s = slots_[static_cast<size_t>(sound)];
   s.pending = false;
-  if (!s.chunk) return;
+  Mix_Chunk* own = nullptr;
+  {
+    std::lock_guard<std::mutex> lk(mu_);
+    own = s.ready ? s.chunk : nullptr;
+  }
+  if (!own) return;
   int n = Mix_AllocateChannels(-1);
   for (int ch = 0; ch < n; ++ch) {
     if (!Mix_Playing(ch)) continue;
     const Mix_Chunk* c = Mix_GetChunk(ch);
-    bool mine = c == s.chunk;
+    bool mine = c == own;
     for (const auto& p : s.partials) mine = mine || c == p->chunk;
     if (mine) Mix_HaltChannel(ch);
   }
@@ -227,6 +291,7 @@ void Mixer::stop_all() {
 
 void Mixer::update() {
   if (!open_) return;
+  release_old_music(2);
   for (size_t i = 0; i < slots_.size(); ++i) {
     Slot& s = slots_[i];
     if (!s.partials.empty()) free_partials(s, false);

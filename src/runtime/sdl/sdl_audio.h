@@ -1,9 +1,12 @@
 // Sound through SDL2_mixer. The world's frame-based model decides what is
-// playing; the mixer only makes it audible. Sounds are synthesised on a
-// background thread (music takes longest) or loaded from WAV overrides.
+// playing; the mixer only makes it audible. Effects are synthesised on a
+// background thread at start; a music track (tens of megabytes once made)
+// is made there when first asked for, and a track not heard for a while is
+// let go. WAV overrides are loaded at once.
 #pragma once
 #include <SDL_mixer.h>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -41,9 +44,11 @@ class Mixer {
     std::vector<uint8_t> rotated;  // a loop's own buffer; empty: the sound's own
   };
   struct Slot {
-    Mix_Chunk* chunk = nullptr;
-    std::vector<float> samples;  // filled by the worker
-    bool ready = false;          // samples (or an override) are there
+    Mix_Chunk* chunk = nullptr;  // set by the worker (or an override) under mu_
+    bool ready = false;          // the chunk (or an override) is there
+    bool wanted = false;         // music: asked for, for the worker to make
+    bool overridden = false;     // a WAV file: never let go
+    int64_t last_used = 0;       // play() count when last started
     bool pending = false, pending_loop = false;
     double pending_from = 0;
     std::vector<std::unique_ptr<Partial>> partials;
@@ -53,6 +58,8 @@ class Mixer {
   bool playing(const Mix_Chunk* c) const;
   void free_partials(Slot& s, bool all);
   void worker();
+  Mix_Chunk* make_chunk(const std::vector<float>& samples) const;
+  void release_old_music(size_t keep);
   // Plays `c` on a free channel at the loudness of its sort of sound.
   void play_channel(int sound, Mix_Chunk* c, bool loop);
   int volume_of(int sound) const;
@@ -61,7 +68,9 @@ class Mixer {
   std::string override_dir_;
   std::vector<Slot> slots_;
   std::mutex mu_;
+  std::condition_variable wake_;  // music asked for, or quitting
   std::atomic<bool> stop_{false};
+  int64_t plays_ = 0;
   std::thread thread_;
   double music_volume_ = 1, effects_volume_ = 1;
   std::vector<int> channel_sound_;  // by channel: the sound it was last given

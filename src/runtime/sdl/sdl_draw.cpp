@@ -16,8 +16,13 @@ void SdlPlatform::render_now(const FrameInfo& f) {
   last_view_w_ = vw;
   last_view_h_ = vh;
   int out_w = 0, out_h = 0;
-  if (opt_.headless) out_w = surface_->w, out_h = surface_->h;
-  else SDL_GetRendererOutputSize(ren_, &out_w, &out_h);
+  if (opt_.headless) {
+    out_w = surface_->w, out_h = surface_->h;
+  } else if (ren_) {
+    SDL_GetRendererOutputSize(ren_, &out_w, &out_h);
+  } else if (SDL_Surface* win = SDL_GetWindowSurface(window_)) {
+    out_w = win->w, out_h = win->h;
+  }
   if (out_w <= 0 || out_h <= 0) return;
   if (soft_) {
     render_soft(f, out_w, out_h);
@@ -91,7 +96,7 @@ void SdlPlatform::draw_sprite(const DrawCmd& c, const Xf& xf) {
   const SpriteDef* d = sprite_def(c.sprite);
   if (!d || c.alpha <= 0 || c.scale_x == 0 || c.scale_y == 0) return;
   SpriteTex& t = sprite_tex(c.sprite);
-  if (!t.tex && t.img.px.empty()) return;
+  if (!t.tex && t.img.px.empty() && !t.sheet) return;
   int n = t.frames;
   // Any frame number, even a huge or broken one, picks a real frame.
   double fl = std::isfinite(c.frame) ? std::fmod(std::floor(c.frame), static_cast<double>(n)) : 0;
@@ -109,12 +114,19 @@ void SdlPlatform::draw_sprite(const DrawCmd& c, const Xf& xf) {
   if (soft_) {
     // Texel (u, v) of the frame: about the origin, scaled (a negative scale
     // mirrors), turned, at the position.
+    const soft::Image* img = &t.img;
+    const std::vector<soft::Cell>* tight = &t.tight;
+    if (t.sheet) {
+      sheets_->paint(c.sprite, *t.sheet, fi);
+      img = &t.sheet->img;
+      tight = &t.sheet->tight;
+    }
     soft::Cell box{0, 0, src.w, src.h};
-    if (static_cast<size_t>(fi) < t.tight.size()) box = t.tight[static_cast<size_t>(fi)];
+    if (static_cast<size_t>(fi) < tight->size()) box = (*tight)[static_cast<size_t>(fi)];
     if (box.w <= 0) return;  // a clear frame
     soft::Affine m = soft::turn_scale(c.scale_x * xf.sx, c.scale_y * xf.sy, c.angle);
     soft::pin(m, ox - box.x, oy - box.y, at.x, at.y);  // the origin, within the visible box
-    soft::draw_image(cur_, t.img, soft::Cell{src.x + box.x, src.y + box.y, box.w, box.h}, m, tint_of(col),
+    soft::draw_image(cur_, *img, soft::Cell{src.x + box.x, src.y + box.y, box.w, box.h}, m, tint_of(col),
                      c.additive ? soft::Blend::Add : soft::Blend::Alpha);
     return;
   }

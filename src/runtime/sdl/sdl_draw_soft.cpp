@@ -16,8 +16,19 @@ void SdlPlatform::render_soft(const FrameInfo& f, int out_w, int out_h) {
   Xf sxf{-v.x * sw / vw, -v.y * sh / vh, sw / vw, sh / vh};
 
   soft::Target frame;
+  SDL_Surface* win = !opt_.headless && !ren_ ? SDL_GetWindowSurface(window_) : nullptr;
+  // The window's surface takes our pixels as they are when it is 32-bit
+  // xRGB (X and Wayland's usual); any other form gets a converted copy.
+  const bool straight = win && (win->format->format == SDL_PIXELFORMAT_RGB888 ||
+                                win->format->format == SDL_PIXELFORMAT_ARGB8888) && !SDL_MUSTLOCK(win);
   if (opt_.headless) {
     frame = soft::Target(static_cast<uint32_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch / 4);
+  } else if (straight) {
+    frame = soft::Target(static_cast<uint32_t*>(win->pixels), win->w, win->h, win->pitch / 4);
+  } else if (win) {
+    if (frame_px_.size() != static_cast<size_t>(out_w) * out_h) frame_px_.assign(static_cast<size_t>(out_w) * out_h, 0);
+    stream_w_ = out_w, stream_h_ = out_h;
+    frame = soft::Target(frame_px_.data(), out_w, out_h, out_w);
   } else {
     if (stream_w_ != out_w || stream_h_ != out_h || !stream_tex_) {
       if (stream_tex_) SDL_DestroyTexture(stream_tex_);
@@ -63,7 +74,16 @@ void SdlPlatform::render_soft(const FrameInfo& f, int out_w, int out_h) {
   if (touch_seen_) draw_virtual_keys(f.world, oxf);
   cur_.unclip();
 
-  if (!opt_.headless && stream_tex_) {
+  if (win) {
+    if (!straight) {
+      if (SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormatFrom(frame_px_.data(), out_w, out_h, 32, out_w * 4,
+                                                                 SDL_PIXELFORMAT_ARGB8888)) {
+        SDL_BlitSurface(copy, nullptr, win, nullptr);
+        SDL_FreeSurface(copy);
+      }
+    }
+    SDL_UpdateWindowSurface(window_);
+  } else if (!opt_.headless && stream_tex_) {
     SDL_UpdateTexture(stream_tex_, nullptr, frame_px_.data(), out_w * 4);
     SDL_RenderClear(ren_);
     SDL_RenderCopy(ren_, stream_tex_, nullptr, nullptr);

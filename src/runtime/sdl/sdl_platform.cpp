@@ -30,6 +30,15 @@ std::string gl_renderer_name(SDL_Renderer* ren) {
 }  // namespace
 
 SdlPlatform::~SdlPlatform() {
+  // Quitting: the window goes first, so the player sees the game end at
+  // once; the painters stop, and the sound device (whose thread SDL waits
+  // for a buffer's time) closes on a thread of its own meanwhile.
+  if (window_) SDL_HideWindow(window_);
+  if (sheets_) sheets_->stop();
+  std::thread closing_sound;
+#ifndef __EMSCRIPTEN__  // the page has no thread for it (and is never closed by the game)
+  if (mixer_ && mixer_->active()) closing_sound = std::thread([m = std::move(mixer_)]() mutable { m.reset(); });
+#endif
   mixer_.reset();
   for (auto& [k, t] : text_cache_)
     if (t.tex) SDL_DestroyTexture(t.tex);
@@ -46,8 +55,10 @@ SdlPlatform::~SdlPlatform() {
   if (ren_) SDL_DestroyRenderer(ren_);
   if (surface_) SDL_FreeSurface(surface_);
   if (window_) SDL_DestroyWindow(window_);
+  if (closing_sound.joinable()) closing_sound.join();
   IMG_Quit();
   SDL_Quit();
+  sheets_.reset();  // last: the painters, told to stop first, end meanwhile (they need no display)
 }
 
 bool SdlPlatform::init(std::string& error) {
@@ -58,12 +69,9 @@ bool SdlPlatform::init(std::string& error) {
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   std::string why_no_display;
-#ifdef __EMSCRIPTEN__
-  const bool pick_display = false;  // the page's canvas is the display
-#else
-  const bool pick_display = true;
-#endif
-  if (pick_display && !opt_.headless && !SDL_getenv("SDL_VIDEODRIVER")) {
+// Windows has one display driver, always there; in the page the canvas is the display.
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+  if (!opt_.headless && !SDL_getenv("SDL_VIDEODRIVER")) {
     // Try only the display the session names: an X display without Wayland
     // (a dead DISPLAY then fails at once, with no Wayland probe printing its
     // own complaint), or a bare console's KMS when no display is named.
@@ -76,6 +84,7 @@ bool SdlPlatform::init(std::string& error) {
                                : std::string("DISPLAY and WAYLAND_DISPLAY are not set, and the console has none");
     }
   }
+#endif
   Uint32 sub = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (opt_.headless ? 0 : SDL_INIT_GAMECONTROLLER);
   if (SDL_Init(sub) != 0) {
     error = opt_.headless ? std::string("cannot start SDL: ") + SDL_GetError()
@@ -119,38 +128,41 @@ bool SdlPlatform::init(std::string& error) {
       }
     }
     Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (opt_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    ren_ = SDL_CreateRenderer(window_, -1, flags);
-    if (ren_) {
-      gpu_name_ = gl_renderer_name(ren_);
-      // SDL_RENDER_DRIVER names a renderer on purpose: keep it.
-      if (is_gpu_emulation(gpu_name_) && !SDL_getenv("SDL_RENDER_DRIVER")) {
-        // Mesa emulating a GPU on the processor: our own rasteriser draws this
-        // game faster, and the window is shown straight through X or Wayland.
-        SDL_DestroyRenderer(ren_);
-        ren_ = nullptr;
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        ren_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-        why_soft_ = "the GPU is " + gpu_name_ + ", an emulation in software";
-        if (!ren_) {
-          SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, nullptr);
-          ren_ = SDL_CreateRenderer(window_, -1, flags);
-          why_soft_.clear();
-        }
-      }
+    // SDL_RENDER_DRIVER names a renderer on purpose: keep it.
+    const bool asked = SDL_getenv("SDL_RENDER_DRIVER") != nullptr;
+    if (!asked && !has_gpu_device()) {
+      // No graphics device: OpenGL could only be Mesa's emulation, which our
+      // rasteriser outdraws; not loading it keeps some 60 MB and 100 ms.
+      why_soft_ = "no graphics device";
     } else {
-      // No GPU: our rasteriser draws the picture, SDL only shows it.
-      std::fprintf(stderr, "zantrel: no accelerated renderer (%s); drawing in software\n", SDL_GetError());
-      why_soft_ = "no accelerated renderer";
-      ren_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+      ren_ = SDL_CreateRenderer(window_, -1, flags);
+      if (ren_) {
+        gpu_name_ = gl_renderer_name(ren_);
+        if (is_gpu_emulation(gpu_name_) && !asked) {
+          // Mesa emulating a GPU on the processor: our own rasteriser draws
+          // this game faster.
+          SDL_DestroyRenderer(ren_);
+          ren_ = nullptr;
+          why_soft_ = "the GPU is " + gpu_name_ + ", an emulation in software";
+        }
+      } else {
+        std::fprintf(stderr, "zantrel: no accelerated renderer (%s); drawing in software\n", SDL_GetError());
+        why_soft_ = "no accelerated renderer";
+      }
     }
     SDL_StartTextInput();
     if (!ren_) {
-      error = std::string("cannot create a renderer: ") + SDL_GetError();
-      return false;
+      // Our rasteriser draws straight into the window's own surface, shown
+      // through X or Wayland with no renderer between.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      if (!SDL_GetWindowSurface(window_)) {
+        error = std::string("cannot draw into the window: ") + SDL_GetError();
+        return false;
+      }
     }
   }
   SDL_RendererInfo info;
-  soft_ = opt_.headless || (SDL_GetRendererInfo(ren_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE));
+  soft_ = !ren_ || (SDL_GetRendererInfo(ren_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE));
   std::vector<uint32_t> px(kShapeTex * kShapeTex);
   for (int s = 0; s < PS_COUNT && !soft_; ++s) {
     std::fill(px.begin(), px.end(), 0x00FFFFFFu);
@@ -168,6 +180,20 @@ bool SdlPlatform::init(std::string& error) {
       white_tex_ = SDL_CreateTextureFromSurface(ren_, surf);
       SDL_FreeSurface(surf);
     }
+  }
+  {
+    // A sprite replaced by a picture file is read from it, never painted.
+    std::vector<bool> skip(all_sprites().size(), false);
+    for (size_t i = 0; i < skip.size() && !opt_.override_dir.empty(); ++i)
+      skip[i] = file_exists(opt_.override_dir + "/" + all_sprites()[i].name + ".png");
+    int threads = opt_.paint_threads;
+    if (threads < 0)
+      threads = opt_.headless ? 0 : std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 3);
+#ifdef __EMSCRIPTEN__
+    threads = 0;  // the page has one thread: sprites are painted as they are first drawn
+#endif
+    sheets_ = std::make_unique<SpriteSheets>(soft_ ? SpriteSheets::Form::Soft : SpriteSheets::Form::Straight,
+                                             threads, std::move(skip));
   }
   mixer_ = std::make_unique<Mixer>(!opt_.headless, opt_.override_dir);
   if (!opt_.headless) {
@@ -191,7 +217,7 @@ std::string SdlPlatform::describe_drivers() const {
     line += ", no window: drawing with our own rasteriser";
   } else {
     SDL_RendererInfo info;
-    const char* rname = ren_ && SDL_GetRendererInfo(ren_, &info) == 0 ? info.name : "none";
+    const char* rname = ren_ && SDL_GetRendererInfo(ren_, &info) == 0 ? info.name : "none (the window's surface)";
     line += std::string(", render driver ") + rname;
     if (soft_)
       line += ": drawing with our own rasteriser (" + (why_soft_.empty() ? std::string("software renderer") : why_soft_) + ")";
@@ -268,17 +294,23 @@ bool SdlPlatform::screenshot(const std::string& png_path) {
     have_held_frame_ = false;
   }
   if (soft_) {
-    // The frame our rasteriser drew: the headless surface or the streamed copy.
+    // The frame our rasteriser drew: the headless surface, the window's own
+    // or the copy shown through a renderer.
     SDL_Surface* frame = surface_;
-    if (!opt_.headless) {
+    bool owned = false;
+    if (!opt_.headless && !ren_ && frame_px_.empty()) {
+      frame = SDL_GetWindowSurface(window_);  // drawn straight into the window
+      if (!frame || frame_no_ == 0) return false;
+    } else if (!opt_.headless) {
       if (frame_px_.empty()) return false;
       frame = SDL_CreateRGBSurfaceWithFormatFrom(frame_px_.data(), stream_w_, stream_h_, 32, stream_w_ * 4,
                                                  SDL_PIXELFORMAT_ARGB8888);
+      owned = true;
     }
     SDL_Surface* shot = frame ? SDL_ConvertSurfaceFormat(frame, SDL_PIXELFORMAT_RGB24, 0) : nullptr;
     bool ok = shot && IMG_SavePNG(shot, png_path.c_str()) == 0;
     if (shot) SDL_FreeSurface(shot);
-    if (frame && frame != surface_) SDL_FreeSurface(frame);
+    if (frame && owned) SDL_FreeSurface(frame);
     return ok;
   }
   {

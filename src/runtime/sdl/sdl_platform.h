@@ -23,6 +23,10 @@ struct SdlOptions {
   // Headless runs draw a frame only when a screenshot asks for it; a
   // benchmark that means to time the drawing sets this.
   bool headless_draws_every_frame = false;
+  // Threads painting the sprite catalogue ahead of need: -1 lets the
+  // platform choose (a window: one fewer than the cores, 1 to 3; headless:
+  // none, everything painted when first drawn).
+  int paint_threads = -1;
   bool verbose = false;  // one line on standard error: the video, render and audio drivers in use
   // The window's icon: icon_size x icon_size pixels, 0xAABBGGRR (a Canvas's form).
   std::vector<uint32_t> icon;
@@ -37,6 +41,11 @@ std::unique_ptr<Platform> make_sdl_platform(const SdlOptions& opts, std::string&
 // Whether an OpenGL renderer string names a GPU emulated on the processor
 // (Mesa's llvmpipe or softpipe): there our own rasteriser draws faster.
 bool is_gpu_emulation(std::string_view gl_renderer);
+// Whether the machine has a graphics device an OpenGL driver could use: a
+// DRM render node (dev_dir/dri/renderD*) or NVIDIA's dev_dir/nvidia0.
+// Without one Mesa can only emulate a GPU on the processor, so the game
+// draws with its own rasteriser without loading OpenGL to find that out.
+bool has_gpu_device(const std::string& dev_dir = "/dev");
 // Whether SDL's video driver shows nothing on screen (its fallbacks when no
 // display answers).
 bool is_invisible_video_driver(std::string_view driver);

@@ -25,6 +25,7 @@
 #include "runtime/sdl/sdl_audio.h"
 #include "runtime/sdl/sdl_text.h"
 #include "runtime/sdl/soft_raster.h"
+#include "runtime/sdl/sprite_sheets.h"
 #include "runtime/world.h"
 
 namespace zt::sdl_impl {
@@ -104,6 +105,7 @@ class SdlPlatform final : public Platform {
     int fw = 0, fh = 0, frames = 1;
     int cols = 1, rows = 1;  // frames in rows of `cols`, so long strips fit the largest texture
     bool tried = false;
+    SpriteSheets::Sheet* sheet = nullptr;  // in software: the painted frames (img and tight unused)
   };
   struct TextTex {
     SDL_Texture* tex = nullptr;
@@ -114,8 +116,10 @@ class SdlPlatform final : public Platform {
 
   SpriteTex& sprite_tex(int index);
   void prepare_scene(const World& w);
+  std::unique_ptr<SpriteSheets> sheets_;
+  bool queued_scenes_ = false;  // the scene list's sprites are in the painters' queue
+  std::vector<std::pair<bool, std::vector<int>>> scene_sprites_;  // per scene: its layout's sprites, once found
   std::string painted_scene_;
-  bool catalogue_painted_ = false;
   TextTex* text_tex(const std::string& font, const std::string& line);
   SDL_Texture* ensure_target(SDL_Texture*& t, int& tw, int& th, int w, int h);
   void draw_list(const DrawList& list, const Xf& xf, const World* world);

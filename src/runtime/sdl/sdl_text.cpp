@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include "runtime/sdl/bitmap_font.h"
 #include "runtime/sdl/canvas_text.h"
 
@@ -54,6 +55,14 @@ const FontSpec& spec_of(const std::string& name) {
   return kFonts[1];
 }
 
+// SDL_ttf and FreeType share one library state: sprites painted on worker
+// threads letter their buttons while the main thread draws text, so every
+// use goes through this lock (recursive: the public calls nest).
+std::recursive_mutex& ttf_lock() {
+  static std::recursive_mutex m;
+  return m;
+}
+
 bool ttf_ready() {
   if (TTF_WasInit()) return true;
   return TTF_Init() == 0;
@@ -83,6 +92,7 @@ SDL_Surface* bitmap_line(const std::string& line, int dot) {
 FontBank::FontBank(std::string override_path) : override_(std::move(override_path)) {}
 
 FontBank::~FontBank() {
+  std::lock_guard<std::recursive_mutex> lk(ttf_lock());
   if (!TTF_WasInit()) return;
   for (auto& [k, f] : faces_)
     if (f.ttf) TTF_CloseFont(f.ttf);
@@ -128,6 +138,7 @@ FontBank::Face& FontBank::face(const std::string& font) {
 }
 
 double FontBank::width(const std::string& font, const std::string& line) {
+  std::lock_guard<std::recursive_mutex> lk(ttf_lock());
   Face& f = face(font);
   if (line.empty()) return 0;
   if (f.ttf) {
@@ -139,12 +150,14 @@ double FontBank::width(const std::string& font, const std::string& line) {
 }
 
 double FontBank::line_height(const std::string& font) {
+  std::lock_guard<std::recursive_mutex> lk(ttf_lock());
   Face& f = face(font);
   if (f.ttf) return static_cast<double>(TTF_FontLineSkip(f.ttf)) / kOversample;
   return (kBitmapGlyphH + 2) * f.bitmap_scale;
 }
 
 SDL_Surface* FontBank::render(const std::string& font, const std::string& line) {
+  std::lock_guard<std::recursive_mutex> lk(ttf_lock());
   Face& f = face(font);
   if (f.ttf) {
     SDL_Surface* s = TTF_RenderUTF8_Blended(f.ttf, line.empty() ? " " : line.c_str(), SDL_Color{255, 255, 255, 255});
@@ -154,6 +167,7 @@ SDL_Surface* FontBank::render(const std::string& font, const std::string& line) 
 }
 
 SDL_Surface* FontBank::render_px(const std::string& font, const std::string& line, int px) {
+  std::lock_guard<std::recursive_mutex> lk(ttf_lock());
   px = std::clamp(px, 4, 256);
   const FontSpec& s = spec_of(font);
   face(font);  // warns once when fonts are missing

@@ -1,6 +1,10 @@
 // What the platform keeps painted: sprites and text lines as textures (or as
 // our rasteriser's images), and the render targets.
 #include "runtime/sdl/sdl_platform_internal.h"
+#include <string_view>
+#include <unordered_set>
+#include "runtime/kinds.h"
+#include "runtime/scene.h"
 
 namespace zt::sdl_impl {
 
@@ -50,33 +54,32 @@ SdlPlatform::SpriteTex& SdlPlatform::sprite_tex(int index) {
       }
     }
   }
+  if (!strip && soft_) {
+    // Our own painting, frame by frame as drawn (or ahead, by the painters).
+    t.sheet = sheets_->sheet(index);
+    t.cols = 1;
+    t.rows = t.frames;
+    return t;
+  }
   if (!strip) {
     // A sprite of many frames (a 1500-frame timer) would make a strip wider
     // than renderers allow: its frames wrap into rows.
     t.cols = std::clamp(4096 / t.fw, 1, t.frames);
     t.rows = (t.frames + t.cols - 1) / t.cols;
+    SpriteSheets::Sheet* sh = sheets_->sheet(index);
+    if (!sh) return t;
+    sheets_->paint_all(index, *sh);
     strip = SDL_CreateRGBSurfaceWithFormat(0, t.fw * t.cols, t.fh * t.rows, 32, SDL_PIXELFORMAT_ABGR8888);
     if (!strip) return t;
+    SDL_LockSurface(strip);
     for (int f = 0; f < t.frames; ++f) {
-      Canvas cv(t.fw, t.fh);
-      if (d->painter) {
-        d->painter(cv, f);
-      } else {
-        // Nothing painted this sprite: a soft outlined box keeps it visible.
-        for (int y = 0; y < t.fh; ++y)
-          for (int x = 0; x < t.fw; ++x) {
-            int e = std::min(std::min(x, t.fw - 1 - x), std::min(y, t.fh - 1 - y));
-            uint32_t a = e == 0 ? 255 : e == 1 ? 120 : 40;
-            cv.set(x, y, (a << 24) | 0xFFC080);
-          }
-      }
-      SDL_LockSurface(strip);
       int fx = (f % t.cols) * t.fw, fy = (f / t.cols) * t.fh;
       for (int y = 0; y < t.fh; ++y)
-        std::copy_n(cv.px.begin() + static_cast<long>(y) * t.fw, t.fw,
+        std::copy_n(sh->img.px.begin() + (static_cast<long>(f) * t.fh + y) * t.fw, t.fw,
                     reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(strip->pixels) + (fy + y) * strip->pitch) + fx);
-      SDL_UnlockSurface(strip);
     }
+    SDL_UnlockSurface(strip);
+    sh->img.px = {};  // the texture holds the pixels now
   }
   if (soft_) {
     // Frames stacked one under another, so each frame's pixels lie together
@@ -179,17 +182,36 @@ SDL_Texture* SdlPlatform::ensure_target(SDL_Texture*& t, int& tw, int& th, int w
   return t;
 }
 
-// Paints, when a scene begins, the sprite of every entity in it, so that its
-// later frames do not stop to paint one the first time it comes into view.
-// A headless run that draws every frame (a benchmark, a soak) paints the
-// whole catalogue once at its first frame: it also covers what is drawn by
-// name or made later.
+// When a scene begins, the sprites of its entities go to the front of the
+// painters' queue, then those the next scenes of the list place; the first
+// time, the whole list's, in its order. What is still not painted when drawn
+// is painted then, one frame at a time.
 void SdlPlatform::prepare_scene(const World& w) {
+  std::vector<int> first;
   for (const Entity* e : w.entities())
-    if (e->alive && e->sprite >= 0) sprite_tex(e->sprite);
-  if (!opt_.headless || !opt_.headless_draws_every_frame || catalogue_painted_) return;
-  catalogue_painted_ = true;
-  for (size_t i = 0; i < all_sprites().size(); ++i) sprite_tex(static_cast<int>(i));
+    if (e->alive && e->sprite >= 0) first.push_back(e->sprite);
+  const auto& scenes = w.scenes();
+  if (scene_sprites_.size() != scenes.size()) scene_sprites_.assign(scenes.size(), {});
+  // The sprites a scene's layout places: each kind's once, found once.
+  auto placed = [&](size_t k) -> const std::vector<int>& {
+    auto& [done, list] = scene_sprites_[k];
+    if (done) return list;
+    done = true;
+    std::unordered_set<std::string_view> kinds;
+    for (const Placed& p : scenes[k].layout)
+      if (kinds.insert(p.kind).second)
+        if (const KindInfo* info = Kinds::get().find(p.kind); info && !info->sprite.empty())
+          list.push_back(sprite_index(info->sprite));
+    return list;
+  };
+  const int at = std::max(0, w.scene_index(w.scene_name()));
+  const size_t next = queued_scenes_ ? std::min<size_t>(scenes.size(), 2) : scenes.size();
+  for (size_t k = 1; k <= next && !scenes.empty(); ++k) {
+    const auto& l = placed((static_cast<size_t>(at) + k) % scenes.size());
+    first.insert(first.end(), l.begin(), l.end());
+  }
+  queued_scenes_ = true;
+  sheets_->ahead(first);
 }
 
 }  // namespace zt::sdl_impl

@@ -4,10 +4,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include "runtime/input.h"
 #include "runtime/sdl/sdl_platform.h"
 
 namespace zt {
+
+bool has_gpu_device(const std::string& dev_dir) {
+  std::error_code ec;
+  if (std::filesystem::exists(dev_dir + "/nvidia0", ec)) return true;
+  for (std::filesystem::directory_iterator it(dev_dir + "/dri", ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().rfind("renderD", 0) == 0) return true;
+  return false;
+}
 
 Rect4 letterbox(double out_w, double out_h, double view_w, double view_h) {
   Rect4 r;

@@ -502,7 +502,7 @@ void draw_mask(Target& t, const Mask& mk, int x0, int y0, Tint tint, Blend blend
   }
 }
 
-void copy_smooth(Target& t, const Image& img, const Affine& m) {
+void copy_smooth_mapped(Target& t, const Image& img, const Affine& m) {
   if (img.w <= 0 || img.h <= 0 || img.w > 32767 || img.h > 32767 || t.cx0 >= t.cx1 || t.cy0 >= t.cy1) return;
   const uint32_t* px = img.px.data();
   const int w = img.w, h = img.h;
@@ -552,6 +552,135 @@ void copy_smooth(Target& t, const Image& img, const Affine& m) {
     for (int i = a; i < b; ++i, u += du, v += dv) d[i] = edge(u, v);
 #endif
   });
+}
+
+namespace {
+
+// Upright and enlarged or shrunk without a turn (the view onto a window):
+// the same four-texel mix in two passes, across then down. Each source row
+// is mixed across once into 16-bit channels (a row serves the one or two
+// target rows between it and the next), and each target row is then mixed
+// down from two such rows, two pixels an instruction. The order of the two
+// mixes differs from the mapped path, so a channel may differ from it by a
+// level or two of 255.
+bool copy_scaled(Target& t, const Image& img, const Affine& m) {
+  const int w = img.w, h = img.h;
+  struct Row {
+    int y, lo, n;
+    int32_t u, v, du, dv;
+  };
+  std::vector<Row> rows;
+  rows.reserve(static_cast<size_t>(std::max(0, t.cy1 - t.cy0)));
+  each_span(t, w, h, m, [&](int y, int lo, int n, int32_t u, int32_t v, int32_t du, int32_t dv) {
+    rows.push_back(Row{y, lo, n, u, v, du, dv});
+  });
+  if (rows.empty()) return true;
+  const Row& r0 = rows.front();
+  for (const Row& r : rows)
+    if (r.lo != r0.lo || r.n != r0.n || r.u != r0.u || r.du != r0.du || r.dv != 0) return false;  // not upright after all
+  const int n = r0.n;
+  if (w < 2) return false;
+  // Per target column: the pair of texels mixed across (the first of two
+  // side by side, so both come in one read) and the weight of the second,
+  // 7 bits, four times over (one for each channel). Past the edges the
+  // pair is the last one and the weight all on the edge texel.
+  std::vector<int32_t> xs(static_cast<size_t>(n) + 1, 0);
+  std::vector<int16_t> fx(static_cast<size_t>(n + 1) * 4, 0);
+  for (int i = 0; i < n; ++i) {
+    const int64_t u = int64_t{r0.u} - 32768 + int64_t{r0.du} * i;
+    const int x0 = static_cast<int>(u >> 16);
+    int16_t f = static_cast<int16_t>((u >> 9) & 127);
+    int x = x0;
+    if (x0 < 0) x = 0, f = 0;
+    if (x0 >= w - 1) x = w - 2, f = 128;
+    xs[static_cast<size_t>(i)] = x;
+    for (int c = 0; c < 4; ++c) fx[static_cast<size_t>(i) * 4 + c] = f;
+  }
+  // Two source rows mixed across, 4 channels of 16 bits a pixel (+1 pixel
+  // of room so columns can be taken in pairs).
+  std::vector<int16_t> buf[2] = {std::vector<int16_t>(static_cast<size_t>(n + 1) * 4),
+                                 std::vector<int16_t>(static_cast<size_t>(n + 1) * 4)};
+  int held[2] = {-1, -1};
+  auto across = [&](int sy, std::vector<int16_t>& out) {
+    const uint32_t* src = img.px.data() + static_cast<ptrdiff_t>(sy) * w;
+    int16_t* o = out.data();
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 2 <= n; i += 2) {
+      const __m128i p0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + xs[static_cast<size_t>(i)]));
+      const __m128i p1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + xs[static_cast<size_t>(i) + 1]));
+      const __m128i ab = _mm_unpacklo_epi32(p0, p1);  // left of both, then right of both
+      const __m128i l = _mm_unpacklo_epi8(ab, zero), r = _mm_unpackhi_epi8(ab, zero);
+      const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fx.data() + static_cast<size_t>(i) * 4));
+      const __m128i c = _mm_add_epi16(l, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(r, l), f), 7));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i * 4), c);
+    }
+#endif
+    for (; i < n; ++i) {
+      const uint32_t a = src[xs[static_cast<size_t>(i)]], b = src[xs[static_cast<size_t>(i)] + 1];
+      const int f = fx[static_cast<size_t>(i) * 4];
+      for (int c = 0; c < 4; ++c) {
+        const int ca = static_cast<int>((a >> (8 * c)) & 255), cb = static_cast<int>((b >> (8 * c)) & 255);
+        o[i * 4 + c] = static_cast<int16_t>(ca + (((cb - ca) * f) >> 7));
+      }
+    }
+  };
+  for (const Row& r : rows) {
+    const int64_t v = int64_t{r.v} - 32768;
+    const int y0 = static_cast<int>(v >> 16);
+    const int ya = std::clamp(y0, 0, h - 1), yb = std::clamp(y0 + 1, 0, h - 1);
+    const int16_t fy = static_cast<int16_t>((v >> 9) & 127);
+    // buf[0] holds row ya, buf[1] row yb; going down, the lower row of one
+    // target row is often the upper row of the next.
+    if (held[0] != ya) {
+      if (held[1] == ya) {
+        std::swap(buf[0], buf[1]);
+        std::swap(held[0], held[1]);
+      } else {
+        across(ya, buf[0]);
+        held[0] = ya;
+      }
+    }
+    if (held[1] != yb) {
+      across(yb, buf[1]);
+      held[1] = yb;
+    }
+    const int16_t* top = buf[0].data();
+    const int16_t* bot = buf[1].data();
+    uint32_t* d = t.px + static_cast<ptrdiff_t>(r.y) * t.pitch + r.lo;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i f = _mm_set1_epi16(fy);
+    for (; i + 4 <= n; i += 4) {
+      __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i * 4));
+      __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i * 4 + 8));
+      __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bot + i * 4));
+      __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bot + i * 4 + 8));
+      __m128i c0 = _mm_add_epi16(a0, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(b0, a0), f), 7));
+      __m128i c1 = _mm_add_epi16(a1, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(b1, a1), f), 7));
+      __m128i px = _mm_or_si128(_mm_packus_epi16(c0, c1), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), px);
+    }
+#endif
+    for (; i < n; ++i) {
+      uint32_t o = 0xFF000000u;
+      for (int c = 0; c < 3; ++c) {
+        const int a = top[i * 4 + c], b = bot[i * 4 + c];
+        o |= static_cast<uint32_t>(std::clamp(a + (((b - a) * fy) >> 7), 0, 255)) << (8 * c);
+      }
+      d[i] = o;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void copy_smooth(Target& t, const Image& img, const Affine& m) {
+  if (img.w <= 0 || img.h <= 0 || img.w > 32767 || img.h > 32767 || t.cx0 >= t.cx1 || t.cy0 >= t.cy1) return;
+  if (m.uy == 0 && m.vx == 0 && m.ux > 0 && m.vy > 0 && copy_scaled(t, img, m)) return;
+  copy_smooth_mapped(t, img, m);
 }
 
 }  // namespace zt::soft

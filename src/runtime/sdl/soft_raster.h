@@ -88,7 +88,12 @@ void fill_rect(Target& t, double x0, double y0, double x1, double y1, Tint c);
 void draw_image(Target& t, const Image& img, Cell cell, const Affine& m, Tint tint, Blend blend);
 // An opaque image placed by `m`, each pixel mixed from the four texels
 // around its point (the whole view scaled or turned onto the frame).
+// Upright (scaled, not turned) it mixes across, then down: the same picture
+// within a level or two of 255 a channel, in about half the time.
 void copy_smooth(Target& t, const Image& img, const Affine& m);
+// The same, every pixel mixed from its four texels at once whatever `m` is
+// (the turned path; tests and benchmarks hold the upright one against it).
+void copy_smooth_mapped(Target& t, const Image& img, const Affine& m);
 // The mask with its top left corner on pixel (x, y), tinted; Alpha or Add.
 void draw_mask(Target& t, const Mask& m, int x, int y, Tint tint, Blend blend);
 // A solid w x h rectangle placed by `m` (thick lines, turned boxes).
