@@ -3,6 +3,8 @@
 # Does nothing when they are all present.
 #   sh scripts/deps.sh play   what building and playing the game needs
 #   sh scripts/deps.sh test   that, and the test and benchmark libraries
+#   sh scripts/deps.sh web    what the web build needs (scripts/web.sh)
+#   sh scripts/deps.sh web-test  that, and the browser its tests run in
 #   sh scripts/deps.sh package  what building and checking the Debian package needs
 #   sh scripts/deps.sh windows | windows-test   the Windows build, and its tests
 set -eu
@@ -19,6 +21,12 @@ TEST="googletest libgtest-dev libbenchmark-dev libpixman-1-dev ccache tiled xvfb
 # The Debian package: cpack's strip step needs file, its library
 # dependencies dpkg-shlibdeps; lintian, appstreamcli and desktop-file-validate check it.
 PACKAGE="file dpkg-dev lintian appstream desktop-file-utils"
+# The web build: Emscripten (with clang, lld, binaryen, Node.js), the tools
+# that unpack Debian's source packages of SDL, and the fonts it packages.
+WEB="emscripten binaryen clang lld nodejs cmake make dpkg-dev xz-utils python3 nlohmann-json3-dev
+fonts-dejavu-core fonts-dejavu-extra"
+# Its tests, in Debian's Chromium.
+WEB_TEST="chromium"
 # The Windows build (scripts/windows.sh): the cross compiler, apt-get
 # source's unpacker, zip; the game's own build for the painter of its icon.
 WINDOWS="g++-mingw-w64-x86-64-posix mingw-w64 dpkg-dev zip"
@@ -28,9 +36,11 @@ case "${1:-test}" in
   play) PKGS="$PLAY" ;;
   test) PKGS="$PLAY $TEST" ;;
   package) PKGS="$PLAY $PACKAGE $SERVER_BUILD" ;;
+  web) PKGS="$WEB" ;;
+  web-test) PKGS="$WEB $WEB_TEST" ;;
   windows) PKGS="$PLAY $WINDOWS" ;;
   windows-test) PKGS="$PLAY $WINDOWS $WINDOWS_TEST" ;;
-  *) echo "usage: sh scripts/deps.sh play|test|package|windows|windows-test" >&2; exit 2 ;;
+  *) echo "usage: sh scripts/deps.sh play|test|package|web|web-test|windows|windows-test" >&2; exit 2 ;;
 esac
 missing=""
 for p in $PKGS; do

@@ -24,6 +24,11 @@
 #include "runtime/sdl/sdl_text.h"
 #include "services/online.h"
 #include "state/game.h"
+#include "state/game_state.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include "runtime/web/web_page.h"
+#endif
 #include "state/save_files.h"
 #include "state/scene_file_watch.h"
 
@@ -175,6 +180,9 @@ int parse_args(int argc, char** argv, Options& o) {
 }
 
 std::string default_save_dir() {
+#ifdef __EMSCRIPTEN__
+  return zt::web::kSaveDir;  // kept in the browser's IndexedDB by the page
+#endif
   char* p = SDL_GetPrefPath("Zantrel", "zantrel");
   std::string dir = p ? p : ".";
   SDL_free(p);
@@ -187,6 +195,181 @@ bool write_text_file(const std::string& path, const std::string& text) {
   f << text;
   return static_cast<bool>(f);
 }
+
+// One run of the game, frame by frame: the body of the frame loop, shared by
+// the desktop's loop and the browser's frame callback.
+struct Run {
+  zt::World* world = nullptr;
+  zt::Platform* platform = nullptr;
+  Options* options = nullptr;
+  bool replaying = false;
+  bool fast = false;   // the replay viewer's F: four frames to one
+  bool drawn = false;  // headless, only the frame a screenshot shows is drawn
+  long long n = 0;
+  std::vector<zt::ScriptEvent> recorded;
+  std::optional<zt::SceneFileWatch>* watch = nullptr;
+  zt::DroppedLevels* dropped = nullptr;
+
+  bool due() const { return options->frames < 0 || n < options->frames; }
+
+  // Runs one frame; false when the run is over.
+  bool frame(bool paced = true) {
+    if (!due()) return false;
+    Options& o = *options;
+    zt::World& w = *world;
+    if (replaying && !o.headless) {
+      zt::InputState live;
+      if (!platform->poll(live, w.view, w.gui_w(), w.gui_h())) return false;
+      if (live.pressed[zt::K_F]) fast = !fast;
+    }
+    // The replay viewer going fast draws every fourth frame: drawing is what
+    // costs most in a window without a graphics card.
+    const bool shown = !o.headless && !(fast && n % 4 != 0);
+    w.build_draw_lists = shown || (!o.screenshot.empty() && n + 1 == o.frames);
+    w.step();
+    drawn = w.last_frame_shown();
+    ++n;
+    if (w.quit_requested) return false;
+    // A shared level dropped on the window is checked on a thread of its own
+    // and kept like --import (not by the replay viewer, which keeps nothing).
+    for (const std::string& file : platform->take_dropped_files())
+      if (!replaying) dropped->drop(file);
+    dropped->poll();
+    if (watch && *watch)
+      if (auto said = (*watch)->frame(w)) zt::show_notice(w, *said);
+    // The last frame of a --frames run waits for nothing: the game ends. A
+    // frame cut short by a scene change showed nothing: the new scene's
+    // first picture follows it at once, not a whole frame later. The
+    // game-speed assist slows the pacing only: every frame is the same frame.
+    if (shown && drawn && paced && !(o.frames >= 0 && n >= o.frames))
+      platform->pace(w.frame_rate * w.presentation.pace);
+    return due();
+  }
+
+  // After the last frame: records, screenshot, dump, recording, trace.
+  int finish() {
+    Options& o = *options;
+    zt::World& w = *world;
+    // Closing the game on a win screen keeps the level won, as leaving it does
+    // (not for a replay watched: that win is not the player's).
+    if (w.quit_requested && !replaying) zt::keep_won_level(w);
+    zt::finish_run_records(w);
+    if (dropped->busy()) std::cerr << "zantrel: the check of a dropped level was cancelled as the game closed\n";
+    int rc = 0;
+    if (!o.screenshot.empty() && !drawn) w.render_frame();  // the run ended before its last frame
+    if (!o.screenshot.empty() && !platform->screenshot(o.screenshot)) {
+      std::cerr << "zantrel: cannot write the screenshot " << o.screenshot << "\n";
+      rc = 1;
+    }
+    if (!o.dump.empty()) {
+      std::string text = zt::dump_world(w).dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+      if (!write_text_file(o.dump, text + "\n")) {
+        std::cerr << "zantrel: cannot write the dump " << o.dump << "\n";
+        rc = 1;
+      }
+    }
+    if (!o.record.empty()) {
+      std::string text = "# recorded by zantrel\n";
+      for (const auto& e : recorded) text += zt::format_script_event(e) + "\n";
+      if (!write_text_file(o.record, text)) {
+        std::cerr << "zantrel: cannot write the recording " << o.record << "\n";
+        rc = 1;
+      }
+    }
+    w.trace.flush();
+    return rc;
+  }
+};
+
+#ifdef __EMSCRIPTEN__
+// The browser calls this once a screen refresh. Frames keep the game's own
+// rate on a grid of their own (a 120 Hz screen gets 50 frames a second too);
+// only the last frame of a callback is drawn, and after a stall (a hidden
+// tab, a slow phone) the grid starts again rather than rushing to catch up.
+// Tests of the page hold the clock and step frames themselves, so that
+// touches sent from outside land on known frames.
+bool clock_held = false;
+
+void end_browser_run(Run& run) {
+  emscripten_cancel_main_loop();
+  zt::web::game_ended(run.finish());
+}
+
+void browser_frame(void* arg) {
+  Run& run = *static_cast<Run*>(arg);
+  if (clock_held) return;
+  static double start = -1;
+  static long long done = 0;
+  const double now = emscripten_get_now() / 1000.0;
+  const double step = 1.0 / run.world->frame_rate;
+  if (start < 0) start = now - step;
+  long long due = static_cast<long long>((now - start) / step) - done;
+  if (due > 4) {
+    // Frames not run, counted for the page's figures.
+    zt::web::count_dropped_frames(due - 1);
+    start = now - step;
+    done = 0;
+    due = 1;
+  }
+  bool going = true;
+  for (; due > 0 && going; --due, ++done) going = run.frame(false);
+  if (!going) end_browser_run(run);
+}
+
+Run* browser_run = nullptr;
+
+void run_in_browser(Run& run) {
+  browser_run = &run;
+  emscripten_set_main_loop_arg(browser_frame, &run, 0, 0);
+}
+
+}  // namespace
+
+// Asked by the page on each touch: whether a name box waits for typing, so
+// that the page raises the phone's keyboard (a hidden text field) for it.
+extern "C" EMSCRIPTEN_KEEPALIVE int zantrel_typing_wanted() {
+  if (!browser_run) return 0;
+  const zt::World& w = *browser_run->world;
+  return w.exists("namebox") || w.exists("namebox_LC1") ? 1 : 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void zantrel_hold_clock(int held) { clock_held = held != 0; }
+
+// Runs `frames` frames now (the clock held); false once the run has ended.
+extern "C" EMSCRIPTEN_KEEPALIVE int zantrel_step(int frames) {
+  if (!browser_run) return 0;
+  for (int i = 0; i < frames; ++i)
+    if (!browser_run->frame(false)) {
+      end_browser_run(*browser_run);
+      browser_run = nullptr;
+      return 0;
+    }
+  return 1;
+}
+
+// Where the game is, for the page's tests: scene, frame, overlay and view
+// sizes (the tests turn overlay points into page points with them).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zantrel_state() {
+  static std::string text;
+  if (!browser_run) return "{}";
+  zt::World& w = *browser_run->world;
+  nlohmann::ordered_json j;
+  j["scene"] = w.scene_name();
+  j["frame"] = w.frame_count;
+  j["gui_w"] = w.gui_w();
+  j["gui_h"] = w.gui_h();
+  j["view_w"] = w.view.width;
+  j["view_h"] = w.view.height;
+  j["Which"] = zt::G().Which;
+  j["won"] = w.exists("win_follow");
+  j["scene_frame"] = w.scene_frame;
+  j["typing"] = w.typed_text;
+  text = j.dump();
+  return text.c_str();
+}
+
+namespace {
+#endif
 
 }  // namespace
 
@@ -201,6 +384,9 @@ int main(int argc, char** argv) {
   }
   Options o;
   if (int rc = parse_args(argc, argv, o); rc >= 0) return rc;
+#ifdef __EMSCRIPTEN__
+  zt::web::install_save_hook();
+#endif
 
   zt::InputScript script;
   if (!o.input.empty()) {
@@ -287,7 +473,8 @@ int main(int argc, char** argv) {
   if (o.verbose) std::cerr << "zantrel: game data in " << data_dir << "\n";
   zt::set_font_dirs({data_dir + "/fonts", zt::system_font_dir()});
 
-  zt::World world;
+  auto world_owner = std::make_unique<zt::World>();
+  zt::World& world = *world_owner;
   zt::GameSetup setup;
   setup.asset_dir = data_dir;
   setup.save_dir = o.save_dir.empty() ? default_save_dir() : o.save_dir;
@@ -354,8 +541,9 @@ int main(int argc, char** argv) {
   world.rng.reseed(seed);
   world.trace_event("seed", {{"seed", static_cast<double>(seed)}});
   world.set_script(std::move(script));
-  std::vector<zt::ScriptEvent> recorded;
-  if (!o.record.empty()) world.recording = &recorded;
+  auto run_owner = std::make_unique<Run>();
+  Run& run = *run_owner;
+  if (!o.record.empty()) world.recording = &run.recorded;
 
   world.start(0);
   if (!target.empty()) world.goto_scene(target);
@@ -381,68 +569,42 @@ int main(int argc, char** argv) {
     zt::install_online_screen(world);
   }
 
-  zt::DroppedLevels dropped(world);
+  auto dropped_owner = std::make_unique<zt::DroppedLevels>(world);
+  run.dropped = dropped_owner.get();
   // A designer's loop: the layout saved again in Tiled is played at once.
   std::optional<zt::SceneFileWatch> watch;
   if (!o.headless && !replay && !o.scene_file.empty()) watch.emplace(o.scene_file, extra_scene);
-
-  bool fast = false;  // the replay viewer's F: four frames to one
-  // Headless, only the frame a screenshot shows is drawn.
-  bool drawn = false;
-  for (long long n = 0; o.frames < 0 || n < o.frames; ++n) {
-    if (replay && !o.headless) {
-      zt::InputState live;
-      if (!platform->poll(live, world.view, world.gui_w(), world.gui_h())) break;
-      if (live.pressed[zt::K_F]) fast = !fast;
-    }
-    // The replay viewer going fast draws every fourth frame: drawing is what
-    // costs most in a window without a graphics card.
-    const bool shown = !o.headless && !(fast && n % 4 != 0);
-    world.build_draw_lists = shown || (!o.screenshot.empty() && n + 1 == o.frames);
-    world.step();
-    drawn = world.last_frame_shown();
-    if (world.quit_requested) break;
-    // A shared level dropped on the window is checked on a thread of its own
-    // and kept like --import (not by the replay viewer, which keeps nothing).
-    for (const std::string& file : platform->take_dropped_files())
-      if (!replay) dropped.drop(file);
-    dropped.poll();
-    if (watch)
-      if (auto said = watch->frame(world)) zt::show_notice(world, *said);
-    // The last frame of a --frames run waits for nothing: the game ends. A
-    // frame cut short by a scene change showed nothing: the new scene's
-    // first picture follows it at once, not a whole frame later. The
-    // game-speed assist slows the pacing only: every frame is the same frame.
-    if (shown && drawn && !(o.frames >= 0 && n + 1 >= o.frames))
-      platform->pace(world.frame_rate * world.presentation.pace);
+  run.watch = &watch;
+  run.world = &world;
+  run.platform = platform.get();
+  run.options = &o;
+  run.replaying = replay.has_value();
+#ifdef __EMSCRIPTEN__
+  // In the page a windowed game runs from the browser's frame callback (the
+  // page must get control back between frames); headless runs, such as a
+  // replay checked in the page, run through as they do on the desktop.
+  if (!o.headless) {
+    // Everything the callback uses must outlive main, which returns now.
+    static auto kept_world = std::move(world_owner);
+    static auto kept_platform = std::move(platform);
+    static auto kept_replay = std::move(replay);
+    static auto kept_watch = std::move(watch);
+    static auto kept_dropped = std::move(dropped_owner);
+    run.watch = &kept_watch;
+    (void)kept_world;
+    (void)kept_platform;
+    (void)kept_replay;
+    (void)kept_watch;
+    (void)kept_dropped;
+    static Options kept_options;
+    kept_options = o;
+    run.options = &kept_options;
+    static auto kept_run = std::move(run_owner);
+    run_in_browser(*kept_run);
+    return 0;
   }
-  // Closing the game on a win screen keeps the level won, as leaving it does
-  // (not for a replay watched: that win is not the player's).
-  if (world.quit_requested && !replay) zt::keep_won_level(world);
-  zt::finish_run_records(world);
-  if (dropped.busy()) std::cerr << "zantrel: the check of a dropped level was cancelled as the game closed\n";
-
-  int rc = 0;
-  if (!o.screenshot.empty() && !drawn) world.render_frame();  // the run ended before its last frame
-  if (!o.screenshot.empty() && !platform->screenshot(o.screenshot)) {
-    std::cerr << "zantrel: cannot write the screenshot " << o.screenshot << "\n";
-    rc = 1;
+#endif
+  while (run.frame()) {
   }
-  if (!o.dump.empty()) {
-    std::string text = zt::dump_world(world).dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    if (!write_text_file(o.dump, text + "\n")) {
-      std::cerr << "zantrel: cannot write the dump " << o.dump << "\n";
-      rc = 1;
-    }
-  }
-  if (!o.record.empty()) {
-    std::string text = "# recorded by zantrel\n";
-    for (const auto& e : recorded) text += zt::format_script_event(e) + "\n";
-    if (!write_text_file(o.record, text)) {
-      std::cerr << "zantrel: cannot write the recording " << o.record << "\n";
-      rc = 1;
-    }
-  }
-  world.trace.flush();
-  return rc;
+  return run.finish();
 }

@@ -9,6 +9,8 @@
 //   level_check --search LEVEL OUT [BUDGET]   find a death-free replay and write it, each
 //                                             jump moved to the middle of its window
 //                                             (BUDGET: frames to simulate at most)
+//   level_check --search-touch LEVEL OUT [BUDGET]  the same with touch-screen jumps (the
+//                                             pointer held) for the browser's touch test
 //   level_check FILE.tmj ...                  check a shared level and replay its proof
 //   level_check --difficulty [LEVEL ...]      measure each level from its replay and print a
 //                                             table: inputs, deaths, jumps, narrowest and
@@ -25,7 +27,7 @@ using namespace zt;
 
 namespace {
 
-int search(const std::string& level, const std::string& out, int64_t budget) {
+int search(const std::string& level, const std::string& out, int64_t budget, bool pointer = false) {
   const std::vector<std::string> names = levels::level_names();
   if (std::find(names.begin(), names.end(), level) == names.end()) {
     std::string all;
@@ -34,6 +36,7 @@ int search(const std::string& level, const std::string& out, int64_t budget) {
     return 2;
   }
   levels::SearchOptions opt;
+  opt.pointer = pointer;
   if (budget > 0) opt.budget = budget;
   opt.verbose = true;
   levels::SearchResult r = levels::search_replay(level, opt);
@@ -43,8 +46,9 @@ int search(const std::string& level, const std::string& out, int64_t budget) {
                 static_cast<long long>(r.simulated), r.furthest_x);
     return 1;
   }
-  // Each jump in the middle of its window, not at the last frame that works.
-  const InputScript centred = levels::centre_jumps(level, *r.script);
+  // Each jump in the middle of its window, not at the last frame that works
+  // (key jumps only).
+  const InputScript centred = pointer ? *r.script : levels::centre_jumps(level, *r.script);
   const std::string header = "# " + level + ": from the level's first frame to its goal, found by\n"
                              "# level_check --search (run with --seed 7 --scene " + level + ").\n";
   if (!write_file_atomic(out, levels::format_script(centred, header))) {
@@ -113,6 +117,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--search" && i + 2 < argc) return search(argv[i + 1], argv[i + 2], i + 3 < argc ? std::atoll(argv[i + 3]) : 0);
+    if (a == "--search-touch" && i + 2 < argc)
+      return search(argv[i + 1], argv[i + 2], i + 3 < argc ? std::atoll(argv[i + 3]) : 0, true);
     if (a == "--journey" && i + 1 < argc) {
       std::string err;
       auto j = levels::compose_journey(replays, err);

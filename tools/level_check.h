@@ -291,6 +291,10 @@ struct SearchOptions {
   // search counts it as lost (flying back out of a pit, or being sent back
   // by a pit's portal, is a path no player would be asked to take). 0: off.
   double pit_depth = 80;
+  // Jump as a touch screen does: the pointer held (jumping at each landing)
+  // instead of the up key; Enter in dialogues stays (a touch there too), and
+  // so does the run-right key (level one has found no way without it).
+  bool pointer = false;
 };
 
 struct SearchResult {
@@ -346,6 +350,7 @@ class ReplaySearch {
       }
       for (Key k : {K_UP, K_RIGHT, K_ENTER})
         if (c.input.held[k]) events.push_back(event(c, ScriptEvent::Release, k));
+      if (c.input.mb_held[MB_LEFT]) events.push_back(button(c, false));
       script.events = std::move(events);
       res_.frames = c.frame_count;
     }
@@ -376,6 +381,14 @@ class ReplaySearch {
     if (k == K_RIGHT) return a == Right || a == UpRight;
     return false;
   }
+  static ScriptEvent button(const World& w, bool down) {
+    ScriptEvent e;
+    e.frame = w.frame_count;
+    e.type = ScriptEvent::Button;
+    e.button = MB_LEFT;
+    e.down = down;
+    return e;
+  }
   static ScriptEvent event(const World& w, ScriptEvent::Type t, Key k) {
     ScriptEvent e;
     e.frame = w.frame_count;
@@ -384,13 +397,21 @@ class ReplaySearch {
     return e;
   }
   // This frame's input for action `a`, Enter in dialogues, then one frame.
-  static void apply(World& w, Action a, bool& enter_down, std::vector<ScriptEvent>* out) {
+  void apply(World& w, Action a, bool& enter_down, std::vector<ScriptEvent>* out) const {
     InputScript s;
     auto ev = [&](ScriptEvent::Type t, Key k) {
       s.events.push_back(event(w, t, k));
       if (out) out->push_back(s.events.back());
     };
+    if (opt_.pointer) {
+      const bool want = wants(a, K_UP);
+      if (want != w.input.mb_held[MB_LEFT]) {
+        s.events.push_back(button(w, want));
+        if (out) out->push_back(s.events.back());
+      }
+    }
     for (Key k : {K_UP, K_RIGHT}) {
+      if (opt_.pointer && k == K_UP) continue;
       if (wants(a, k) && !w.input.held[k]) ev(ScriptEvent::Press, k);
       if (!wants(a, k) && w.input.held[k]) ev(ScriptEvent::Release, k);
     }

@@ -142,7 +142,9 @@ std::optional<std::string> proof_state_refusal(const RunRecord& r) {
   GameState fresh;
   const auto start = game_state_numbers(fresh);
   for (const auto& [name, v] : r.state) {
-    auto it = std::find_if(start.begin(), start.end(), [&](const auto& p) { return p.first == name; });
+    // (A named copy: clang 14, the WebAssembly compiler, cannot capture a structured binding.)
+    const auto& key = name;
+    auto it = std::find_if(start.begin(), start.end(), [&key](const auto& p) { return p.first == key; });
     if (it == start.end()) return "names " + name + ", which the game does not have";
     bool ok;
     if (name == "c1" || name == "c2" || name == "c3") ok = trail_colour_caption(v) != nullptr;

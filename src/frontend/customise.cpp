@@ -259,6 +259,9 @@ void object166::on_input() {
 void color_keys::on_create() {
   world->set_alpha(1);
   world->set_font("fnt_title");
+  // A touch screen has no Enter: an on-screen one (shown once a touch is
+  // seen) in the free corner below the buttons goes on.
+  world->add_virtual_key(K_ENTER, world->gui_w() - 170, world->gui_h() - 70, 150, 50);
   const GameState& g = G();
   was_c1 = g.c1;
   was_c2 = g.c2;

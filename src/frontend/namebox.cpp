@@ -114,6 +114,9 @@ void namebox::on_input() {
     w.goto_scene("room_title_screen");
   } else if (w.key_pressed(K_ENTER)) {
     submit("VezUrar");
+  } else if (w.input.touch_pressed && w.typed_text.empty()) {
+    // On a touch screen the first touch raises the phone's keyboard to type
+    // the name; a touch once something is typed (or its Enter) takes it.
   } else if (w.mouse_pressed()) {
     submit("PL1");
   } else if (w.pad_pressed(3)) {

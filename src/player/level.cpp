@@ -46,7 +46,8 @@ void go::on_input() {
   // the way back is loading it. If the store fails the level keeps running:
   // leaving would lose it.
   // Pause: Escape and pad button 1 (Start) unless the player rebound them.
-  if (action_pressed(w, Action::Pause) && w.scene_name() != "rm_paused") {
+  // A hidden page pauses the level as the Pause action would.
+  if ((action_pressed(w, Action::Pause) || w.input.hidden) && w.scene_name() != "rm_paused") {
     if (w.save_snapshot(pause_snapshot_file())) w.goto_scene("rm_paused");
   }
   if (w.key_pressed(K_V) && feq(G().voto, 0) && w.scene_name() != "rate") {

@@ -170,6 +170,12 @@ bool may_write_over(const std::string& path) {
   return target_may_be_replaced(path, old, had_old);
 }
 
+namespace {
+SavedHook saved_hook = nullptr;
+}  // namespace
+
+void set_saved_hook(SavedHook hook) { saved_hook = hook; }
+
 bool write_file_atomic(const std::string& path, std::string_view data) {
   struct stat old {};
   bool had_old = false;
@@ -193,6 +199,7 @@ bool write_file_atomic(const std::string& path, std::string_view data) {
     return false;
   }
   fsync_folder(dir);  // the rename itself survives a power cut
+  if (saved_hook) saved_hook(path);
   return true;
 }
 

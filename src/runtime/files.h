@@ -41,6 +41,10 @@ bool is_plain_file_name(std::string_view name);
 // target that is a link or not a plain file is left alone and the write
 // refused, with one line on standard error (once per path and run).
 bool write_file_atomic(const std::string& path, std::string_view data);
+// Called after each file the game writes has reached its place (a port
+// whose storage needs telling, such as the browser's, sets it).
+using SavedHook = void (*)(const std::string& path);
+void set_saved_hook(SavedHook hook);
 // The check write_file_atomic makes first: false (and the line on standard
 // error) for an empty path, a link or anything but a plain file.
 bool may_write_over(const std::string& path);

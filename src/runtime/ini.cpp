@@ -1,5 +1,5 @@
 #include "runtime/ini.h"
-#include <charconv>
+#include "runtime/float_chars.h"
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,7 +19,7 @@ std::string format_number(double v) {
   if (std::isinf(v)) return v > 0 ? "1e308" : "-1e308";
   char buf[64];
   // Shortest text that reads back as exactly the same double.
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  auto r = shortest_to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
 }
 
@@ -29,7 +29,7 @@ std::optional<double> parse_number(std::string_view s) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return std::nullopt;
   double v = 0;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  auto r = shortest_from_chars(s.data(), s.data() + s.size(), v);
   if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
   return v;
 }

@@ -1,5 +1,6 @@
 #include <cmath>
 #include "runtime/input.h"
+#include "runtime/float_chars.h"
 #include "runtime/ini.h"
 #include <algorithm>
 #include <cctype>
@@ -62,6 +63,8 @@ void InputState::begin_frame() {
   stick_left = stick_right = stick_up = stick_down = false;
   stick_let_go.fill(false);
   any_pressed = false;
+  hidden = false;
+  touch_pressed = false;
   window_resized = false;
   typed.clear();
   for (int k = 0; k < K_COUNT; ++k)
@@ -183,7 +186,7 @@ namespace {
 
 bool parse_double(std::string_view s, double& out) {
   if (s.empty()) return false;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  auto r = shortest_from_chars(s.data(), s.data() + s.size(), out);
   return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
 }
 

@@ -102,6 +102,12 @@ struct InputState {
   // held Backspace arrives here as kTypedBackspace, which deletes the
   // character before it instead.
   std::string typed;
+  // The game went out of sight this frame (the browser's tab or app was
+  // hidden): a level pauses itself, as Escape would.
+  bool hidden = false;
+  // A finger touched the screen this frame (also counted as a left press).
+  // Only live touches set it: scripts and recordings have none.
+  bool touch_pressed = false;
 
   // What was held as this frame began (before any of its events): a
   // recording needs it to write a frame's edges in the order that gives

@@ -21,6 +21,9 @@ SaveWriter::~SaveWriter() {
 void SaveWriter::put(std::string path, std::string bytes) {
   {
     std::lock_guard<std::mutex> lock(m_);
+#ifdef __EMSCRIPTEN__
+    no_thread_ = true;  // the page has one thread: saves are written as they come
+#endif
     if (!thread_.joinable() && !no_thread_) {
       try {
         thread_ = std::thread([this] { run(); });

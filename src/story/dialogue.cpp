@@ -90,8 +90,8 @@ void dialogue_controller::on_input() {
       return;
     }
   }
-  // Enter, or the pad's south button.
-  if (!world->key_pressed(K_ENTER) && !world->pad_pressed(PB_SOUTH)) return;
+  // Enter, the pad's south button, or a touch (a phone has no Enter).
+  if (!world->key_pressed(K_ENTER) && !world->pad_pressed(PB_SOUTH) && !world->input.touch_pressed) return;
   if (can_next_text != 1) {
     // Finish the controller's own typewriter; nothing visible changes.
     tw.complete();

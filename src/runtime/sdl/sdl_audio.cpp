@@ -51,7 +51,9 @@ Mixer::Mixer(bool open_device, std::string override_dir) : override_dir_(std::mo
     slots_[i].chunk = Mix_LoadWAV(path.c_str());
     if (slots_[i].chunk) slots_[i].ready = slots_[i].overridden = true;
   }
+#ifndef __EMSCRIPTEN__
   thread_ = std::thread([this] { worker(); });
+#endif
 }
 
 Mixer::~Mixer() {
@@ -126,7 +128,12 @@ Mix_Chunk* Mixer::chunk_of(int sound) {
   std::lock_guard<std::mutex> lk(mu_);
   if (s.ready) return s.chunk;
   const SoundDef& d = all_sounds()[static_cast<size_t>(sound)];
-  if (d.music) {
+#ifdef __EMSCRIPTEN__
+  constexpr bool kWorker = false;  // the page has no thread: a track is made when first played
+#else
+  constexpr bool kWorker = true;
+#endif
+  if (d.music && kWorker) {
     if (!s.wanted) {
       s.wanted = true;
       wake_.notify_all();

@@ -1,6 +1,9 @@
 // Keyboard, mouse, touch, dropped files and game controllers, as the game's
 // InputState.
 #include "runtime/sdl/sdl_platform_internal.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace zt::sdl_impl {
 
@@ -74,6 +77,12 @@ bool SdlPlatform::poll(InputState& in, const View& view, double, double) {
           in.window_resized = true;
           vp = window_viewport(last_view_w_, last_view_h_);  // later motion maps into the new size
         }
+#ifdef __EMSCRIPTEN__
+        // The page's tab or app went out of sight (SDL also says "hidden" as
+        // it makes the window, while the page is in view: asked again).
+        if (e.window.event == SDL_WINDOWEVENT_HIDDEN && EM_ASM_INT({ return document.hidden ? 1 : 0; }))
+          in.hidden = true;
+#endif
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID) point(e.motion.x, e.motion.y);
@@ -95,7 +104,10 @@ bool SdlPlatform::poll(InputState& in, const View& view, double, double) {
         int ww = 0, wh = 0;
         if (window_) SDL_GetWindowSize(window_, &ww, &wh);
         point(e.tfinger.x * ww, e.tfinger.y * wh);
-        if (e.type == SDL_FINGERDOWN) in.mouse_down(MB_LEFT);
+        if (e.type == SDL_FINGERDOWN) {
+          in.mouse_down(MB_LEFT);
+          in.touch_pressed = true;
+        }
         if (e.type == SDL_FINGERUP) in.mouse_let_go(MB_LEFT);
         break;
       }

@@ -36,7 +36,9 @@ SdlPlatform::~SdlPlatform() {
   if (window_) SDL_HideWindow(window_);
   if (sheets_) sheets_->stop();
   std::thread closing_sound;
+#ifndef __EMSCRIPTEN__  // the page has no thread for it (and is never closed by the game)
   if (mixer_ && mixer_->active()) closing_sound = std::thread([m = std::move(mixer_)]() mutable { m.reset(); });
+#endif
   mixer_.reset();
   for (auto& [k, t] : text_cache_)
     if (t.tex) SDL_DestroyTexture(t.tex);
@@ -67,7 +69,8 @@ bool SdlPlatform::init(std::string& error) {
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   std::string why_no_display;
-#ifndef _WIN32  // Windows has one display driver, always there
+// Windows has one display driver, always there; in the page the canvas is the display.
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
   if (!opt_.headless && !SDL_getenv("SDL_VIDEODRIVER")) {
     // Try only the display the session names: an X display without Wayland
     // (a dead DISPLAY then fails at once, with no Wayland probe printing its
@@ -186,6 +189,9 @@ bool SdlPlatform::init(std::string& error) {
     int threads = opt_.paint_threads;
     if (threads < 0)
       threads = opt_.headless ? 0 : std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 3);
+#ifdef __EMSCRIPTEN__
+    threads = 0;  // the page has one thread: sprites are painted as they are first drawn
+#endif
     sheets_ = std::make_unique<SpriteSheets>(soft_ ? SpriteSheets::Form::Soft : SpriteSheets::Form::Straight,
                                              threads, std::move(skip));
   }
