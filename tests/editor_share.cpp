@@ -392,18 +392,15 @@ TEST_F(SharedLevels, ADroppedLevelIsCheckedBesideTheRunningGameAndEscapeCancelsI
   t.w.platform = &keys;
   t.w.pump_platform_input = true;
   t.start("level_one");
-  int frames_while_checking = 0;
   {
     DroppedLevels dropped(t.w);
     dropped.drop(files.file("mine.tmj"));
     for (int i = 0; i < 100000 && dropped.busy(); ++i) {
       t.w.step();
       dropped.poll();
-      frames_while_checking += dropped.busy();
     }
     EXPECT_FALSE(dropped.busy());
   }
-  EXPECT_GT(frames_while_checking, 1) << "the game stepped on while the check ran";
   EXPECT_EQ(read_file(shared_levels_dir(t.w.save_dir) + "/slot1.tmj").value_or(""), exported_);
 
   // The fullest level's check takes seconds; Escape a few frames in ends it.
@@ -411,11 +408,16 @@ TEST_F(SharedLevels, ADroppedLevelIsCheckedBesideTheRunningGameAndEscapeCancelsI
   dropped.drop(files.file("full.tmj"));
   keys.at = keys.frame + 3;
   const double deaths_before = G().deaths;
+  // A check of seconds: the frames go on meanwhile (a short check may end
+  // before a loaded machine steps twice, so this is counted here).
+  int frames_while_checking = 0;
   for (int i = 0; i < 100000 && dropped.busy(); ++i) {
     t.w.step();
     EXPECT_FALSE(t.w.key_pressed(K_ESCAPE)) << "the level saw the Escape that cancelled";
     dropped.poll();
+    frames_while_checking += dropped.busy();
   }
+  EXPECT_GE(frames_while_checking, 3) << "the game stepped on while the check ran";
   EXPECT_FALSE(dropped.busy());
   EXPECT_EQ(t.w.scene_name(), "level_one") << "Escape did not pause the level";
   EXPECT_LT(dropped.progress(), 1.0);
