@@ -14,11 +14,15 @@
 #include <filesystem>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <unistd.h>
 #include "art/icon.h"
 #include "art/tiled.h"
+#include "editor/level_kinds.h"
+#include "runtime/scene.h"
+#include "state/game.h"
 #include "runtime/files.h"
 #include "state/level_look.h"
 #include "state/subsystems.h"
@@ -118,6 +122,22 @@ int paint_tiled(const std::filesystem::path& tsj, const std::filesystem::path& d
   if (!previous) return 1;
   const auto tileset = zt::art::kinds_tileset(*previous);
   if (!write_text(dir / "kinds.tsj", tileset.dump(1) + "\n")) return 1;
+  // A level's palette: the kinds the shipped levels place and a stored
+  // level-creator level plays as, without the menus' buttons and panels.
+  std::set<std::string> level_kinds;
+  for (const std::string& scene : zt::scene_order()) {
+    if (scene.rfind("level_", 0) != 0) continue;
+    std::string err;
+    auto def = zt::load_tiled_scene(zt::asset_dir() + "/scenes/" + scene + ".tmj", err);
+    if (!def) {
+      std::fprintf(stderr, "zantrel_paint: %s\n", err.c_str());
+      return 1;
+    }
+    for (const zt::Placed& p : def->layout) level_kinds.insert(p.kind);
+  }
+  for (const zt::editor::MarkerRole& r : zt::editor::kMarkerRoles) level_kinds.insert(r.stored);
+  if (!write_text(dir / "level_kinds.tsj", zt::art::level_kinds_tileset(tileset, level_kinds).dump(1) + "\n"))
+    return 1;
   for (const auto& t : tileset["tiles"]) {
     const zt::KindInfo* k = zt::Kinds::get().find(t["type"].get<std::string>());
     if (k && !write_png(zt::art::paint_kind_picture(*k), dir / t["image"].get<std::string>())) return 1;

@@ -2,6 +2,7 @@
 // object types (every kind's fields and their types) and the kinds tileset
 // with a painted picture of every kind.
 #include <gtest/gtest.h>
+#include "runtime/scene.h"
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -125,6 +126,34 @@ TEST(TiledPictures, TheKindsTilesetKeepsItsIdsAndHasAPictureOfEveryKind) {
     ASSERT_TRUE(d) << theme;
     EXPECT_EQ(png_size(kBuilt / "images" / ("walls" + theme + ".png")), std::make_pair(32 * d->frames, 32)) << theme;
   }
+}
+
+// A level's palette holds every kind the shipped levels place, with the ids
+// of the full tileset, and none of the kinds only the menus place.
+TEST(TiledPictures, TheLevelKindsTilesetHoldsWhatLevelsPlaceAndNoMenuKind) {
+  const json all = read_json(kBuilt / "kinds.tsj"), level = read_json(kBuilt / "level_kinds.tsj");
+  ASSERT_TRUE(all.is_object() && level.is_object());
+  std::map<std::string, int> id_of, level_id_of;
+  for (const auto& t : all["tiles"]) id_of[t.value("type", "")] = t.value("id", -1);
+  for (const auto& t : level["tiles"]) level_id_of[t.value("type", "")] = t.value("id", -1);
+  std::set<std::string> in_levels, in_menus;
+  for (const auto& f : fs::directory_iterator(ZANTREL_ASSET_DIR "/scenes")) {
+    std::string err;
+    auto def = load_tiled_scene(f.path().string(), err);
+    ASSERT_TRUE(def) << err;
+    for (const Placed& p : def->layout) (f.path().stem().string().rfind("level_", 0) == 0 ? in_levels : in_menus).insert(p.kind);
+  }
+  for (const std::string& k : in_levels) {
+    ASSERT_TRUE(level_id_of.count(k)) << k << " missing from the level palette";
+    EXPECT_EQ(level_id_of[k], id_of[k]) << k;
+  }
+  int menu_only = 0;
+  for (const std::string& k : in_menus)
+    if (!in_levels.count(k)) {
+      EXPECT_FALSE(level_id_of.count(k)) << k << " is a menu's kind";
+      ++menu_only;
+    }
+  EXPECT_GT(menu_only, 10) << "the menus' layouts place kinds of their own";
 }
 
 }  // namespace

@@ -151,6 +151,17 @@ ordered_json kinds_tileset(const ordered_json& previous) {
           {"version", "1.8"}};
 }
 
+ordered_json level_kinds_tileset(const ordered_json& kinds, const std::set<std::string>& level_kinds) {
+  ordered_json out = kinds;
+  ordered_json tiles = ordered_json::array();
+  for (const auto& t : kinds["tiles"])
+    if (level_kinds.count(t.value("type", ""))) tiles.push_back(t);
+  out["name"] = "level kinds";
+  out["tilecount"] = static_cast<int>(tiles.size());
+  out["tiles"] = tiles;
+  return out;
+}
+
 namespace {
 
 std::string number_text(double v) {

@@ -8,6 +8,8 @@
 // their centre, so an object's x, y in Tiled is the entity's x, y in the game
 // and a stretched object scales about the same point as the game does.
 #pragma once
+#include <set>
+#include <string>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -35,6 +37,10 @@ Canvas paint_wall_tiles(const std::string& theme, int& frames);
 // `previous` gave a kind is kept and new kinds come after them; a kind that
 // is gone keeps its tile, so a map that still names it shows it.
 nlohmann::ordered_json kinds_tileset(const nlohmann::ordered_json& previous);
+// The same tileset with only the kinds a level may hold (`level_kinds`), the
+// menus' own kinds left out; each tile keeps its id.
+nlohmann::ordered_json level_kinds_tileset(const nlohmann::ordered_json& kinds,
+                                           const std::set<std::string>& level_kinds);
 
 // The types the game reads a layout's property as: float, int, bool, string.
 struct PropertyType {
