@@ -123,7 +123,7 @@ const std::vector<Effect>& feel_effects() {
 }  // namespace
 
 void declare_sounds() {
-  for (const Effect& e : effects()) {
+  auto add_effect = [](const Effect& e) {
     int n = samples_for(e.seconds);
     Build build = e.build;
     add_sound({e.name, e.number, static_cast<double>(n) / kRate, false, [n, build] {
@@ -132,7 +132,8 @@ void declare_sounds() {
                  level_to(b, kLevelRmsDb, kCeilingDb);
                  return b;
                }});
-  }
+  };
+  for (const Effect& e : effects()) add_effect(e);
   for (const Piece& p : pieces()) {
     const int n = piece_samples(p);
     add_sound({p.name, p.number, static_cast<double>(n) / kRate, true, [&p] {
@@ -141,16 +142,7 @@ void declare_sounds() {
                  return b;
                }});
   }
-  for (const Effect& e : feel_effects()) {
-    int n = samples_for(e.seconds);
-    Build build = e.build;
-    add_sound({e.name, e.number, static_cast<double>(n) / kRate, false, [n, build] {
-                 std::vector<float> b(static_cast<size_t>(n), 0.0f);
-                 build(b);
-                 level_to(b, kLevelRmsDb, kCeilingDb);
-                 return b;
-               }});
-  }
+  for (const Effect& e : feel_effects()) add_effect(e);
 }
 
 }  // namespace zt::art

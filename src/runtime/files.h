@@ -72,4 +72,10 @@ bool is_stale_temp_name(std::string_view name);
 // True when no process `pid` runs (or it is this one, whose writes are done).
 bool is_gone(long long pid);
 
+#ifndef _WIN32
+// Writes all of `data` to a file descriptor, through interrupted and short
+// writes; false on an error.
+bool write_all(int fd, std::string_view data);
+#endif
+
 }  // namespace zt

@@ -132,21 +132,6 @@ std::optional<Place> open_place(const SaveArea& area, std::string_view rel, bool
   return p;
 }
 
-bool write_all(int fd, std::string_view data) {
-  const char* p = data.data();
-  size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Writes `data` to a fresh temporary file in `dir`, flushed to the disk; its
 // name in `tmp`. `mode` the permissions to give it (-1: the default).
 bool write_temp(int dir, const std::string& target, std::string_view data, int mode, std::string& tmp,
